@@ -1,12 +1,11 @@
+#include "report/Rp_Tolvexa.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rp_tolvexa"));
-    QMainWindow ventana;
-    ventana.setWindowTitle(QStringLiteral("Ranking de Compras"));
-    ventana.resize(900, 600);
-    ventana.show();
+    Rp_Tolvexa formulario;
+    formulario.show();
     return app.exec();
 }

@@ -38,14 +38,14 @@ struct Aviso {
     Clase clase = Clase::Mensaje;
     QString titulo;
     QString texto;
-    int estilo = 0;          // message boxes: the VB style code
-    QString porDefecto;      // input boxes: the proposed text
-    bool clave = false;      // input boxes: password mode
+    int estilo = 0;     // message boxes: the VB style code
+    QString porDefecto; // input boxes: the proposed text
+    bool clave = false; // input boxes: password mode
 };
 
 struct RespuestaAviso {
-    int boton = vbOK;  // message boxes: the VB answer; input boxes: vbOK or vbCancel
-    QString texto;     // input boxes: the text typed
+    int boton = vbOK; // message boxes: the VB answer; input boxes: vbOK or vbCancel
+    QString texto;    // input boxes: the text typed
 };
 
 using ManejadorAvisos = std::function<RespuestaAviso(const Aviso&)>;

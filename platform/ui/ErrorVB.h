@@ -29,9 +29,9 @@ private:
 
 // VB run-time error numbers the system raises itself.
 namespace ErroresVB {
-constexpr long LlamadaInvalida = 5;     // invalid procedure call or argument
-constexpr long Desbordamiento = 6;      // overflow
-constexpr long TipoIncompatible = 13;   // type mismatch
+constexpr long LlamadaInvalida = 5;   // invalid procedure call or argument
+constexpr long Desbordamiento = 6;    // overflow
+constexpr long TipoIncompatible = 13; // type mismatch
 constexpr long ArchivoNoEncontrado = 53;
 constexpr long RutaNoEncontrada = 76;
 } // namespace ErroresVB

@@ -27,9 +27,15 @@ QDateTime Ahora() {
     const auto& e = estado();
     return e.relojFijo ? *e.relojFijo : QDateTime::currentDateTime();
 }
-QDate Hoy() { return Ahora().date(); }
-void FijarReloj(const QDateTime& momento) { estado().relojFijo = momento; }
-void LiberarReloj() { estado().relojFijo.reset(); }
+QDate Hoy() {
+    return Ahora().date();
+}
+void FijarReloj(const QDateTime& momento) {
+    estado().relojFijo = momento;
+}
+void LiberarReloj() {
+    estado().relojFijo.reset();
+}
 
 QString VariableEntorno(const QString& nombre) {
     const auto& vars = estado().variables;
@@ -62,16 +68,22 @@ QString CarpetaTemporalSistema() {
 }
 
 void FijarNombreEquipo(const QString& nombre) {
-    if (nombre.isNull()) estado().equipo.reset();
-    else estado().equipo = nombre;
+    if (nombre.isNull())
+        estado().equipo.reset();
+    else
+        estado().equipo = nombre;
 }
 void FijarNombreUsuario(const QString& nombre) {
-    if (nombre.isNull()) estado().usuario.reset();
-    else estado().usuario = nombre;
+    if (nombre.isNull())
+        estado().usuario.reset();
+    else
+        estado().usuario = nombre;
 }
 void FijarVariableEntorno(const QString& nombre, const QString& valor) {
-    if (valor.isNull()) estado().variables.remove(nombre);
-    else estado().variables.insert(nombre, valor);
+    if (valor.isNull())
+        estado().variables.remove(nombre);
+    else
+        estado().variables.insert(nombre, valor);
 }
 void RestablecerEntorno() {
     auto& e = estado();
@@ -83,13 +95,15 @@ void RestablecerEntorno() {
 QString CarpetaPrograma() {
     QString carpeta = VariableEntorno(QString::fromLatin1(VariableCarpetaPrograma));
     if (carpeta.isEmpty()) carpeta = QCoreApplication::applicationDirPath();
-    while (carpeta.size() > 1 && carpeta.endsWith(QLatin1Char('/'))) carpeta.chop(1);
+    while (carpeta.size() > 1 && carpeta.endsWith(QLatin1Char('/')))
+        carpeta.chop(1);
     return carpeta;
 }
 
 QString AgregarBarra(const QString& ruta) {
     QString r = ruta;
-    while (r.endsWith(QLatin1Char('/')) || r.endsWith(QLatin1Char('\\'))) r.chop(1);
+    while (r.endsWith(QLatin1Char('/')) || r.endsWith(QLatin1Char('\\')))
+        r.chop(1);
     return r + QLatin1Char('/');
 }
 

@@ -38,10 +38,10 @@ QString AgregarBarra(const QString& ruta);
 // Exit codes of the program.
 namespace CodigoSalida {
 constexpr int Normal = 0;
-constexpr int SinConexion = 2;       // the main connection could not be opened
-constexpr int AccesoDenegado = 3;    // the user failed to log in
-constexpr int ConexionPerdida = 4;   // the operator gave up a lost connection
-constexpr int ErrorInicio = 5;       // start-up failed otherwise
+constexpr int SinConexion = 2;     // the main connection could not be opened
+constexpr int AccesoDenegado = 3;  // the user failed to log in
+constexpr int ConexionPerdida = 4; // the operator gave up a lost connection
+constexpr int ErrorInicio = 5;     // start-up failed otherwise
 } // namespace CodigoSalida
 
 // Raised in place of ending the process while an interceptor is installed (tests).

@@ -11,7 +11,7 @@ namespace {
 QString describir(const Aviso& a) {
     return QStringLiteral("[%1] titulo=\"%2\" estilo=%3 texto=\"%4\"")
         .arg(a.clase == Aviso::Clase::Entrada ? QStringLiteral("InputBox")
-                                               : QStringLiteral("MsgBox"),
+                                              : QStringLiteral("MsgBox"),
              a.titulo)
         .arg(a.estilo)
         .arg(a.texto);
@@ -23,8 +23,8 @@ RespuestaAviso respuestaDeRechazo(const Aviso& a) {
     RespuestaAviso r;
     r.boton = plataforma::vbCancel;
     if (a.clase == Aviso::Clase::Mensaje) {
-        for (int b : {plataforma::vbCancel, plataforma::vbAbort, plataforma::vbNo,
-                      plataforma::vbOK})
+        for (int b :
+             {plataforma::vbCancel, plataforma::vbAbort, plataforma::vbNo, plataforma::vbOK})
             if (plataforma::RespuestaPosible(a.estilo, b)) {
                 r.boton = b;
                 break;
@@ -67,8 +67,7 @@ AvisosGuionados::AvisosGuionados() {
 
 AvisosGuionados::~AvisosGuionados() {
     for (const auto& e : esperados_)
-        ADD_FAILURE() << "Aviso esperado que no se mostró: \"" << e.fragmento.toStdString()
-                      << "\"";
+        ADD_FAILURE() << "Aviso esperado que no se mostró: \"" << e.fragmento.toStdString() << "\"";
     InstalarGuardianAvisos();
 }
 
@@ -112,8 +111,7 @@ ModalesGuionados::ModalesGuionados() {
     plataforma::EstablecerConductorModal([this](QDialog& d) {
         ++mostrados_;
         if (acciones_.empty()) {
-            ADD_FAILURE() << "Formulario modal inesperado: "
-                          << d.metaObject()->className() << " \""
+            ADD_FAILURE() << "Formulario modal inesperado: " << d.metaObject()->className() << " \""
                           << d.windowTitle().toStdString() << "\"";
             d.reject();
             return;
