@@ -1,6 +1,8 @@
 #include "tests/comun/Arnes.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -10,5 +12,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("rp_tolvexa"));
     ::testing::InitGoogleTest(&argc, argv);
     pruebas::InstalarGuardianes();
+    // Saved window states and other settings go to a folder of the run, never the user's.
+    QTemporaryDir ajustes;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ajustes.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes.path());
     return RUN_ALL_TESTS();
 }

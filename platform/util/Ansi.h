@@ -1,0 +1,14 @@
+#pragma once
+// The Windows-1252 code page the suite's files and VB's Chr() use: byte <-> character.
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+
+namespace orvanta {
+
+// The character of an ANSI code (0..255); codes above 255 are taken as Unicode code points.
+QChar CaracterAnsi(int codigo);
+// Single-byte Windows-1252 text to QString.
+QString DecodificarAnsi(const QByteArray& bytes);
+
+} // namespace orvanta

@@ -1,0 +1,308 @@
+#include "platform/ui/Avisos.h"
+#include "platform/ui/ErrorVB.h"
+#include "platform/util/Utilidades.h"
+#include "tests/comun/Arnes.h"
+#include "tests/platform/util/Impresion.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QLocale>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <random>
+
+using orvanta::Utilidades;
+using orvanta::UtilidadesGlobal;
+using plataforma::ErrorVB;
+
+namespace {
+
+// The VB error number the call raises, or 0 when it raises none.
+template <typename F> long numeroError(F&& llamada) {
+    try {
+        llamada();
+    } catch (const ErrorVB& e) {
+        return e.Number;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(Utilidades, InstanciaUnicaDelPrograma) {
+    EXPECT_EQ(&UtilidadesGlobal(), &UtilidadesGlobal());
+}
+
+TEST(Utilidades, FormatearCodigo) {
+    struct Caso {
+        QString texto;
+        int largo;
+        QString esperado;
+    } casos[] = {
+        {"1", 4, "   1"},    {" 12 ", 4, "  12"},
+        {"ABCD", 4, "ABCD"}, {"12345", 4, "12345"}, // longer: kept whole
+        {"", 4, "    "},     {"  7 ", 0, "7"},      // length omitted: trimmed
+        {"  7 ", -3, "7"},   {"A1", 25, QString(23, ' ') + "A1"},
+    };
+    const Utilidades u;
+    for (const auto& c : casos)
+        EXPECT_EQ(u.FormatearCodigo(c.texto, c.largo), c.esperado)
+            << '"' << c.texto.toStdString() << "\" " << c.largo;
+    EXPECT_EQ(u.FormatearCodigo(" 9 "), "9");
+}
+
+TEST(Utilidades, ValorNumericoLeeElNumeroDelPrincipio) {
+    struct Caso {
+        QString texto;
+        double esperado;
+    } casos[] = {
+        {"12abc", 12},   {"abc", 0},       {"", 0},
+        {"   ", 0},      {" -3,5x", -3.5}, {"1.5", 1.5},
+        {"+7", 7},       {".5", 0.5},      {"5.", 5},
+        {"-", 0},        {"--1", 0},       {"1.234,56", 1.234},
+        {"\t42 kg", 42}, {"1433", 1433},   {"0,12345", 0.1235}, // Currency: 4 decimals
+        {"- 3", 0},      {"-0", 0},        {"12 34", 12},
+        {"1e3", 1},
+    };
+    const Utilidades u;
+    for (const auto& c : casos)
+        EXPECT_DOUBLE_EQ(u.ValorNumerico(c.texto), c.esperado)
+            << '"' << c.texto.toStdString() << '"';
+    EXPECT_FALSE(std::signbit(u.ValorNumerico("-0,0")));
+    EXPECT_EQ(numeroError([&] { u.ValorNumerico("99999999999999999999"); }),
+              plataforma::ErroresVB::Desbordamiento);
+}
+
+TEST(Utilidades, ValorNumericoNoDependeDelIdiomaDelEquipo) {
+    const QLocale anterior;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const Utilidades u;
+    const double punto = u.ValorNumerico("1.5");
+    const double coma = u.ValorNumerico("2,25");
+    QLocale::setDefault(anterior);
+    EXPECT_DOUBLE_EQ(punto, 1.5);
+    EXPECT_DOUBLE_EQ(coma, 2.25);
+}
+
+TEST(Utilidades, ValorEnteroRedondeaAlParYDesborda) {
+    struct Caso {
+        QString texto;
+        qint16 esperado;
+    } casos[] = {{"12", 12},         {"2.5", 2},       {"3,5", 4}, {"-2.5", -2},
+                 {"-32768", -32768}, {"32767", 32767}, {"abc", 0}, {"7 columnas", 7}};
+    const Utilidades u;
+    for (const auto& c : casos)
+        EXPECT_EQ(u.ValorEntero(c.texto), c.esperado) << c.texto.toStdString();
+    for (const QString& t : {QString("32768"), QString("-32769"), QString("100000")})
+        EXPECT_EQ(numeroError([&] { u.ValorEntero(t); }), plataforma::ErroresVB::Desbordamiento)
+            << t.toStdString();
+}
+
+TEST(Utilidades, FechaFormulaEscribeElLiteralDelLenguajeDeFormulas) {
+    struct Caso {
+        QString fecha;
+        QString esperado;
+    } casos[] = {
+        {"1/3/2026", "Date(2026,03,01)"},   {"01/03/2026", "Date(2026,03,01)"},
+        {"31/12/1999", "Date(1999,12,31)"}, {" 5/6/26 ", "Date(2026,06,05)"}, // untrimmed bound
+        {"5/6/00", "Date(2000,06,05)"},     {"5/6/29", "Date(2029,06,05)"},
+        {"5/6/30", "Date(1930,06,05)"},     {"5/6/99", "Date(1999,06,05)"},
+        {"29/2/2024", "Date(2024,02,29)"},  {"1/1/0100", "Date(0100,01,01)"},
+    };
+    const Utilidades u;
+    for (const auto& c : casos)
+        EXPECT_EQ(u.FechaFormula(c.fecha), c.esperado) << c.fecha.toStdString();
+}
+
+TEST(Utilidades, FechaFormulaRechazaLoQueNoEsFecha) {
+    const Utilidades u;
+    for (const QString& f :
+         {QString("31/02/2026"), QString("29/2/2023"), QString("abc"), QString(""), QString("   "),
+          QString("1/3"), QString("1/3/2026/1"), QString("1/13/2026"), QString("0/3/2026"),
+          QString("1/3/202"), QString("1-3-2026"), QString("1/3/0000"), QString("1/3/0099"),
+          QString("a1/3/2026"), QString("1/ 3/2026"), QString("001/3/2026"), QString("1/3/20266"),
+          QString("+1/3/2026"), QString::fromUtf8("١/3/2026")})
+        EXPECT_EQ(numeroError([&] { u.FechaFormula(f); }), plataforma::ErroresVB::TipoIncompatible)
+            << '"' << f.toStdString() << '"';
+}
+
+TEST(Utilidades, ContarPalabras) {
+    struct Caso {
+        QString texto;
+        int esperado;
+    } casos[] = {{"", 0},
+                 {"   ", 0},
+                 {"LEN", 1},
+                 {" uno  dos ", 2},
+                 {"uno\tdos\t\t tres", 3},
+                 {"select * from t", 4},
+                 {"a,b", 1}};
+    const Utilidades u;
+    for (const auto& c : casos)
+        EXPECT_EQ(u.ContarPalabras(c.texto), c.esperado) << '"' << c.texto.toStdString() << '"';
+}
+
+TEST(Utilidades, QuitarCaracteresPorTextoOCodigo) {
+    const QString conNulos = QString("ab") + QChar(0) + "c" + QChar(0xFF) + "d" + QChar(0);
+    struct Caso {
+        QString texto;
+        QVariant caracteres, mas1, mas2;
+        QString esperado;
+    } casos[] = {
+        {"@dbname= X", "=", {}, {}, "@dbname X"},
+        {"abcabc", "ac", {}, {}, "bb"},
+        {conNulos, 0, {}, {}, QString("abc") + QChar(0xFF) + "d"},
+        {conNulos, 0, 255, {}, "abcd"},
+        {conNulos, 255.0, QVariant(), 0, "abcd"},
+        {QString::fromUtf8("10€ y 0"), 128, "0", {}, "1 y "}, // 128 is the euro sign in ANSI
+        {QString::fromUtf8("ÿa"), QByteArray("\xFF"), {}, {}, "a"},
+        {"sin cambios", QVariant(), {}, {}, "sin cambios"},
+        {"sin cambios", "", {}, {}, "sin cambios"},
+    };
+    const Utilidades u;
+    for (const auto& c : casos)
+        EXPECT_EQ(u.QuitarCaracteres(c.texto, c.caracteres, c.mas1, c.mas2), c.esperado)
+            << c.texto.toStdString();
+    EXPECT_EQ(numeroError([&] { u.QuitarCaracteres("x", -1); }),
+              plataforma::ErroresVB::LlamadaInvalida);
+}
+
+TEST(Utilidades, ReemplazarYReemplazarTexto) {
+    const Utilidades u;
+    const QString sql = "select * from V_MA_ARTICULOS a join v_ma_articulos b";
+    EXPECT_EQ(u.Reemplazar(sql, "V_MA_ARTICULOS", "VT_MA_ARTICULOS"),
+              "select * from VT_MA_ARTICULOS a join v_ma_articulos b");
+    EXPECT_EQ(u.ReemplazarTexto(sql, "V_MA_ARTICULOS", "VT_MA_ARTICULOS"),
+              "select * from VT_MA_ARTICULOS a join VT_MA_ARTICULOS b");
+    EXPECT_EQ(u.Reemplazar("1,5,7", ",", "."), "1.5.7");
+    EXPECT_EQ(u.Reemplazar("aa", "a", "aa"), "aaaa"); // the replacement is not searched again
+    EXPECT_EQ(u.Reemplazar("abc", "", "x"), "abc");
+    EXPECT_EQ(u.ReemplazarTexto("abc", "", "x"), "abc");
+}
+
+TEST(Utilidades, LimitarTextoYValorNoNulo) {
+    const Utilidades u;
+    EXPECT_EQ(u.LimitarTexto("abcdef", 3), "abc");
+    EXPECT_EQ(u.LimitarTexto("ab", 15), "ab");
+    EXPECT_EQ(u.LimitarTexto(QString(300, 'x')).size(), 255);
+    EXPECT_EQ(u.LimitarTexto("abc", 0), "");
+    EXPECT_EQ(numeroError([&] { u.LimitarTexto("abc", -1); }),
+              plataforma::ErroresVB::LlamadaInvalida);
+
+    const QVariant nuloSql(QMetaType::fromType<int>()); // how a NULL column arrives
+    for (const QVariant& nulo : {QVariant(), nuloSql}) {
+        const QVariant v = u.ValorNoNulo(nulo);
+        EXPECT_EQ(v.typeId(), QMetaType::QString);
+        EXPECT_EQ(v.toString(), "");
+    }
+    EXPECT_EQ(u.ValorNoNulo(5), QVariant(5));
+    EXPECT_EQ(u.ValorNoNulo(QString("  x ")), QVariant(QString("  x ")));
+}
+
+TEST(Utilidades, AgregarBarra) {
+    const Utilidades u;
+    EXPECT_EQ(u.AgregarBarra("/opt/rp"), "/opt/rp/");
+    EXPECT_EQ(u.AgregarBarra("/opt/rp//"), "/opt/rp/");
+}
+
+// ---- Encriptar ---------------------------------------------------------------------------
+
+namespace {
+QStringList textosGenerados() {
+    // Characters that upset a comma-separated field, INI files or encoders, and letters
+    // beyond Latin-1 (a pair of surrogates for the emoji).
+    const QStringList piezas = {",", "\"", "|",  "=", " ",  "a",  "Z", "9",
+                                "ñ", "€",  "漢", "😀", "\t", "\n", "'", QString(QChar(0)),
+                                "ÿ", "-",  "_",  "/", "+",  "Ω"};
+    std::mt19937 azar(20260301);
+    QStringList textos = {"", ",", "\"", "\"abc", "pelusin", "TesSora", ",,,"};
+    for (int i = 0; i < 500; ++i) {
+        const int largo = static_cast<int>(azar() % 40);
+        QString t;
+        for (int j = 0; j < largo; ++j)
+            t += piezas[static_cast<int>(azar() % piezas.size())];
+        textos << t;
+    }
+    return textos;
+}
+} // namespace
+
+TEST(Encriptar, IdaYVueltaSinComasNiComillaInicial) {
+    const Utilidades u;
+    for (const QString& t : textosGenerados()) {
+        const QString cifrado = u.Encriptar(t);
+        EXPECT_FALSE(cifrado.contains(',')) << cifrado.toStdString();
+        EXPECT_FALSE(cifrado.startsWith('"')) << cifrado.toStdString();
+        // Callers strip "|" after decoding and "=" from parameter values.
+        EXPECT_FALSE(cifrado.contains('|') || cifrado.contains('=')) << cifrado.toStdString();
+        EXPECT_EQ(u.Desencriptar(cifrado), t) << t.toStdString();
+        EXPECT_EQ(u.Encriptar(t), cifrado); // deterministic
+    }
+}
+
+TEST(Encriptar, NoDejaElTextoALaVistaYDistingueTextos) {
+    const Utilidades u;
+    EXPECT_FALSE(u.Encriptar("pelusin").contains("pelusin"));
+    EXPECT_NE(u.Encriptar("pelusin"), u.Encriptar("Pelusin"));
+    EXPECT_NE(u.Encriptar("aa"), u.Encriptar("a"));
+    EXPECT_EQ(u.Encriptar(""), "");
+    EXPECT_EQ(u.Desencriptar(""), "");
+}
+
+TEST(Encriptar, DesencriptarRechazaTextoQueNoSalioDeEncriptar) {
+    const Utilidades u;
+    // "AB" carries spare bits that Encriptar always leaves at zero; a single symbol holds no
+    // whole byte.
+    for (const QString& t : {QString("a,b"), QString("A"), QString("###"), QString("AB"),
+                             QString("clave en claro"), QString("\"x")})
+        EXPECT_EQ(numeroError([&] { u.Desencriptar(t); }), plataforma::ErroresVB::LlamadaInvalida)
+            << t.toStdString();
+}
+
+// ---- Error box and calendar --------------------------------------------------------------
+
+TEST(Utilidades, AtenderErrorMuestraElErrorYDevuelveElBoton) {
+    const Utilidades u;
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar("Error 3021: No hay registro actual", plataforma::vbRetry)
+        .Esperar("Error 13", plataforma::vbOK);
+    const ErrorVB error(3021, "No hay registro actual", "ADODB.Recordset");
+    EXPECT_EQ(u.AtenderError(error, -1, "Form_Load"), plataforma::vbRetry);
+    EXPECT_EQ(u.AtenderError(ErrorVB(13, "No coinciden los tipos"), plataforma::vbOKOnly),
+              plataforma::vbOK);
+    ASSERT_EQ(avisos.Vistos().size(), 2u);
+    EXPECT_EQ(avisos.Vistos()[0].estilo, 18); // Abort/Retry/Ignore, critical
+    EXPECT_TRUE(avisos.Vistos()[0].titulo.contains("Form_Load"));
+    EXPECT_TRUE(avisos.Vistos()[0].texto.contains("ADODB.Recordset"));
+    EXPECT_EQ(avisos.Vistos()[1].estilo, plataforma::vbOKOnly);
+    EXPECT_EQ(avisos.Vistos()[1].titulo, plataforma::TituloPrograma());
+}
+
+TEST(Utilidades, ElegirFechaDevuelveLaFechaElegidaOVacio) {
+    const Utilidades u;
+    pruebas::RelojFijo reloj(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+    pruebas::ModalesGuionados modales;
+    QDate propuesta;
+    modales
+        .Esperar([&](QDialog& d) {
+            auto* calendario = d.findChild<QCalendarWidget*>("Calendario");
+            ASSERT_NE(calendario, nullptr);
+            propuesta = calendario->selectedDate();
+            calendario->setSelectedDate(QDate(2026, 3, 1));
+            d.accept();
+        })
+        .Esperar([](QDialog& d) {
+            d.findChild<QCalendarWidget*>()->setSelectedDate(QDate(1999, 12, 31));
+            d.reject();
+        })
+        .Esperar([](QDialog& d) {
+            // Activating a day (double-click, Enter) chooses it.
+            auto* calendario = d.findChild<QCalendarWidget*>();
+            emit calendario->activated(QDate(2025, 11, 9));
+        });
+    EXPECT_EQ(u.ElegirFecha(), "01/03/2026");
+    EXPECT_EQ(propuesta, QDate(2026, 3, 15)); // opens on today
+    EXPECT_EQ(u.ElegirFecha(), "");
+    EXPECT_EQ(u.ElegirFecha(), "09/11/2025");
+    EXPECT_EQ(modales.Mostrados(), 3);
+}
