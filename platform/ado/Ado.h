@@ -12,9 +12,9 @@
 // in the connection's Errors collection with SQL Server's native numbers.
 #include "platform/ui/ErrorVB.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QMap>
 #include <QVariant>
 #include <QVector>
 #include <memory>
@@ -24,6 +24,7 @@ namespace ado {
 
 // ---- Constants ---------------------------------------------------------------------------
 enum ObjectStateEnum { adStateClosed = 0, adStateOpen = 1 };
+enum PositionEnum { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
 enum CursorLocationEnum { adUseServer = 2, adUseClient = 3 };
 enum CursorTypeEnum {
     adOpenUnspecified = -1,
@@ -61,6 +62,8 @@ enum DataTypeEnum {
     adDecimal = 14,
     adTinyInt = 16,
     adUnsignedTinyInt = 17,
+    adUnsignedSmallInt = 18,
+    adUnsignedInt = 19,
     adBigInt = 20,
     adGUID = 72,
     adBinary = 128,
@@ -80,16 +83,19 @@ enum DataTypeEnum {
 
 // ADO error numbers as VB reads them (signed 32-bit).
 namespace Errores {
-constexpr long ObjetoCerrado = 3704;          // operation not allowed when the object is closed
-constexpr long ObjetoAbierto = 3705;          // operation not allowed when the object is open
-constexpr long ConexionInvalida = 3709;       // connection cannot be used / is closed
-constexpr long ElementoNoEncontrado = 3265;   // item not found in the collection
-constexpr long OperacionNoPermitida = 3219;   // operation not allowed in this context
-constexpr long BofEof = 3021;                 // BOF or EOF is true, or the record was deleted
-constexpr long E_FAIL = -2147467259;          // 0x80004005
-constexpr long ErroresEnComando = -2147217900; // 0x80040E14 (syntax, unknown column, ...)
-constexpr long TablaNoExiste = -2147217865;    // 0x80040E37 (unknown object)
+constexpr long ObjetoCerrado = 3704;              // operation not allowed when the object is closed
+constexpr long ObjetoAbierto = 3705;              // operation not allowed when the object is open
+constexpr long ConexionInvalida = 3709;           // connection cannot be used / is closed
+constexpr long ElementoNoEncontrado = 3265;       // item not found in the collection
+constexpr long OperacionNoPermitida = 3219;       // operation not allowed in this context
+constexpr long BofEof = 3021;                     // BOF or EOF is true, or the record was deleted
+constexpr long E_FAIL = -2147467259;              // 0x80004005
+constexpr long ErroresEnComando = -2147217900;    // 0x80040E14 (syntax, unknown column, ...)
+constexpr long TablaNoExiste = -2147217865;       // 0x80040E37 (unknown object)
 constexpr long ViolacionIntegridad = -2147217873; // 0x80040E2F (duplicate key, constraint)
+constexpr long TiempoAgotado = -2147217871;       // 0x80040E31 (command time-out expired)
+constexpr long DatosDesbordados = -2147217833;    // 0x80040E57 (data would be truncated)
+constexpr long NoSoportado = 3251;                // the provider cannot do what was asked
 } // namespace Errores
 
 // SQL Server native error numbers the system tests.
@@ -99,6 +105,7 @@ constexpr long Sintaxis = 102;
 constexpr long ColumnaDesconocida = 207;
 constexpr long ObjetoDesconocido = 208;
 constexpr long Restriccion = 547;
+constexpr long NuloNoPermitido = 515; // NULL into a NOT NULL column
 constexpr long ClaveDuplicada = 2627;
 constexpr long ProcedimientoDesconocido = 2812;
 constexpr long Truncamiento = 8152;
@@ -137,6 +144,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class Fields;
     const class Recordset* rs_ = nullptr;
     int indice_ = 0;
     QString nombre_;
@@ -147,7 +155,7 @@ private:
 class Fields {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
-    const Field& Item(int indice) const;          // 3265 when out of range
+    const Field& Item(int indice) const;            // 3265 when out of range
     const Field& Item(const QString& nombre) const; // by name, ignoring case; 3265 if unknown
     const Field& operator[](int indice) const { return Item(indice); }
     const Field& operator[](const QString& nombre) const { return Item(nombre); }
@@ -167,6 +175,8 @@ class Recordset {
 public:
     Recordset();
     ~Recordset();
+    Recordset(const Recordset& otro);
+    Recordset& operator=(const Recordset& otro);
 
     // Opens on a statement through an open connection. 3705 when already open, 3709 when the
     // connection is closed; provider errors as Connection::Execute.
@@ -184,7 +194,7 @@ public:
     void MovePrevious(); // 3021 before the start
     void MoveLast();
     long RecordCount() const;
-    long AbsolutePosition() const; // 1-based; 0 at BOF/EOF
+    long AbsolutePosition() const; // 1-based; adPosBOF (-2) at BOF, adPosEOF (-3) at EOF
 
     Fields& GetFields();
     const Fields& GetFields() const;
@@ -211,6 +221,8 @@ public:
 
 private:
     friend class Field;
+    friend class Connection;
+    void enlazarCampos();
     void requerirAbierto() const;
     void requerirFila() const;
     bool abierto_ = false;
@@ -240,8 +252,7 @@ public:
 
     // Runs a statement (or a batch). Errors cleared first. Returns the rows of the last
     // statement that produced a result set, or a closed recordset when none did.
-    RecordsetPtr Execute(const QString& texto, long* recordsAffected = nullptr,
-                         long options = -1);
+    RecordsetPtr Execute(const QString& texto, long* recordsAffected = nullptr, long options = -1);
 
     QString ConnectionString() const { return cadena_; }
     void SetConnectionString(const QString& cadena); // 3705 while open
@@ -292,7 +303,14 @@ private:
     int fallosProgramados_ = 0;
     int fallosApertura_ = 0;
     Error falloProgramado_;
+    bool abierto_ = false;
+    QString tipoOrigen_;
     friend class Recordset;
+    // Runs a statement for Execute and Recordset::Open: clears Errors, applies the test
+    // seam, records provider errors; fills `rs` when the statement returned rows.
+    void ejecutarEn(Recordset& rs, const QString& texto, long* afectados);
+    void requerirAbierta() const;
+    [[noreturn]] void fallar(const plataforma::ErrorVB& e);
 };
 
 // ---- Connection strings ------------------------------------------------------------------

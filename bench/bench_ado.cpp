@@ -1,0 +1,147 @@
+// Opening a 100,000-row, 10-column recordset on the embedded store, against a plain
+// QSqlQuery loop over the same rows. Target: the recordset within 1.5 times the loop.
+#include "platform/ado/Ado.h"
+#include "platform/ado/Dialecto.h"
+#include "platform/ui/Sistema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int filas = 100000;
+const char* const consulta = "SELECT * FROM TA_BENCH";
+
+struct Datos {
+    QTemporaryDir dir;
+    QString archivo;
+    Datos() {
+        QDir(dir.path()).mkpath(QStringLiteral("datos"));
+        archivo = dir.filePath(QStringLiteral("datos/BENCH.sqlite"));
+        plataforma::FijarVariableEntorno(QString::fromLatin1(plataforma::VariableCarpetaPrograma),
+                                         dir.path());
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(archivo).constData(), &db);
+        ado::RegistrarExtensionesSqlite(db);
+        sqlite3_exec(db,
+                     "CREATE TABLE TA_BENCH (ID INT PRIMARY KEY, CODIGO NVARCHAR(10), "
+                     "DESCRIPCION NVARCHAR(60), PRECIO MONEY, CANTIDAD FLOAT, FECHA DATETIME, "
+                     "ACTIVO BIT, STOCK INT, RUBRO NVARCHAR(20), NOTAS NVARCHAR(200));"
+                     "BEGIN;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO TA_BENCH VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)", -1,
+                           &st, nullptr);
+        for (int i = 0; i < filas; ++i) {
+            const QByteArray codigo = QByteArray::number(100000 + i);
+            const QByteArray desc = "Articulo de prueba numero " + QByteArray::number(i);
+            const QByteArray fecha = QStringLiteral("2024-%1-%2 10:20:30")
+                                         .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                                         .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                                         .toLatin1();
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_text(st, 2, codigo.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, desc.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 4, i * 0.25);
+            sqlite3_bind_double(st, 5, i % 100);
+            sqlite3_bind_text(st, 6, fecha.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 7, i % 2);
+            sqlite3_bind_int(st, 8, i % 1000);
+            sqlite3_bind_text(st, 9, "RUBRO", -1, SQLITE_STATIC);
+            if (i % 3)
+                sqlite3_bind_null(st, 10);
+            else
+                sqlite3_bind_text(st, 10, "nota", -1, SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+};
+
+Datos& datos() {
+    static Datos d;
+    return d;
+}
+
+void BM_RecordsetAdo(benchmark::State& estado) {
+    datos();
+    auto cn = ado::Connection::Crear();
+    cn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=(local);Database =BENCH;UId=a;Pwd=b;"));
+    for (auto _ : estado) {
+        ado::Recordset rs;
+        rs.Open(QString::fromLatin1(consulta), cn);
+        benchmark::DoNotOptimize(rs.RecordCount());
+    }
+    estado.SetItemsProcessed(estado.iterations() * filas);
+}
+BENCHMARK(BM_RecordsetAdo)->Unit(benchmark::kMillisecond);
+
+// The plain loop: every value of every row read once, nothing kept.
+void BM_BucleQSqlQuery(benchmark::State& estado) {
+    datos();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench");
+        db.setDatabaseName(datos().archivo);
+        db.open();
+        for (auto _ : estado) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(QString::fromLatin1(consulta));
+            long n = 0;
+            while (q.next()) {
+                for (int i = 0; i < 10; ++i)
+                    benchmark::DoNotOptimize(q.value(i));
+                ++n;
+            }
+            benchmark::DoNotOptimize(n);
+        }
+    }
+    QSqlDatabase::removeDatabase("bench");
+    estado.SetItemsProcessed(estado.iterations() * filas);
+}
+BENCHMARK(BM_BucleQSqlQuery)->Unit(benchmark::kMillisecond);
+
+// The same loop keeping the rows, as any caller that needs them afterwards does.
+void BM_BucleQSqlQueryGuardando(benchmark::State& estado) {
+    datos();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench2");
+        db.setDatabaseName(datos().archivo);
+        db.open();
+        for (auto _ : estado) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(QString::fromLatin1(consulta));
+            QVector<QVector<QVariant>> guardadas;
+            while (q.next()) {
+                QVector<QVariant> fila(10);
+                for (int i = 0; i < 10; ++i)
+                    fila[i] = q.value(i);
+                guardadas.push_back(std::move(fila));
+            }
+            benchmark::DoNotOptimize(guardadas.size());
+        }
+    }
+    QSqlDatabase::removeDatabase("bench2");
+    estado.SetItemsProcessed(estado.iterations() * filas);
+}
+BENCHMARK(BM_BucleQSqlQueryGuardando)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,680 @@
+#include "platform/ado/Ado.h"
+#include "platform/ado/Backend.h"
+#include "platform/ui/Sistema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+
+namespace ado {
+
+using plataforma::ErrorVB;
+
+namespace {
+
+const QString& fuenteConexion() {
+    static const QString f = QStringLiteral("ADODB.Connection");
+    return f;
+}
+const QString& fuenteRecordset() {
+    static const QString f = QStringLiteral("ADODB.Recordset");
+    return f;
+}
+
+[[noreturn]] void lanzarAdo(long numero, const QString& fuente) {
+    QString texto;
+    switch (numero) {
+    case Errores::ObjetoCerrado:
+        texto = QStringLiteral("Operation is not allowed when the object is closed.");
+        break;
+    case Errores::ObjetoAbierto:
+        texto = QStringLiteral("Operation is not allowed when the object is open.");
+        break;
+    case Errores::ConexionInvalida:
+        texto = QStringLiteral("The connection cannot be used to perform this operation. It is "
+                               "either closed or invalid in this context.");
+        break;
+    case Errores::ElementoNoEncontrado:
+        texto = QStringLiteral("Item cannot be found in the collection corresponding to the "
+                               "requested name or ordinal.");
+        break;
+    case Errores::BofEof:
+        texto = QStringLiteral("Either BOF or EOF is True, or the current record has been "
+                               "deleted. Requested operation requires a current record.");
+        break;
+    case Errores::NoSoportado:
+        texto = QStringLiteral("Object or provider is not capable of performing requested "
+                               "operation.");
+        break;
+    default:
+        texto = QStringLiteral("Operation is not allowed in this context.");
+    }
+    throw ErrorVB(numero, texto, fuente);
+}
+
+// Database name as a file name of the embedded store: no folders, no hidden names.
+bool nombreBaseValido(const QString& nombre) {
+    if (nombre.isEmpty() || nombre.startsWith(u'.')) return false;
+    for (QChar c : nombre)
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+// datos/<name>.sqlite, the name matched without regard to case as SQL Server does.
+QString archivoEmbebido(const QString& nombre) {
+    const QString carpeta =
+        plataforma::AgregarBarra(plataforma::CarpetaPrograma()) + QStringLiteral("datos");
+    const QString archivo = nombre + QStringLiteral(".sqlite");
+    const QString exacto = carpeta + u'/' + archivo;
+    if (QFileInfo(exacto).isFile()) return exacto;
+    const QStringList hallados = QDir(carpeta).entryList(QDir::Files);
+    for (const QString& h : hallados)
+        if (h.compare(archivo, Qt::CaseInsensitive) == 0) return carpeta + u'/' + h;
+    return QString();
+}
+
+ErrorVB errorBaseNoDisponible(const QString& nombre) {
+    return ErrorProveedor(FuenteEmbebido(), Nativos::BaseNoDisponible,
+                          QStringLiteral("Cannot open database \"%1\" requested by the login. "
+                                         "The login failed.")
+                              .arg(nombre),
+                          QStringLiteral("42000"), Errores::E_FAIL);
+}
+
+bool coincide(const QVariantList& restricciones, int i, const QString& valor) {
+    if (i >= restricciones.size()) return true;
+    const QVariant& r = restricciones[i];
+    if (r.isNull()) return true;
+    const QString texto = r.toString();
+    return texto.isEmpty() || texto.trimmed().compare(valor, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---- Provider errors ---------------------------------------------------------------------
+
+long NumeroAdoDeNativo(long nativo) {
+    switch (nativo) {
+    case Nativos::ClaveDuplicada:
+    case 2601:
+    case Nativos::Restriccion:
+    case Nativos::NuloNoPermitido:
+        return Errores::ViolacionIntegridad;
+    case Nativos::ObjetoDesconocido:
+        return Errores::TablaNoExiste;
+    case Nativos::ColumnaDesconocida:
+    case Nativos::Sintaxis:
+    case Nativos::ProcedimientoDesconocido:
+    case 156:
+    case 195:
+    case 209:
+    case 245:
+    case 2714:
+    case 3902:
+    case 3903:
+        return Errores::ErroresEnComando;
+    case Nativos::Truncamiento:
+        return Errores::DatosDesbordados;
+    default:
+        return Errores::E_FAIL;
+    }
+}
+
+QString SqlStateDeNativo(long nativo) {
+    switch (nativo) {
+    case Nativos::ClaveDuplicada:
+    case 2601:
+    case Nativos::Restriccion:
+    case Nativos::NuloNoPermitido:
+        return QStringLiteral("23000");
+    case Nativos::ObjetoDesconocido:
+        return QStringLiteral("42S02");
+    case Nativos::ColumnaDesconocida:
+        return QStringLiteral("42S22");
+    case 2714:
+        return QStringLiteral("42S01");
+    case Nativos::Sintaxis:
+    case Nativos::ProcedimientoDesconocido:
+    case Nativos::BaseNoDisponible:
+    case 156:
+    case 195:
+    case 209:
+    case 911:
+        return QStringLiteral("42000");
+    case Nativos::Truncamiento:
+        return QStringLiteral("22001");
+    case 245:
+        return QStringLiteral("22018");
+    case Nativos::ConexionPerdida:
+        return QStringLiteral("08S01");
+    case 3902:
+    case 3903:
+        return QStringLiteral("25000");
+    default:
+        return QStringLiteral("HY000");
+    }
+}
+
+ErrorVB ErrorProveedor(const QString& fuente, long nativo, const QString& descripcion,
+                       QString sqlState, long numero) {
+    if (sqlState.isEmpty()) sqlState = SqlStateDeNativo(nativo);
+    if (numero == 0) numero = NumeroAdoDeNativo(nativo);
+    return ErrorVB(numero, descripcion, fuente, sqlState, nativo);
+}
+
+QString FuenteEmbebido() {
+    return QStringLiteral("Proveedor de datos RP (almacén local)");
+}
+QString FuenteOdbc() {
+    return QStringLiteral("Proveedor de datos RP (ODBC)");
+}
+
+QString NuevoNombreConexion() {
+    static std::atomic<quint64> contador{0};
+    return QStringLiteral("rp_ado_%1").arg(++contador);
+}
+
+std::unique_ptr<Backend> AbrirBackend(const DatosConexion& d) {
+    auto valor = [&](std::initializer_list<const char*> claves) {
+        for (const char* c : claves) {
+            auto it = d.claves.constFind(QString::fromLatin1(c));
+            if (it != d.claves.constEnd()) return it.value();
+        }
+        return QString();
+    };
+    const QString proveedor = valor({"PROVIDER"});
+    const QString servidor = valor({"SERVER", "DATA SOURCE", "ADDRESS", "ADDR"}).trimmed();
+    const QString base = valor({"DATABASE", "INITIAL CATALOG"}).trimmed();
+    const QString usuario = !d.usuario.isEmpty() ? d.usuario : valor({"UID", "USER ID", "USER"});
+    const QString clave = !d.clave.isEmpty() ? d.clave : valor({"PWD", "PASSWORD"});
+    auto credenciales = [&] {
+        QString c;
+        if (!usuario.isEmpty()) c += QStringLiteral(";UID=") + ValorOdbc(usuario);
+        if (!clave.isEmpty()) c += QStringLiteral(";PWD=") + ValorOdbc(clave);
+        return c;
+    };
+
+    if (proveedor.contains(QLatin1String("JET"), Qt::CaseInsensitive)) {
+        const QString archivo = valor({"DATA SOURCE"}).trimmed();
+        return AbrirEmbebido(archivo, QFileInfo(archivo).completeBaseName(), true, d.tiempoEspera);
+    }
+    if (proveedor.contains(QLatin1String("ORA"), Qt::CaseInsensitive) || servidor.contains(u'#')) {
+        // Oracle: a data source named after the database where the user installed a driver.
+        QString origen = valor({"DATA SOURCE"}).trimmed();
+        if (origen.isEmpty() || origen.contains(u'#')) origen = base;
+        return AbrirOdbc(QStringLiteral("DSN=") + ValorOdbc(origen) + credenciales(),
+                         QStringLiteral("oracle"), origen, d.tiempoEspera);
+    }
+    if (proveedor.compare(QLatin1String("MSDASQL"), Qt::CaseInsensitive) == 0 ||
+        (proveedor.isEmpty() && (d.claves.contains(QStringLiteral("DRIVER")) ||
+                                 d.claves.contains(QStringLiteral("DSN"))))) {
+        // OLE DB's provider for ODBC: the other keys are the ODBC string itself.
+        QStringList partes;
+        for (auto it = d.claves.constBegin(); it != d.claves.constEnd(); ++it) {
+            static const QStringList fuera = {"PROVIDER", "UID", "PWD", "USER ID", "PASSWORD"};
+            if (fuera.contains(it.key())) continue;
+            partes << it.key() + u'=' + ValorOdbc(it.value());
+        }
+        return AbrirOdbc(partes.join(u';') + credenciales(), QStringLiteral("odbc"), base,
+                         d.tiempoEspera);
+    }
+    if (servidor.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0) {
+        if (!nombreBaseValido(base)) throw errorBaseNoDisponible(base);
+        const QString archivo = archivoEmbebido(base);
+        if (archivo.isEmpty()) throw errorBaseNoDisponible(base);
+        return AbrirEmbebido(archivo, base, false, d.tiempoEspera);
+    }
+    // SQL Server: a data source of that name, else FreeTDS straight to the server.
+    QString cadena;
+    if (ExisteOrigenOdbc(servidor)) {
+        cadena = QStringLiteral("DSN=") + ValorOdbc(servidor);
+        if (!base.isEmpty()) cadena += QStringLiteral(";DATABASE=") + ValorOdbc(base);
+    } else {
+        QString host = servidor;
+        QString puerto;
+        const qsizetype sep = std::max(servidor.lastIndexOf(u':'), servidor.lastIndexOf(u','));
+        if (sep > 0) {
+            host = servidor.left(sep).trimmed();
+            puerto = servidor.mid(sep + 1).trimmed();
+        } else if (!servidor.contains(u'\\')) {
+            puerto = QStringLiteral("1433"); // a named instance finds its own port
+        }
+        cadena = QStringLiteral("DRIVER={FreeTDS};SERVER=") + ValorOdbc(host);
+        if (!puerto.isEmpty()) cadena += QStringLiteral(";PORT=") + ValorOdbc(puerto);
+        if (!base.isEmpty()) cadena += QStringLiteral(";DATABASE=") + ValorOdbc(base);
+        cadena += QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+    }
+    return AbrirOdbc(cadena + credenciales(), QStringLiteral("odbc"), base, d.tiempoEspera);
+}
+
+// ---- Errors ------------------------------------------------------------------------------
+
+const Error& Errors::Item(int indice) const {
+    if (indice < 0 || indice >= Count())
+        lanzarAdo(Errores::ElementoNoEncontrado, QStringLiteral("ADODB.Errors"));
+    return items_[std::size_t(indice)];
+}
+
+// ---- Fields ------------------------------------------------------------------------------
+
+QVariant Field::Value() const {
+    rs_->requerirFila();
+    return rs_->filas_[rs_->pos_][indice_];
+}
+
+const Field& Fields::Item(int indice) const {
+    if (indice < 0 || indice >= Count())
+        lanzarAdo(Errores::ElementoNoEncontrado, QStringLiteral("ADODB.Fields"));
+    return items_[std::size_t(indice)];
+}
+
+const Field& Fields::Item(const QString& nombre) const {
+    const QString buscado = nombre.trimmed();
+    for (const Field& f : items_)
+        if (f.nombre_.compare(buscado, Qt::CaseInsensitive) == 0) return f;
+    lanzarAdo(Errores::ElementoNoEncontrado, QStringLiteral("ADODB.Fields"));
+}
+
+// ---- Recordset ---------------------------------------------------------------------------
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+Recordset::Recordset(const Recordset& otro)
+    : abierto_(otro.abierto_), filas_(otro.filas_), fields_(otro.fields_), pos_(otro.pos_),
+      cursorType_(otro.cursorType_), lockType_(otro.lockType_), origen_(otro.origen_),
+      conexion_(otro.conexion_) {
+    enlazarCampos();
+}
+
+Recordset& Recordset::operator=(const Recordset& otro) {
+    if (this != &otro) {
+        abierto_ = otro.abierto_;
+        filas_ = otro.filas_;
+        fields_ = otro.fields_;
+        pos_ = otro.pos_;
+        cursorType_ = otro.cursorType_;
+        lockType_ = otro.lockType_;
+        origen_ = otro.origen_;
+        conexion_ = otro.conexion_;
+        enlazarCampos();
+    }
+    return *this;
+}
+
+void Recordset::enlazarCampos() {
+    for (Field& f : fields_.items_)
+        f.rs_ = this;
+}
+
+void Recordset::Open(const QString& origen, const ConnectionPtr& conexion, long cursorType,
+                     long lockType, long options) {
+    Q_UNUSED(options);
+    if (abierto_) lanzarAdo(Errores::ObjetoAbierto, fuenteRecordset());
+    if (!conexion || conexion->State() != adStateOpen)
+        lanzarAdo(Errores::ConexionInvalida, fuenteRecordset());
+    conexion->ejecutarEn(*this, origen, nullptr);
+    // A statement without rows leaves the recordset closed, as ADO does.
+    cursorType_ = cursorType == adOpenUnspecified ? long(adOpenForwardOnly) : cursorType;
+    lockType_ = lockType == adLockUnspecified ? long(adLockReadOnly) : lockType;
+}
+
+void Recordset::Cargar(QVector<Columna> columnas, QVector<QVector<QVariant>> filas) {
+    fields_.items_.clear();
+    fields_.items_.reserve(std::size_t(columnas.size()));
+    for (int i = 0; i < columnas.size(); ++i) {
+        Field f;
+        f.rs_ = this;
+        f.indice_ = i;
+        f.nombre_ = columnas[i].nombre;
+        f.tipo_ = columnas[i].tipo;
+        f.tamano_ = columnas[i].tamano;
+        fields_.items_.push_back(std::move(f));
+    }
+    filas_ = std::move(filas);
+    pos_ = 0;
+    abierto_ = true;
+}
+
+void Recordset::Close() {
+    requerirAbierto();
+    abierto_ = false;
+    filas_.clear();
+    fields_.items_.clear();
+    pos_ = 0;
+}
+
+int Recordset::State() const {
+    return abierto_ ? adStateOpen : adStateClosed;
+}
+
+void Recordset::requerirAbierto() const {
+    if (!abierto_) lanzarAdo(Errores::ObjetoCerrado, fuenteRecordset());
+}
+
+void Recordset::requerirFila() const {
+    requerirAbierto();
+    if (pos_ < 0 || pos_ >= filas_.size()) lanzarAdo(Errores::BofEof, fuenteRecordset());
+}
+
+bool Recordset::BOF() const {
+    requerirAbierto();
+    return filas_.isEmpty() || pos_ < 0;
+}
+
+bool Recordset::EOF_() const {
+    requerirAbierto();
+    return filas_.isEmpty() || pos_ >= filas_.size();
+}
+
+void Recordset::MoveFirst() {
+    requerirAbierto();
+    if (filas_.isEmpty()) lanzarAdo(Errores::BofEof, fuenteRecordset());
+    pos_ = 0;
+}
+
+void Recordset::MoveNext() {
+    requerirAbierto();
+    if (EOF_()) lanzarAdo(Errores::BofEof, fuenteRecordset());
+    ++pos_;
+}
+
+void Recordset::MovePrevious() {
+    requerirAbierto();
+    if (BOF()) lanzarAdo(Errores::BofEof, fuenteRecordset());
+    --pos_;
+}
+
+void Recordset::MoveLast() {
+    requerirAbierto();
+    if (filas_.isEmpty()) lanzarAdo(Errores::BofEof, fuenteRecordset());
+    pos_ = filas_.size() - 1;
+}
+
+long Recordset::RecordCount() const {
+    requerirAbierto();
+    return filas_.size();
+}
+
+long Recordset::AbsolutePosition() const {
+    requerirAbierto();
+    if (BOF()) return adPosBOF;
+    if (EOF_()) return adPosEOF;
+    return pos_ + 1;
+}
+
+Fields& Recordset::GetFields() {
+    return fields_;
+}
+const Fields& Recordset::GetFields() const {
+    return fields_;
+}
+
+QVariant Recordset::operator[](const QString& nombre) const {
+    requerirAbierto();
+    return fields_.Item(nombre).Value();
+}
+
+QVariant Recordset::operator[](int indice) const {
+    requerirAbierto();
+    return fields_.Item(indice).Value();
+}
+
+QVector<QVector<QVariant>> Recordset::GetRows(long filas) {
+    requerirFila();
+    const long disponibles = long(filas_.size()) - pos_;
+    const long cuantas = filas < 0 ? disponibles : std::min(filas, disponibles);
+    QVector<QVector<QVariant>> resultado(fields_.Count());
+    for (int c = 0; c < fields_.Count(); ++c) {
+        resultado[c].reserve(cuantas);
+        for (long f = 0; f < cuantas; ++f)
+            resultado[c].push_back(filas_[pos_ + f][c]);
+    }
+    pos_ += cuantas;
+    return resultado;
+}
+
+void Recordset::CancelUpdate() {
+    requerirAbierto();
+}
+
+// ---- Connection --------------------------------------------------------------------------
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+ConnectionPtr Connection::Crear() {
+    return ConnectionPtr(new Connection());
+}
+
+void Connection::fallar(const ErrorVB& e) {
+    errores_.Agregar(Error{e.Number, e.Description, e.Source, e.SQLState, e.NativeError});
+    throw e;
+}
+
+void Connection::Open(const QString& connectionString, const QString& userId,
+                      const QString& password, long options) {
+    Q_UNUSED(options);
+    errores_.Clear();
+    if (abierto_) lanzarAdo(Errores::ObjetoAbierto, fuenteConexion());
+    const QString cadena = connectionString.isEmpty() ? cadena_ : connectionString;
+    if (fallosApertura_ > 0) {
+        --fallosApertura_;
+        fallar(ErrorProveedor(FuenteOdbc(), Nativos::ConexionPerdida,
+                              QStringLiteral("SQL Server does not exist or access denied."),
+                              QStringLiteral("08001"), Errores::E_FAIL));
+    }
+    if (cadena.trimmed().isEmpty())
+        fallar(ErrorProveedor(fuenteConexion(), 0,
+                              QStringLiteral("Data source name not found and no default driver "
+                                             "specified"),
+                              QStringLiteral("IM002"), Errores::E_FAIL));
+    DatosConexion datos;
+    datos.claves = AnalizarCadenaConexion(cadena);
+    datos.usuario = userId;
+    datos.clave = password;
+    datos.tiempoEspera = timeout_;
+    try {
+        backend_ = AbrirBackend(datos);
+    } catch (const ErrorVB& e) {
+        fallar(e);
+    }
+    cadena_ = cadena;
+    tipoOrigen_ = backend_->Tipo();
+    abierto_ = true;
+}
+
+void Connection::Close() {
+    if (!abierto_) lanzarAdo(Errores::ObjetoCerrado, fuenteConexion());
+    backend_.reset();
+    abierto_ = false;
+    tipoOrigen_.clear();
+}
+
+int Connection::State() const {
+    return abierto_ ? adStateOpen : adStateClosed;
+}
+
+void Connection::requerirAbierta() const {
+    if (!abierto_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
+}
+
+void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados) {
+    errores_.Clear();
+    requerirAbierta();
+    if (fallosProgramados_ > 0) {
+        --fallosProgramados_;
+        const Error f = falloProgramado_;
+        // A dropped network leaves the connection open but without its link.
+        if (f.NativeError == Nativos::ConexionPerdida) backend_.reset();
+        fallar(ErrorVB(f.Number, f.Description, f.Source, f.SQLState, f.NativeError));
+    }
+    if (!backend_) {
+        errores_.Agregar(Error{Errores::E_FAIL, QStringLiteral("Communication link failure"),
+                               FuenteOdbc(), QStringLiteral("08S01"), Nativos::ConexionPerdida});
+        lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
+    }
+    Resultado r;
+    try {
+        r = backend_->Ejecutar(texto, afectados);
+    } catch (const ErrorVB& e) {
+        fallar(e);
+    }
+    if (r.conFilas) {
+        rs.Cargar(std::move(r.columnas), std::move(r.filas));
+        rs.origen_ = texto;
+        rs.conexion_ = shared_from_this();
+    }
+}
+
+RecordsetPtr Connection::Execute(const QString& texto, long* recordsAffected, long options) {
+    Q_UNUSED(options);
+    auto rs = std::make_shared<Recordset>();
+    ejecutarEn(*rs, texto, recordsAffected);
+    return rs;
+}
+
+void Connection::SetConnectionString(const QString& cadena) {
+    if (abierto_) lanzarAdo(Errores::ObjetoAbierto, fuenteConexion());
+    cadena_ = cadena;
+}
+
+void Connection::SetCommandTimeout(long segundos) {
+    timeout_ = segundos;
+    if (backend_) backend_->FijarTiempoEspera(segundos);
+}
+
+QString Connection::DefaultDatabase() const {
+    return backend_ ? backend_->BaseActual() : QString();
+}
+
+void Connection::SetDefaultDatabase(const QString& nombre) {
+    errores_.Clear();
+    requerirAbierta();
+    if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
+    try {
+        backend_->CambiarBase(nombre);
+    } catch (const ErrorVB& e) {
+        fallar(e);
+    }
+}
+
+void Connection::SetIsolationLevel(long nivel) {
+    isolation_ = nivel;
+}
+
+long Connection::BeginTrans() {
+    errores_.Clear();
+    requerirAbierta();
+    if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
+    try {
+        return backend_->Comenzar();
+    } catch (const ErrorVB& e) {
+        fallar(e);
+    }
+}
+
+void Connection::CommitTrans() {
+    errores_.Clear();
+    requerirAbierta();
+    if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
+    try {
+        backend_->Confirmar();
+    } catch (const ErrorVB& e) {
+        fallar(e);
+    }
+}
+
+void Connection::RollbackTrans() {
+    errores_.Clear();
+    requerirAbierta();
+    if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
+    try {
+        backend_->Deshacer();
+    } catch (const ErrorVB& e) {
+        fallar(e);
+    }
+}
+
+RecordsetPtr Connection::OpenSchema(int esquema, const QVariantList& restricciones) {
+    errores_.Clear();
+    requerirAbierta();
+    if (esquema != adSchemaTables && esquema != adSchemaColumns)
+        lanzarAdo(Errores::NoSoportado, fuenteConexion());
+    if (fallosProgramados_ > 0 || !backend_) {
+        // The seam and a lost link behave as for any statement.
+        Recordset descartado;
+        ejecutarEn(descartado, QString(), nullptr);
+    }
+    const QString catalogo = backend_->BaseActual();
+    const QString esquemaSql = QStringLiteral("dbo");
+    QVector<QVector<QVariant>> filas;
+    QVector<Recordset::Columna> columnas;
+    try {
+        const bool alcance =
+            coincide(restricciones, 0, catalogo) && coincide(restricciones, 1, esquemaSql);
+        const QVector<InfoTabla> tablas = alcance ? backend_->Tablas() : QVector<InfoTabla>();
+        if (esquema == adSchemaTables) {
+            columnas = {{QStringLiteral("TABLE_CATALOG"), adVarWChar, 128},
+                        {QStringLiteral("TABLE_SCHEMA"), adVarWChar, 128},
+                        {QStringLiteral("TABLE_NAME"), adVarWChar, 128},
+                        {QStringLiteral("TABLE_TYPE"), adVarWChar, 32}};
+            for (const InfoTabla& t : tablas)
+                if (coincide(restricciones, 2, t.nombre) && coincide(restricciones, 3, t.tipo))
+                    filas.push_back({catalogo, esquemaSql, t.nombre, t.tipo});
+        } else {
+            columnas = {{QStringLiteral("TABLE_CATALOG"), adVarWChar, 128},
+                        {QStringLiteral("TABLE_SCHEMA"), adVarWChar, 128},
+                        {QStringLiteral("TABLE_NAME"), adVarWChar, 128},
+                        {QStringLiteral("COLUMN_NAME"), adVarWChar, 128},
+                        {QStringLiteral("ORDINAL_POSITION"), adUnsignedInt, 4},
+                        {QStringLiteral("IS_NULLABLE"), adBoolean, 2},
+                        {QStringLiteral("DATA_TYPE"), adUnsignedSmallInt, 2},
+                        {QStringLiteral("CHARACTER_MAXIMUM_LENGTH"), adUnsignedInt, 4}};
+            for (const InfoTabla& t : tablas) {
+                if (!coincide(restricciones, 2, t.nombre)) continue;
+                const QVector<InfoColumna> cols = backend_->Columnas(t.nombre);
+                for (int i = 0; i < cols.size(); ++i) {
+                    const InfoColumna& c = cols[i];
+                    if (!coincide(restricciones, 3, c.nombre)) continue;
+                    filas.push_back({catalogo, esquemaSql, t.nombre, c.nombre, i + 1, c.nulable,
+                                     c.tipo, c.tamano >= 0 ? QVariant(int(c.tamano)) : QVariant()});
+                }
+            }
+        }
+    } catch (const ErrorVB& e) {
+        fallar(e);
+    }
+    auto rs = std::make_shared<Recordset>();
+    rs->Cargar(std::move(columnas), std::move(filas));
+    rs->conexion_ = shared_from_this();
+    rs->cursorType_ = adOpenStatic;
+    return rs;
+}
+
+QString Connection::TipoOrigen() const {
+    return abierto_ ? tipoOrigen_ : QString();
+}
+
+void Connection::ProgramarFallos(int cantidad, long nativo, const QString& descripcion,
+                                 const QString& sqlState) {
+    fallosProgramados_ = std::max(cantidad, 0);
+    const bool red = nativo == Nativos::ConexionPerdida;
+    QString texto = descripcion;
+    if (texto.isEmpty())
+        texto = red ? QStringLiteral("General network error. Check your network documentation.")
+                    : QStringLiteral("Simulated provider error %1.").arg(nativo);
+    // The default state is the network one; another error takes its own unless one is given.
+    QString estado = sqlState;
+    if (estado.isEmpty() || (!red && estado == QLatin1String("08S01")))
+        estado = SqlStateDeNativo(nativo);
+    falloProgramado_ = Error{red ? Errores::E_FAIL : NumeroAdoDeNativo(nativo), texto, FuenteOdbc(),
+                             estado, nativo};
+}
+
+void Connection::ProgramarFallosApertura(int cantidad) {
+    fallosApertura_ = std::max(cantidad, 0);
+}
+
+} // namespace ado
