@@ -1,0 +1,204 @@
+#include "core/FormulaSeleccion.h"
+
+#include "core/TextoUtil.h"
+#include "platform/ui/ErrorVB.h"
+#include "platform/util/Utilidades.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Trimmed, in this builder, means blanks removed from both ends (no other white space).
+QString Recortar(const QString& s) {
+    qsizetype i = 0, n = s.size();
+    while (i < n && s[i] == u' ')
+        ++i;
+    while (n > i && s[n - 1] == u' ')
+        --n;
+    return s.mid(i, n - i);
+}
+
+bool Vacio(const QString& s) {
+    return Recortar(s).isEmpty();
+}
+
+// A quote typed in a bound must not close the literal it is written in.
+QString DentroDeComillas(const QString& s) {
+    QString r = s;
+    return r.replace(u'\'', QStringLiteral("''"));
+}
+
+// The date of a typed bound, as the formula will carry it; nullopt when it is not a date.
+std::optional<QDate> FechaDeCota(const QString& cota) {
+    QString literal;
+    try {
+        literal = orvanta::UtilidadesGlobal().FechaFormula(cota);
+    } catch (const plataforma::ErrorVB& e) {
+        if (e.Number == plataforma::ErroresVB::TipoIncompatible) return std::nullopt;
+        throw;
+    }
+    static const QRegularExpression forma(QStringLiteral("^Date\\((\\d+),(\\d+),(\\d+)\\)$"));
+    const auto m = forma.match(literal);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+// The bound without characters of code 0 (which some controls leave behind).
+QString SinCeros(const QString& s) {
+    return orvanta::UtilidadesGlobal().QuitarCaracteres(s, QVariant(0));
+}
+QString SinNulos(const QString& s) {
+    return Recortar(SinCeros(s));
+}
+
+// A bound of a numeric row as a number of the row's type. Long double holds 64-bit
+// integers exactly.
+long double ValorNumerico(const QString& cota, int tipo) {
+    switch (tipo) {
+    case 2:
+        return EnteroDeTexto(cota);
+    case 20:
+        return (long double)EnteroLargoDeTexto(cota);
+    case 4: {
+        const double n = NumeroDeTexto(cota);
+        if (std::abs(n) > double(std::numeric_limits<float>::max()))
+            throw plataforma::ErrorVB(plataforma::ErroresVB::Desbordamiento,
+                                      QStringLiteral("Desbordamiento"));
+        return float(n);
+    }
+    case 6: {
+        // Currency: four decimals, within its range.
+        const double n = NumeroDeTexto(cota);
+        if (std::abs(n) > 922337203685477.5807)
+            throw plataforma::ErrorVB(plataforma::ErroresVB::Desbordamiento,
+                                      QStringLiteral("Desbordamiento"));
+        return std::nearbyint((long double)n * 10000.0L) / 10000.0L;
+    }
+    default:
+        return NumeroDeTexto(cota);
+    }
+}
+
+bool EsNumerico(int tipo) {
+    return tipo == 5 || tipo == 4 || tipo == 2 || tipo == 20 || tipo == 6;
+}
+
+} // namespace
+
+void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& Formula,
+                           QString& Mensaje) {
+    QString formula;
+    int cuenta = 0;
+    const QString mayor = QStringLiteral("Desde Mayor que Hasta, Campo : ");
+
+    for (const RangoFiltro& f : Filtros) {
+        // 1. The connector, tested also on rows without bounds.
+        QString operador = Recortar(f.Operador);
+        if (operador.isEmpty()) operador = QStringLiteral("AND");
+        if (operador.compare(QStringLiteral("AND"), Qt::CaseInsensitive) != 0 &&
+            operador.compare(QStringLiteral("OR"), Qt::CaseInsensitive) != 0) {
+            Mensaje = QStringLiteral("Operador logico incorrecto");
+            return;
+        }
+        const QString conector = u' ' + operador + u' ';
+        const int tipo = f.Tipo;
+        const bool texto = tipo != 7 && !EsNumerico(tipo);
+
+        // 2. Checks.
+        if (tipo == 7) {
+            const QString d = SinNulos(f.Desde), h = SinNulos(f.Hasta);
+            std::optional<QDate> fd, fh;
+            if (!d.isEmpty()) {
+                fd = FechaDeCota(d);
+                if (!fd) {
+                    Mensaje = QStringLiteral("Fecha Desde Incorrecta , Campo : ") + f.Campo;
+                    return;
+                }
+            }
+            if (!h.isEmpty()) {
+                fh = FechaDeCota(h);
+                if (!fh) {
+                    Mensaje = QStringLiteral("Fecha Hasta Incorrecta , Campo : ") + f.Campo;
+                    return;
+                }
+            }
+            if (fd && fh && *fh < *fd) {
+                Mensaje = QStringLiteral("Fecha Desde Mayor que Hasta , Campo : ") + f.Campo;
+                return;
+            }
+        } else if (EsNumerico(tipo)) {
+            const QString d = Recortar(f.Desde);
+            const QString h = tipo == 20 ? SinNulos(f.Hasta) : Recortar(f.Hasta);
+            if (!h.isEmpty()) {
+                const long double vh = ValorNumerico(Recortar(f.Hasta), tipo);
+                // Without a lower bound the range is open below.
+                if (!d.isEmpty() && ValorNumerico(d, tipo) > vh) {
+                    Mensaje = mayor + f.Campo;
+                    return;
+                }
+            } else if (!d.isEmpty() && !f.Desde.contains(u'*')) {
+                // A lone bound goes into the formula as it stands: it must be a number.
+                ValorNumerico(d, tipo);
+            }
+        } else {
+            const QString d = Recortar(f.Desde), h = Recortar(f.Hasta);
+            if (!d.isEmpty() && !h.isEmpty() && d.compare(h, Qt::CaseInsensitive) > 0) {
+                Mensaje = mayor + f.Campo;
+                return;
+            }
+        }
+
+        // 3. The condition of the row.
+        QString c;
+        if (tipo == 7) {
+            auto& util = orvanta::UtilidadesGlobal();
+            // The date that was checked is the date that is written.
+            if (!SinNulos(f.Desde).isEmpty())
+                c = f.Campo + QStringLiteral(" >= ") + util.FechaFormula(SinCeros(f.Desde)) + u' ';
+            if (!SinNulos(f.Hasta).isEmpty()) {
+                if (!Vacio(c)) c += QStringLiteral(" AND ");
+                c += f.Campo + QStringLiteral(" <= ") + util.FechaFormula(SinCeros(f.Hasta)) + u' ';
+            }
+        } else if (tipo == 5) {
+            const QString campo = QStringLiteral("tonumber(") + f.Campo + u')';
+            if (!Vacio(f.Desde)) c = campo + QStringLiteral(" >= ") + f.Desde + u' ';
+            if (!Vacio(f.Hasta)) {
+                if (!Vacio(c)) c += QStringLiteral(" AND ");
+                c += campo + QStringLiteral(" <= ") + f.Hasta + u' ';
+            }
+        } else {
+            const bool recorta = texto && f.SinTrim == 0;
+            const QString campo =
+                recorta ? QStringLiteral("TrimLeft(TrimRight(") + f.Campo + QStringLiteral("))")
+                        : f.Campo;
+            const QString q = texto ? QStringLiteral("'") : QString();
+            auto cota = [texto](const QString& s) { return texto ? DentroDeComillas(s) : s; };
+            const bool desdeComodin = f.Desde.contains(u'*');
+            if (desdeComodin)
+                c = QStringLiteral(" (") + campo + QStringLiteral(" LIKE '") +
+                    DentroDeComillas(f.Desde) + QStringLiteral("' ");
+            else if (!Vacio(f.Desde))
+                c = campo + QStringLiteral(" >= ") + q + cota(f.Desde) + q + u' ';
+            if (f.Hasta.contains(u'*')) {
+                if (!Vacio(c)) c += desdeComodin ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+                c += campo + QStringLiteral(" LIKE '") + DentroDeComillas(f.Hasta) +
+                     QStringLiteral("' ");
+            } else if (!Vacio(f.Hasta)) {
+                if (!Vacio(c)) c += QStringLiteral(" AND ");
+                c += campo + QStringLiteral(" <= ") + q + cota(f.Hasta) + q + u' ';
+            }
+            if (desdeComodin) c += u')';
+        }
+
+        // 4. Joining.
+        if (Vacio(c)) continue;
+        ++cuenta;
+        formula = cuenta == 1 ? c : formula + conector + c;
+    }
+    Formula = formula;
+}

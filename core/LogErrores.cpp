@@ -1,0 +1,98 @@
+#include "core/LogErrores.h"
+
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+// VB's Trim: blanks only.
+QString SinBlancos(const QString& s) {
+    qsizetype i = 0, n = s.size();
+    while (i < n && s[i] == u' ')
+        ++i;
+    while (n > i && s[n - 1] == u' ')
+        --n;
+    return s.mid(i, n - i);
+}
+
+#ifdef Q_OS_UNIX
+bool EscribirTodo(int fd, const QByteArray& datos) {
+    const char* p = datos.constData();
+    qsizetype resto = datos.size();
+    while (resto > 0) {
+        const ssize_t n = ::write(fd, p, size_t(resto));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        resto -= n;
+    }
+    return true;
+}
+
+// A log in a folder others can write to: a link, a FIFO or a file of another user planted
+// at the path is refused; a new file is readable by its owner only.
+bool AgregarSinSeguirEnlaces(const QString& ruta, const QByteArray& datos) {
+    const int fd = ::open(QFile::encodeName(ruta).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    ok = ok && EscribirTodo(fd, datos);
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+#endif
+} // namespace
+
+QString PalabraRespuesta(int boton) {
+    switch (boton) {
+    case 4:
+        return QStringLiteral("Reintentar");
+    case 5:
+        return QStringLiteral("Ignorar");
+    case 3:
+        return QStringLiteral("Abortar");
+    case 2:
+        return QStringLiteral("Cancelar");
+    case 6:
+        return QStringLiteral("Sí");
+    case 7:
+        return QStringLiteral("No");
+    default:
+        return QString();
+    }
+}
+
+QString LineaLogErrores(const QDateTime& momento, const QString& rutina, const QString& mensaje,
+                        int boton) {
+    const QString parteRutina = rutina.isNull() ? QString() : QStringLiteral(" - ") + rutina;
+    return momento.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(" Rutina: ") +
+           SinBlancos(parteRutina) + QStringLiteral(" Mensaje ") + SinBlancos(mensaje) +
+           QStringLiteral(" Respondió : ") + PalabraRespuesta(boton) + QStringLiteral("\r\n");
+}
+
+bool AgregarAlLog(const QString& ruta, const QString& linea, bool sinSeguirEnlaces) {
+    try {
+        const QByteArray datos = linea.toUtf8();
+#ifdef Q_OS_UNIX
+        if (sinSeguirEnlaces) return AgregarSinSeguirEnlaces(ruta, datos);
+#else
+        Q_UNUSED(sinSeguirEnlaces);
+#endif
+        QFile archivo(ruta);
+        if (!archivo.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+        const bool ok = archivo.write(datos) == datos.size();
+        archivo.close();
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}

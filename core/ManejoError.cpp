@@ -1,0 +1,62 @@
+#include "core/ManejoError.h"
+
+#include "core/LogErrores.h"
+#include "data/DB_Dll.h"
+#include "platform/ui/Avisos.h"
+#include "platform/ui/Sistema.h"
+#include "platform/util/Entorno.h"
+#include "platform/util/Utilidades.h"
+
+namespace {
+QString SinBlancos(const QString& s) {
+    qsizetype i = 0, n = s.size();
+    while (i < n && s[i] == u' ')
+        ++i;
+    while (n > i && s[n - 1] == u' ')
+        --n;
+    return s.mid(i, n - i);
+}
+} // namespace
+
+QString RutaLogManejoError() {
+    // TMP is taken only when TEMP is set too; otherwise the outside library's folder.
+    QString carpeta;
+    if (!SinBlancos(plataforma::VariableEntorno(QStringLiteral("TEMP"))).isEmpty())
+        carpeta = SinBlancos(plataforma::VariableEntorno(QStringLiteral("TMP")));
+    if (carpeta.isEmpty()) carpeta = orvanta::EntornoGlobal().CarpetaTemporal();
+    carpeta = orvanta::UtilidadesGlobal().AgregarBarra(carpeta);
+    if (!carpeta.endsWith(u'/')) carpeta += u'/';
+    return carpeta + QStringLiteral("QVERR.LOG");
+}
+
+int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
+                const QVariant& Rutina) {
+    QString ruta;
+    try {
+        ruta = RutaLogManejoError();
+        // Opened (created when missing) before anything else, whatever the error.
+        AgregarAlLog(ruta, QString(), true);
+    } catch (...) {
+        ruta.clear();
+    }
+    // A routine given empty still counts as given; only an absent one leaves the part out.
+    const QString rutina = Rutina.isValid() ? Rutina.toString() + QStringLiteral("") : QString();
+    const QString parteRutina = Rutina.isValid() ? QStringLiteral(" - ") + rutina : QString();
+    // Passwords never reach the box or the log.
+    const QString mensaje = OcultarContrasenas(
+        QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(CodErr.Number) +
+        QStringLiteral(") ") + SinBlancos(CodErr.Description));
+    const QString titulo = OcultarContrasenas(CodErr.Source + parteRutina +
+                                              QStringLiteral(" Aviso al operador!!! - 2 "));
+    const int botones = Botones.isValid() ? Botones.toInt()
+                                          : plataforma::vbAbortRetryIgnore + plataforma::vbCritical;
+    if (CodErr.Number == 0) return 0;
+    const int boton = plataforma::MsgBox(mensaje, botones, titulo);
+    if (!ruta.isEmpty()) {
+        try {
+            AgregarAlLog(ruta, LineaLogErrores(plataforma::Ahora(), rutina, mensaje, boton), true);
+        } catch (...) {
+        }
+    }
+    return boton;
+}

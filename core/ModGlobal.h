@@ -1,0 +1,22 @@
+#pragma once
+// The program-wide module: the shared data-access instances and the public values that the
+// subsystems read and write.
+#include <QString>
+
+class DB_Dll;
+
+// The four data-access instances, each created on first use and kept until the end.
+DB_Dll& gDBPrincipal();    // the main connection
+DB_Dll& gDBEstadisticas(); // the statistics database and the configuration store
+DB_Dll& gDBConsulta();     // alternative connection of the list lookup dialog
+DB_Dll& gDBAuxiliar();     // consulted only by EjecutaConsultaRSQL
+
+// Tests: drops the four instances; the next touch creates fresh ones.
+void ReiniciarInstanciasDB();
+
+// The logged-in application user and password.
+extern QString UsuarioActual;
+extern QString ClaveActual;
+
+// Setting SSConfidencialidad: restricted users read MV_ASIENTOS through its restricted view.
+extern bool SSConfidencialidad;

@@ -1,0 +1,353 @@
+// Statement rewriting: restricted views for users who are not administrators, and the
+// SQL Server dialect turned into Oracle's. Every match is made on the statement's words,
+// never inside a literal or a comment (see TextoSQL.h).
+#include "core/ModGlobal.h"
+#include "data/DB_Dll.h"
+#include "data/TextoSQL.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+using textosql::ContieneEnCodigo;
+using textosql::ReemplazarEnCodigo;
+using textosql::ReemplazarPatronEnCodigo;
+using textosql::SoloCodigo;
+
+namespace {
+
+const QString kMarca = QStringLiteral("@Admin_");
+
+bool esMarcada(const QString& palabra) {
+    return palabra.startsWith(kMarca, Qt::CaseInsensitive) && palabra.size() > kMarca.size();
+}
+
+// The statement without its "@Admin_" markers: each marked name is the unrestricted object.
+QString quitarMarcas(const QString& sql) {
+    return textosql::TransformarPalabras(sql, [](const QString& palabra) {
+        return esMarcada(palabra) ? palabra.mid(kMarca.size()) : palabra;
+    });
+}
+
+bool tieneMarca(const QString& sql) {
+    return textosql::AlgunaPalabra(sql, esMarcada);
+}
+
+bool mismoNombre(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The restricted view of each object that has one.
+const std::vector<std::pair<const char*, const char*>>& vistasRestringidas() {
+    static const std::vector<std::pair<const char*, const char*>> v = {
+        {"MA_CUENTAS", "SS_MA_CUENTAS"},
+        {"V_TA_DEPOSITO", "SS_V_TA_DEPOSITO"},
+        {"MV_ASIENTOS", "SS_MV_ASIENTOS"},
+        {"V_TA_FAMILIAS", "SS_V_TA_FAMILIAS"},
+        {"V_TA_CAJAS", "SS_V_TA_CAJAS"},
+        {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO"},
+        {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"},
+    };
+    return v;
+}
+
+// Word boundaries for patterns: not inside a name nor after a qualifier's point.
+const QString kAntes = QStringLiteral("(?<![\\w@#$.])");
+const QString kDespues = QStringLiteral("(?![\\w@#$])");
+
+// Date-column names compared by day in an Oracle WHERE part.
+const QStringList& columnasFecha() {
+    static const QStringList c = {"FECHA",
+                                  "FECHAD",
+                                  "FECHAH",
+                                  "VENCIMIENTO",
+                                  "FECHASUBDIARIO",
+                                  "FECHAENTREGA",
+                                  "FECHA_A_VENCER",
+                                  "FECHA_DMR",
+                                  "INGRESO",
+                                  "EGRESO",
+                                  "FECHAHORA_GRABACION",
+                                  "FECHAHORA_MODIFICACION",
+                                  "FECHA_COMPRA",
+                                  "FECHA_REVALUACION",
+                                  "VENCIMIENTO_REGISTRO",
+                                  "VENCIMIENTO_SEGURO",
+                                  "VTO_VTV",
+                                  "VTO_C_VERDE",
+                                  "VTO_SEGURO",
+                                  "FECHAAVISO",
+                                  "FECHAALARMA",
+                                  "FECHALEIDO",
+                                  "FECHAPRESENTACION",
+                                  "FECHAVTOPRESENTACION",
+                                  "FECHA_CIERRE",
+                                  "FECHAMOV",
+                                  "FECHA_DESDE",
+                                  "FECHA_HASTA",
+                                  "FECHA_ALTA",
+                                  "FECHA_MODIFICACION",
+                                  "FECHA_INICIO",
+                                  "FECHA_FINALIZACION",
+                                  "FECHA_RENDICION",
+                                  "ACARGODESDE",
+                                  "FECHACASAMIENTO",
+                                  "FECHAINGRESO",
+                                  "FECHANACIMIENTO",
+                                  "FECHAINGRESOANTERIOR",
+                                  "FECHAEGRESO",
+                                  "VENCECONTRATO",
+                                  "FECHAALTA",
+                                  "PDESDE",
+                                  "PHASTA",
+                                  "FECHAPROCESO",
+                                  "FECHAHORAENTREVISTA",
+                                  "FECHAOPERATIVA",
+                                  "FECHAPAGO",
+                                  "FECHAHORA",
+                                  "FECHASOLICITUD",
+                                  "FECHACARGA",
+                                  "FECHACOMPROMETIDO",
+                                  "FECHAORDENCPRA",
+                                  "VENCEM",
+                                  "VENCER",
+                                  "FECHA_GRABACION",
+                                  "FHOFERTADESDE",
+                                  "FHOFERTAHASTA",
+                                  "FHOPERATIVA",
+                                  "FHALTA",
+                                  "FHCIERRE",
+                                  "COT_FECHA",
+                                  "FECHAESTINCIO",
+                                  "FECHAESTFIN",
+                                  "FECHAFINALIZACION",
+                                  "FECHAENCPTE",
+                                  "FECHAINCIO",
+                                  "FECHAFIN",
+                                  "FECHAREALINICIO",
+                                  "FECHAREALFIN",
+                                  "FECHAINVIADO",
+                                  "FECHARECIBIDO",
+                                  "ACTUALIZADO",
+                                  "FECHA_ANULACION",
+                                  "DIAMOLIENDA",
+                                  "DIAMEZCLA",
+                                  "FECHAEMISION",
+                                  "FINALIZADO",
+                                  "SINCRONIZADO",
+                                  "VENCEA",
+                                  "VENCEB",
+                                  "VENCEC",
+                                  "VENCEE",
+                                  "VENCEX"};
+    return c;
+}
+
+// A literal's text read as a date: day first (d/m/yyyy, d-m-yyyy) or ISO (yyyy-mm-dd),
+// with an optional time after a blank.
+QDate leerFecha(const QString& texto) {
+    static const QRegularExpression diaPrimero(QStringLiteral(
+        "^\\s*(\\d{1,2})[/-](\\d{1,2})[/-](\\d{4})(\\s+\\d{1,2}:\\d{2}(:\\d{2})?)?\\s*$"));
+    static const QRegularExpression iso(
+        QStringLiteral("^\\s*(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})([ "
+                       "T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?\\s*$"));
+    auto m = diaPrimero.match(texto);
+    if (m.hasMatch())
+        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    m = iso.match(texto);
+    if (m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return {};
+}
+
+// Position just after the first match of `patron` in the code, or -1.
+qsizetype finEnCodigo(const QString& sql, const QString& patron) {
+    const QRegularExpression re(patron, QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(SoloCodigo(sql));
+    return m.hasMatch() ? m.capturedEnd() : -1;
+}
+
+// TOP n: the row limit of Oracle.
+QString limiteFilas(const QString& sql) {
+    const QRegularExpression top(kAntes + QStringLiteral("TOP\\s+"),
+                                 QRegularExpression::CaseInsensitiveOption);
+    const auto m = top.match(SoloCodigo(sql));
+    if (!m.hasMatch()) return sql;
+    const QString cabeza = sql.left(m.capturedStart()).trimmed();
+    const QString resto = sql.mid(m.capturedEnd());
+    qsizetype finN = 0;
+    while (finN < resto.size() && !resto[finN].isSpace())
+        ++finN;
+    const QString n = resto.left(finN);
+    const QString cuerpo = resto.mid(finN).trimmed();
+    const QString codigoCuerpo = SoloCodigo(cuerpo);
+    static const QRegularExpression agrupaOrdena(kAntes + QStringLiteral("(GROUP|ORDER)\\s+BY") +
+                                                     kDespues,
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (agrupaOrdena.match(codigoCuerpo).hasMatch())
+        // ROWNUM is numbered before ORDER BY and GROUP BY: limit the finished rows instead.
+        return QStringLiteral("SELECT * FROM (") + cabeza + u' ' + cuerpo +
+               QStringLiteral(") WHERE ROWNUM <= ") + n;
+    const bool conWhere =
+        codigoCuerpo.contains(QStringLiteral(" WHERE "), Qt::CaseInsensitive) ||
+        SoloCodigo(cabeza).contains(QStringLiteral(" WHERE "), Qt::CaseInsensitive);
+    return cabeza + u' ' + cuerpo +
+           (conWhere ? QStringLiteral(" AND ROWNUM <= ") : QStringLiteral(" WHERE ROWNUM <= ")) + n;
+}
+
+// Quoted dates become TO_DATE literals.
+QString literalesFecha(const QString& sql) {
+    auto trozos = textosql::Trocear(sql);
+    for (auto& t : trozos) {
+        if (t.clase != textosql::Trozo::Literal || !t.texto.startsWith(u'\'')) continue;
+        QString dentro = t.texto.mid(1);
+        if (dentro.endsWith(u'\'')) dentro.chop(1);
+        const QDate fecha = leerFecha(dentro);
+        if (fecha.isValid())
+            t.texto = QStringLiteral("TO_DATE('") + fecha.toString(QStringLiteral("dd/MM/yyyy")) +
+                      QStringLiteral("','DD/MM/YYYY')");
+    }
+    QString r = textosql::Unir(trozos);
+    while (ContieneEnCodigo(r, QStringLiteral("TO_DATE(TO_DATE("))) {
+        r = ReemplazarEnCodigo(r, QStringLiteral("TO_DATE(TO_DATE("), QStringLiteral("TO_DATE("));
+        r.replace(QStringLiteral("'DD/MM/YYYY'),'DD/MM/YYYY')"), QStringLiteral("'DD/MM/YYYY')"),
+                  Qt::CaseInsensitive);
+    }
+    return r;
+}
+
+// After the first WHERE, a comparison with the empty literal is a test for null.
+QString vaciosANulos(const QString& sql) {
+    const qsizetype corte = finEnCodigo(sql, QStringLiteral("WHERE "));
+    if (corte < 0) return sql;
+    const QString cabeza = sql.left(corte);
+    QString cola = sql.mid(corte);
+    static const QRegularExpression vacio(QStringLiteral("= ?''(?!')"));
+    const QString codigo = SoloCodigo(cola);
+    std::vector<std::pair<qsizetype, qsizetype>> tramos;
+    for (auto it = vacio.globalMatch(codigo); it.hasNext();) {
+        const auto m = it.next();
+        // Only an empty literal ('' in the statement itself, not a blanked longer one).
+        if (cola.mid(m.capturedEnd() - 2, 2) == QStringLiteral("''"))
+            tramos.push_back({m.capturedStart(), m.capturedLength()});
+    }
+    for (auto it = tramos.rbegin(); it != tramos.rend(); ++it)
+        cola.replace(it->first, it->second, QStringLiteral(" IS NULL "));
+    return cabeza + cola;
+}
+
+// Style 103 of a TO_CHAR conversion is Oracle's day-first mask.
+QString estilo103(const QString& sql) {
+    QString r = sql;
+    const QString codigo = SoloCodigo(sql);
+    static const QRegularExpression tres(QStringLiteral("(?<![\\w.])103(?![\\w.])"));
+    std::vector<qsizetype> posiciones;
+    for (auto it = tres.globalMatch(codigo); it.hasNext();) {
+        const auto m = it.next();
+        const qsizetype parentesis = codigo.lastIndexOf(u'(', m.capturedStart());
+        if (parentesis >= 7 &&
+            codigo.mid(parentesis - 7, 8).toUpper() == QStringLiteral("TO_CHAR("))
+            posiciones.push_back(m.capturedStart());
+    }
+    for (auto it = posiciones.rbegin(); it != posiciones.rend(); ++it)
+        r.replace(*it, 3, QStringLiteral("'DD/MM/YYYY'"));
+    return r;
+}
+
+} // namespace
+
+QString DB_Dll::SS_TSinonimos(const QString& sql) {
+    if (gEsAdmin) return quitarMarcas(sql);
+    const bool mencionaAsientos = textosql::AlgunaPalabra(sql, [](const QString& palabra) {
+        const QString nombre = esMarcada(palabra) ? palabra.mid(kMarca.size()) : palabra;
+        return mismoNombre(nombre, "MV_ASIENTOS");
+    });
+    if (mencionaAsientos && !SSConfidencialidad) return quitarMarcas(sql);
+    // A statement that carries any marker reads the real accounts table everywhere.
+    const bool marcada = tieneMarca(sql);
+    return textosql::TransformarPalabras(sql, [marcada](const QString& palabra) {
+        if (esMarcada(palabra)) return palabra.mid(kMarca.size());
+        if (marcada) {
+            if (mismoNombre(palabra, "MA_CUENTAS")) return palabra;
+            if (mismoNombre(palabra, "SS_MA_CUENTAS")) return QStringLiteral("MA_CUENTAS");
+        }
+        for (const auto& [objeto, vista] : vistasRestringidas())
+            if (mismoNombre(palabra, objeto)) return QString::fromLatin1(vista);
+        return palabra;
+    });
+}
+
+QString DB_Dll::ORACLE_Dicc(const QString& Valor) {
+    if (!EsCadenaOracle(gConnString)) return Valor;
+    if (Util().ContarPalabras(Valor) < 2)
+        return Valor.toUpper() == QStringLiteral("LEN") ? QStringLiteral("LENGTH") : Valor;
+
+    QString s = Valor;
+    // Hints and functions Oracle does not know.
+    s = ReemplazarPatronEnCodigo(s, QStringLiteral("\\s*\\bwith\\s*\\(\\s*nolock\\s*\\)\\s*"),
+                                 QStringLiteral(" "));
+    s = ReemplazarPatronEnCodigo(s, kAntes + QStringLiteral("getdate\\s*\\(\\s*\\)"),
+                                 QStringLiteral("SYSDATE"));
+    s = limiteFilas(s);
+    s = ReemplazarPatronEnCodigo(s, kAntes + QStringLiteral("LEN\\s{0,4}\\("),
+                                 QStringLiteral("LENGTH("));
+
+    // Identifiers in brackets take double quotes.
+    {
+        auto trozos = textosql::Trocear(s);
+        for (auto& t : trozos) {
+            if (t.clase != textosql::Trozo::Corchetes) continue;
+            QString nombre = t.texto.mid(1);
+            if (nombre.endsWith(u']')) nombre.chop(1);
+            nombre.replace(QStringLiteral("]]"), QStringLiteral("]"));
+            t.texto = u'"' + nombre + u'"';
+        }
+        s = textosql::Unir(trozos);
+    }
+    // Date columns in the WHERE part are compared by day.
+    const qsizetype corte = finEnCodigo(s, QStringLiteral(" WHERE "));
+    if (corte >= 0) {
+        const QString patron = kAntes + QStringLiteral("(") + columnasFecha().join(u'|') +
+                               QStringLiteral(")") + kDespues + QStringLiteral("(?!\\.)");
+        s = s.left(corte) + ReemplazarPatronEnCodigo(
+                                s.mid(corte), patron,
+                                QStringLiteral("TO_DATE(TO_CHAR(\\1,'DD/MM/YYYY'),'DD/MM/YYYY')"));
+    }
+    s = literalesFecha(s);
+    s = ReemplazarPatronEnCodigo(s, kAntes + QStringLiteral("Charindex") + kDespues,
+                                 QStringLiteral("InStr"));
+    s = ReemplazarEnCodigo(s, QStringLiteral("CONVERT(NVARCHAR,"), QStringLiteral("TO_CHAR("));
+    s = ReemplazarEnCodigo(s, QStringLiteral("CONVERT(INT,"), QStringLiteral("TO_NUMBER("));
+    s = vaciosANulos(s);
+    s = estilo103(s);
+    s = ReemplazarPatronEnCodigo(s, kAntes + QStringLiteral("SUBSTRING\\("),
+                                 QStringLiteral("SUBSTR("));
+    s = ReemplazarPatronEnCodigo(s, kAntes + QStringLiteral("ISNULL\\("), QStringLiteral("NVL("));
+    return s;
+}
+
+QString DB_Dll::FiltraSentenciaOracle(QString& sentencia) {
+    if (ContieneEnCodigo(sentencia, QStringLiteral("SET NOCOUNT")) ||
+        ContieneEnCodigo(sentencia, QStringLiteral("IF NOT EXIST")))
+        sentencia.clear();
+    return sentencia;
+}
+
+void DB_Dll::EjecutaLoteOracle(const QString& SentenciaSQL, long* RecordsAffected) {
+    for (const QString& pieza : textosql::CortarLoteOracle(SentenciaSQL)) {
+        const QString cabeza = pieza.toUpper();
+        if (cabeza.startsWith(QStringLiteral("SET TRANSACTION"))) {
+            gCnn->BeginTrans();
+        } else if (cabeza.startsWith(QStringLiteral("COMMIT"))) {
+            gCnn->CommitTrans();
+        } else if (cabeza.startsWith(QStringLiteral("ROLLBACK"))) {
+            gCnn->RollbackTrans();
+        } else {
+            QString sentencia = ORACLE_Dicc(pieza);
+            FiltraSentenciaOracle(sentencia);
+            if (!sentencia.isEmpty()) gCnn->Execute(sentencia, RecordsAffected, -1);
+        }
+    }
+}

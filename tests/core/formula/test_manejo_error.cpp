@@ -1,0 +1,201 @@
+#include "core/LogErrores.h"
+#include "core/ManejoError.h"
+#include "platform/ui/Avisos.h"
+#include "platform/ui/Sistema.h"
+#include "platform/util/Entorno.h"
+#include "tests/comun/Arnes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plataforma;
+
+namespace {
+
+// A temporary folder named by TEMP and TMP, and the clock fixed, for one test.
+class EntornoManejo {
+public:
+    EntornoManejo() : reloj_(QDateTime(QDate(2026, 3, 15), QTime(10, 20, 30))) {
+        FijarVariableEntorno(QStringLiteral("TEMP"), dir_.path());
+        FijarVariableEntorno(QStringLiteral("TMP"), dir_.path());
+    }
+    ~EntornoManejo() { RestablecerEntorno(); }
+    QString Log() const { return dir_.filePath(QStringLiteral("QVERR.LOG")); }
+    QString Carpeta() const { return dir_.path(); }
+    QByteArray LeerLog() const {
+        QFile f(Log());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir dir_;
+    pruebas::RelojFijo reloj_;
+};
+
+} // namespace
+
+TEST(ManejoError, SinRutinaAbortar) {
+    EntornoManejo entorno;
+    pruebas::AvisosGuionados guion;
+    guion.Esperar(QStringLiteral("Ha ocurrido el Siguiente Error (1234) Falla  de prueba"),
+                  vbAbort);
+    const int r = ManejoError(
+        ErrorVB(1234, QStringLiteral("  Falla  de prueba  "), QStringLiteral("Rp_Tolvexa")));
+    EXPECT_EQ(r, vbAbort);
+    ASSERT_EQ(guion.Vistos().size(), 1u);
+    EXPECT_EQ(guion.Vistos()[0].titulo, QStringLiteral("Rp_Tolvexa Aviso al operador!!! - 2 "));
+    EXPECT_EQ(guion.Vistos()[0].estilo, vbAbortRetryIgnore + vbCritical);
+    EXPECT_EQ(guion.Vistos()[0].texto,
+              QStringLiteral("Ha ocurrido el Siguiente Error (1234) Falla  de prueba"));
+    EXPECT_EQ(QString::fromUtf8(entorno.LeerLog()),
+              QStringLiteral("03-15-2026 10:20:30 Rutina:  Mensaje Ha ocurrido el Siguiente "
+                             "Error (1234) Falla  de prueba Respondió : Abortar\r\n"));
+}
+
+TEST(ManejoError, ConRutinaReintentarYLineasQueSeAgregan) {
+    EntornoManejo entorno;
+    pruebas::AvisosGuionados guion;
+    guion.Esperar(QString(), vbRetry).Esperar(QString(), vbIgnore);
+    EXPECT_EQ(ManejoError(ErrorVB(3709, QStringLiteral("D"), QStringLiteral("Origen")), QVariant(),
+                          QStringLiteral("Cfg")),
+              vbRetry);
+    EXPECT_EQ(guion.Vistos()[0].titulo, QStringLiteral("Origen - Cfg Aviso al operador!!! - 2 "));
+    EXPECT_EQ(ManejoError(ErrorVB(5, QStringLiteral("E")), QVariant(), QStringLiteral("MenuExes")),
+              vbIgnore);
+    EXPECT_EQ(QString::fromUtf8(entorno.LeerLog()),
+              QStringLiteral("03-15-2026 10:20:30 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente "
+                             "Error (3709) D Respondió : Reintentar\r\n"
+                             "03-15-2026 10:20:30 Rutina: - MenuExes Mensaje Ha ocurrido el "
+                             "Siguiente Error (5) E Respondió : Ignorar\r\n"));
+}
+
+TEST(ManejoError, ErrorCeroSinAvisoPeroConArchivo) {
+    EntornoManejo entorno;
+    pruebas::AvisosGuionados guion; // any prompt fails the test
+    EXPECT_EQ(ManejoError(ErrorVB(0, QStringLiteral("nada")), QVariant(), QStringLiteral("X")), 0);
+    EXPECT_TRUE(QFileInfo::exists(entorno.Log()));
+    EXPECT_EQ(QFileInfo(entorno.Log()).size(), 0);
+    EXPECT_EQ(QFileInfo(entorno.Log()).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+TEST(ManejoError, BotonesDadosYPalabraVacia) {
+    EntornoManejo entorno;
+    pruebas::AvisosGuionados guion;
+    guion.Esperar(QString(), vbOK);
+    EXPECT_EQ(ManejoError(ErrorVB(7, QStringLiteral("x")), vbOKOnly + vbCritical), vbOK);
+    EXPECT_EQ(guion.Vistos()[0].estilo, vbCritical);
+    EXPECT_TRUE(QString::fromUtf8(entorno.LeerLog()).endsWith(QStringLiteral("Respondió : \r\n")));
+}
+
+TEST(ManejoError, CarpetaTemporalConYSinBarra) {
+    EntornoManejo entorno;
+    struct Caso {
+        QString temp, tmp, ruta;
+    } casos[] = {
+        {entorno.Carpeta(), entorno.Carpeta(), entorno.Carpeta() + QStringLiteral("/QVERR.LOG")},
+        {entorno.Carpeta(), entorno.Carpeta() + QStringLiteral("/"),
+         entorno.Carpeta() + QStringLiteral("/QVERR.LOG")},
+        {QStringLiteral("x"), QStringLiteral("  ") + entorno.Carpeta() + QStringLiteral("  "),
+         entorno.Carpeta() + QStringLiteral("/QVERR.LOG")},
+        // TMP counts only when TEMP is set; otherwise the environment object's folder.
+        {QStringLiteral("   "), entorno.Carpeta(),
+         QDir::cleanPath(orvanta::EntornoGlobal().CarpetaTemporal()) +
+             QStringLiteral("/QVERR.LOG")},
+        {QStringLiteral("x"), QString(),
+         QDir::cleanPath(orvanta::EntornoGlobal().CarpetaTemporal()) +
+             QStringLiteral("/QVERR.LOG")},
+    };
+    for (const auto& c : casos) {
+        FijarVariableEntorno(QStringLiteral("TEMP"), c.temp);
+        FijarVariableEntorno(QStringLiteral("TMP"), c.tmp);
+        if (c.temp.trimmed().isEmpty() || c.tmp.isEmpty())
+            continue; // the expected path was computed with these variables unset
+        EXPECT_EQ(RutaLogManejoError(), c.ruta)
+            << c.temp.toStdString() << "|" << c.tmp.toStdString();
+    }
+    // The fall-back cases, with their variables in place while the path is computed.
+    FijarVariableEntorno(QStringLiteral("TEMP"), QStringLiteral("   "));
+    FijarVariableEntorno(QStringLiteral("TMP"), entorno.Carpeta());
+    QString esperada = orvanta::EntornoGlobal().CarpetaTemporal();
+    if (!esperada.endsWith(u'/')) esperada += u'/';
+    EXPECT_EQ(RutaLogManejoError(), esperada + QStringLiteral("QVERR.LOG"));
+}
+
+TEST(ManejoError, UnEnlacePlantadoNoSeSigue) {
+    EntornoManejo entorno;
+    QTemporaryDir otro;
+    const QString victima = otro.filePath(QStringLiteral("victima.txt"));
+    {
+        QFile v(victima);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("intacto");
+    }
+    ASSERT_TRUE(QFile::link(victima, entorno.Log()));
+    pruebas::AvisosGuionados guion;
+    guion.Esperar(QString(), vbIgnore);
+    // The prompt and its answer are not disturbed by the refused log.
+    EXPECT_EQ(ManejoError(ErrorVB(9, QStringLiteral("x")), QVariant(), QStringLiteral("R")),
+              vbIgnore);
+    QFile v(victima);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("intacto"));
+}
+
+TEST(ManejoError, LogQueNoSePuedeEscribir) {
+    EntornoManejo entorno;
+    const QString inexistente = entorno.Carpeta() + QStringLiteral("/no/existe");
+    FijarVariableEntorno(QStringLiteral("TMP"), inexistente);
+    pruebas::AvisosGuionados guion;
+    guion.Esperar(QStringLiteral("(42)"), vbRetry);
+    EXPECT_EQ(ManejoError(ErrorVB(42, QStringLiteral("x"))), vbRetry);
+    EXPECT_FALSE(QFileInfo::exists(inexistente));
+}
+
+TEST(ManejoError, LasContrasenasNoSeMuestranNiSeGuardan) {
+    EntornoManejo entorno;
+    pruebas::AvisosGuionados guion;
+    guion.Esperar(QString(), vbAbort);
+    ManejoError(ErrorVB(-2147217843, QStringLiteral("Login failed; Server=x;UID=ana;PWD=secreto1"),
+                        QStringLiteral("Provider=SQLOLEDB;Password=secreto2")),
+                QVariant(), QStringLiteral("DatosBase"));
+    EXPECT_FALSE(guion.Vistos()[0].texto.contains(QStringLiteral("secreto")));
+    EXPECT_FALSE(guion.Vistos()[0].titulo.contains(QStringLiteral("secreto")));
+    EXPECT_FALSE(entorno.LeerLog().contains("secreto"));
+    EXPECT_TRUE(entorno.LeerLog().contains("UID=ana"));
+}
+
+TEST(LogErrores, LineaYPalabras) {
+    const QDateTime m(QDate(2026, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(
+        LineaLogErrores(m, QString(), QStringLiteral(" msg "), 4),
+        QStringLiteral("01-02-2026 03:04:05 Rutina:  Mensaje msg Respondió : Reintentar\r\n"));
+    EXPECT_EQ(LineaLogErrores(m, QStringLiteral("AbrirRecordset"), QStringLiteral("m"), 6),
+              QStringLiteral("01-02-2026 03:04:05 Rutina: - AbrirRecordset Mensaje m Respondió : "
+                             "Sí\r\n"));
+    const std::pair<int, const char*> palabras[] = {
+        {4, "Reintentar"}, {5, "Ignorar"}, {3, "Abortar"}, {2, "Cancelar"},
+        {6, "Sí"},         {7, "No"},      {1, ""},        {0, ""}};
+    for (const auto& [b, p] : palabras)
+        EXPECT_EQ(PalabraRespuesta(b), QString::fromUtf8(p)) << b;
+}
+
+TEST(LogErrores, AgregarCreaYAgrega) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("QVERR.LOG"));
+    EXPECT_TRUE(AgregarAlLog(ruta, QStringLiteral("uno\r\n")));
+    EXPECT_TRUE(AgregarAlLog(ruta, QStringLiteral("dós\r\n"), true));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("uno\r\ndós\r\n"));
+    EXPECT_FALSE(AgregarAlLog(dir.filePath(QStringLiteral("no/existe.log")), QStringLiteral("x")));
+    // A link is refused only when asked.
+    const QString enlace = dir.filePath(QStringLiteral("enlace.log"));
+    ASSERT_TRUE(QFile::link(ruta, enlace));
+    EXPECT_FALSE(AgregarAlLog(enlace, QStringLiteral("tres\r\n"), true));
+    EXPECT_TRUE(AgregarAlLog(enlace, QStringLiteral("tres\r\n")));
+}
