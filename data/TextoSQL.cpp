@@ -1,5 +1,8 @@
 #include "data/TextoSQL.h"
 
+#include "platform/ado/Tokenizador.h"
+#include "platform/ui/ErrorVB.h"
+
 #include <QRegularExpression>
 
 namespace textosql {
@@ -9,66 +12,49 @@ bool EsLetraPalabra(QChar c) {
 }
 
 std::vector<Trozo> Trocear(const QString& sql) {
+    using ado::dialecto::TipoToken;
+    std::vector<ado::dialecto::Token> tokens;
+    try {
+        tokens = ado::dialecto::Tokenizar(sql);
+    } catch (const plataforma::ErrorVB&) {
+        // An unterminated literal, name or comment: the server refuses the statement anyway.
+        // Taking it all as code keeps every rewriting (the restricted views above all) on.
+        return {{Trozo::Codigo, sql}};
+    }
     std::vector<Trozo> trozos;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    qsizetype inicioCodigo = 0;
+    qsizetype inicioCodigo = -1;
     auto cerrarCodigo = [&](qsizetype fin) {
-        if (fin > inicioCodigo)
+        if (inicioCodigo >= 0 && fin > inicioCodigo)
             trozos.push_back({Trozo::Codigo, sql.mid(inicioCodigo, fin - inicioCodigo)});
+        inicioCodigo = -1;
     };
-    // End of a piece closed by `cierre`, where a doubled closing mark stands for itself.
-    auto finDelimitado = [&](qsizetype desde, QChar cierre) {
-        qsizetype j = desde;
-        while (j < n) {
-            if (sql[j] == cierre) {
-                if (j + 1 < n && sql[j + 1] == cierre) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n; // unterminated: the rest belongs to the piece
-    };
-    while (i < n) {
-        const QChar c = sql[i];
+    for (const auto& t : tokens) {
         Trozo::Clase clase = Trozo::Codigo;
-        qsizetype fin = i;
-        if (c == u'\'') {
+        switch (t.tipo) {
+        case TipoToken::Cadena:
+        case TipoToken::CadenaN:
             clase = Trozo::Literal;
-            fin = finDelimitado(i + 1, u'\'');
-        } else if ((c == u'N' || c == u'n') && i + 1 < n && sql[i + 1] == u'\'' &&
-                   (i == 0 || !EsLetraPalabra(sql[i - 1]))) {
-            clase = Trozo::Literal;
-            fin = finDelimitado(i + 2, u'\'');
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            break;
+        case TipoToken::Comentario:
             clase = Trozo::Comentario;
-            fin = i + 2;
-            while (fin < n && sql[fin] != u'\n' && sql[fin] != u'\r')
-                ++fin;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            clase = Trozo::Comentario;
-            const qsizetype cierre = sql.indexOf(QStringLiteral("*/"), i + 2);
-            fin = cierre < 0 ? n : cierre + 2;
-        } else if (c == u'[') {
+            break;
+        case TipoToken::NombreCorchete:
             clase = Trozo::Corchetes;
-            fin = finDelimitado(i + 1, u']');
-        } else if (c == u'"') {
+            break;
+        case TipoToken::NombreCitado:
             clase = Trozo::Comillas;
-            fin = finDelimitado(i + 1, u'"');
+            break;
+        default:
+            break;
         }
         if (clase == Trozo::Codigo) {
-            ++i;
+            if (inicioCodigo < 0) inicioCodigo = t.inicio;
             continue;
         }
-        cerrarCodigo(i);
-        trozos.push_back({clase, sql.mid(i, fin - i)});
-        i = fin;
-        inicioCodigo = fin;
+        cerrarCodigo(t.inicio);
+        trozos.push_back({clase, sql.mid(t.inicio, t.largo)});
     }
-    cerrarCodigo(n);
+    cerrarCodigo(sql.size());
     return trozos;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Tokenizer of SQL Server text, private to the dialect pass. It is the one place that knows
-// where literals, quoted names and comments begin and end; every rewrite works on its tokens,
-// so nothing inside '…', N'…', "…", […] or a comment is ever touched.
+// Tokenizer of SQL Server text: the one place that knows where literals, quoted names and
+// comments begin and end. The dialect pass and the data layer's rewriting both work on its
+// tokens, so nothing inside '…', N'…', "…", […] or a comment is ever touched.
 #include <QString>
 #include <QStringView>
 #include <cstdint>

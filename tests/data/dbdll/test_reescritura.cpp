@@ -83,6 +83,9 @@ TEST_F(PruebaDB, SS_TSinonimos) {
          "SELECT * FROM SS_MA_CUENTAS -- @Admin_\n"},
         {"administrador no toca literales", true, false, "SELECT '@Admin_X' FROM @Admin_T",
          "SELECT '@Admin_X' FROM T"},
+        // A literal left open cannot hide a table from the restricted views.
+        {"literal sin cerrar", false, false, "SELECT * FROM MA_CUENTAS WHERE N = 'x",
+         "SELECT * FROM SS_MA_CUENTAS WHERE N = 'x"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
