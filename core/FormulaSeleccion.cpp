@@ -12,18 +12,8 @@
 
 namespace {
 
-// Trimmed, in this builder, means blanks removed from both ends (no other white space).
-QString Recortar(const QString& s) {
-    qsizetype i = 0, n = s.size();
-    while (i < n && s[i] == u' ')
-        ++i;
-    while (n > i && s[n - 1] == u' ')
-        --n;
-    return s.mid(i, n - i);
-}
-
 bool Vacio(const QString& s) {
-    return Recortar(s).isEmpty();
+    return RecortarBlancos(s).isEmpty();
 }
 
 // A quote typed in a bound must not close the literal it is written in.
@@ -53,7 +43,7 @@ QString SinCeros(const QString& s) {
     return orvanta::UtilidadesGlobal().QuitarCaracteres(s, QVariant(0));
 }
 QString SinNulos(const QString& s) {
-    return Recortar(SinCeros(s));
+    return RecortarBlancos(SinCeros(s));
 }
 
 // A bound of a numeric row as a number of the row's type. Long double holds 64-bit
@@ -98,7 +88,7 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
 
     for (const RangoFiltro& f : Filtros) {
         // 1. The connector, tested also on rows without bounds.
-        QString operador = Recortar(f.Operador);
+        QString operador = RecortarBlancos(f.Operador);
         if (operador.isEmpty()) operador = QStringLiteral("AND");
         if (operador.compare(QStringLiteral("AND"), Qt::CaseInsensitive) != 0 &&
             operador.compare(QStringLiteral("OR"), Qt::CaseInsensitive) != 0) {
@@ -132,10 +122,10 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
                 return;
             }
         } else if (EsNumerico(tipo)) {
-            const QString d = Recortar(f.Desde);
-            const QString h = tipo == 20 ? SinNulos(f.Hasta) : Recortar(f.Hasta);
+            const QString d = RecortarBlancos(f.Desde);
+            const QString h = tipo == 20 ? SinNulos(f.Hasta) : RecortarBlancos(f.Hasta);
             if (!h.isEmpty()) {
-                const long double vh = ValorNumerico(Recortar(f.Hasta), tipo);
+                const long double vh = ValorNumerico(RecortarBlancos(f.Hasta), tipo);
                 // Without a lower bound the range is open below.
                 if (!d.isEmpty() && ValorNumerico(d, tipo) > vh) {
                     Mensaje = mayor + f.Campo;
@@ -146,7 +136,7 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
                 ValorNumerico(d, tipo);
             }
         } else {
-            const QString d = Recortar(f.Desde), h = Recortar(f.Hasta);
+            const QString d = RecortarBlancos(f.Desde), h = RecortarBlancos(f.Hasta);
             if (!d.isEmpty() && !h.isEmpty() && d.compare(h, Qt::CaseInsensitive) > 0) {
                 Mensaje = mayor + f.Campo;
                 return;

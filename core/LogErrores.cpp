@@ -1,5 +1,7 @@
 #include "core/LogErrores.h"
 
+#include "core/TextoUtil.h"
+
 #include <QFile>
 
 #ifdef Q_OS_UNIX
@@ -10,15 +12,6 @@
 #endif
 
 namespace {
-// VB's Trim: blanks only.
-QString SinBlancos(const QString& s) {
-    qsizetype i = 0, n = s.size();
-    while (i < n && s[i] == u' ')
-        ++i;
-    while (n > i && s[n - 1] == u' ')
-        --n;
-    return s.mid(i, n - i);
-}
 
 #ifdef Q_OS_UNIX
 bool EscribirTodo(int fd, const QByteArray& datos) {
@@ -75,7 +68,7 @@ QString LineaLogErrores(const QDateTime& momento, const QString& rutina, const Q
                         int boton) {
     const QString parteRutina = rutina.isNull() ? QString() : QStringLiteral(" - ") + rutina;
     return momento.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(" Rutina: ") +
-           SinBlancos(parteRutina) + QStringLiteral(" Mensaje ") + SinBlancos(mensaje) +
+           RecortarBlancos(parteRutina) + QStringLiteral(" Mensaje ") + RecortarBlancos(mensaje) +
            QStringLiteral(" Respondió : ") + PalabraRespuesta(boton) + QStringLiteral("\r\n");
 }
 

@@ -1,5 +1,7 @@
 #include "core/ManejoError.h"
 
+#include "core/TextoUtil.h"
+
 #include "core/LogErrores.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/Avisos.h"
@@ -7,22 +9,11 @@
 #include "platform/util/Entorno.h"
 #include "platform/util/Utilidades.h"
 
-namespace {
-QString SinBlancos(const QString& s) {
-    qsizetype i = 0, n = s.size();
-    while (i < n && s[i] == u' ')
-        ++i;
-    while (n > i && s[n - 1] == u' ')
-        --n;
-    return s.mid(i, n - i);
-}
-} // namespace
-
 QString RutaLogManejoError() {
     // TMP is taken only when TEMP is set too; otherwise the outside library's folder.
     QString carpeta;
-    if (!SinBlancos(plataforma::VariableEntorno(QStringLiteral("TEMP"))).isEmpty())
-        carpeta = SinBlancos(plataforma::VariableEntorno(QStringLiteral("TMP")));
+    if (!RecortarBlancos(plataforma::VariableEntorno(QStringLiteral("TEMP"))).isEmpty())
+        carpeta = RecortarBlancos(plataforma::VariableEntorno(QStringLiteral("TMP")));
     if (carpeta.isEmpty()) carpeta = orvanta::EntornoGlobal().CarpetaTemporal();
     carpeta = orvanta::UtilidadesGlobal().AgregarBarra(carpeta);
     if (!carpeta.endsWith(u'/')) carpeta += u'/';
@@ -45,7 +36,7 @@ int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
     // Passwords never reach the box or the log.
     const QString mensaje = OcultarContrasenas(
         QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(CodErr.Number) +
-        QStringLiteral(") ") + SinBlancos(CodErr.Description));
+        QStringLiteral(") ") + RecortarBlancos(CodErr.Description));
     const QString titulo = OcultarContrasenas(CodErr.Source + parteRutina +
                                               QStringLiteral(" Aviso al operador!!! - 2 "));
     const int botones = Botones.isValid() ? Botones.toInt()

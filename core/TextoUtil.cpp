@@ -107,3 +107,12 @@ qint16 DiasDelMes(const QString& Mes, const QString& Anio) {
     }
     return qint16(dias[m0]);
 }
+
+QString RecortarBlancos(const QString& texto) {
+    qsizetype desde = 0, hasta = texto.size();
+    while (desde < hasta && texto[desde] == u' ')
+        ++desde;
+    while (hasta > desde && texto[hasta - 1] == u' ')
+        --hasta;
+    return texto.mid(desde, hasta - desde);
+}

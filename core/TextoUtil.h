@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+// VB's Trim: blanks removed from both ends, and no other white space.
+QString RecortarBlancos(const QString& texto);
+
 // On an Oracle main connection, "… top n * …" becomes "… * … WHERE ROWNUM <= n" and the
 // single word "LEN" becomes "LENGTH"; on any other connection the text comes back as it is.
 // A "top " with no "*" after it raises plataforma::ErrorVB 5.

@@ -4,6 +4,8 @@
 // date format, whatever the machine's locale.
 #include "data/DB_Dll.h"
 
+#include "core/TextoUtil.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -317,10 +319,5 @@ bool DB_Dll::ADOBoolean(const QVariant& Qtype) {
 }
 
 QString DB_Dll::Recortar(const QString& texto) {
-    qsizetype desde = 0, hasta = texto.size();
-    while (desde < hasta && texto[desde] == QLatin1Char(' '))
-        ++desde;
-    while (hasta > desde && texto[hasta - 1] == QLatin1Char(' '))
-        --hasta;
-    return texto.mid(desde, hasta - desde);
+    return RecortarBlancos(texto);
 }

@@ -3,6 +3,7 @@
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/BaseEmbebida.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,23 +12,8 @@
 
 namespace fixtura {
 
-inline QString CadenaLocal(const QString& base) {
-    return QStringLiteral("PROVIDER=SQLOLEDB;Server=(local);Database =%1;UId=%1;Pwd=%1;").arg(base);
-}
-
-// Creates <program folder>/datos/<base>.sqlite and runs the statements on it.
-inline void CrearBase(const pruebas::CarpetaProgramaTemporal& carpeta, const QString& base,
-                      const QStringList& sentencias) {
-    QDir().mkpath(carpeta.Archivo(QStringLiteral("datos")));
-    QFile archivo(carpeta.Archivo(QStringLiteral("datos/%1.sqlite").arg(base)));
-    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
-    archivo.close();
-    auto cnn = ado::Connection::Crear();
-    cnn->Open(CadenaLocal(base));
-    for (const QString& s : sentencias)
-        cnn->Execute(s);
-    cnn->Close();
-}
+using pruebas::CadenaLocal;
+using pruebas::CrearBase;
 
 // Points an instance at the embedded database without opening it.
 inline void Configurar(DB_Dll& db, const QString& base) {
