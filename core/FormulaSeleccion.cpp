@@ -26,7 +26,7 @@ QString DentroDeComillas(const QString& s) {
 std::optional<QDate> FechaDeCota(const QString& cota) {
     QString literal;
     try {
-        literal = orvanta::UtilidadesGlobal().FechaFormula(cota);
+        literal = util::UtilidadesGlobal().FechaFormula(cota);
     } catch (const plataforma::ErrorVB& e) {
         if (e.Number == plataforma::ErroresVB::TipoIncompatible) return std::nullopt;
         throw;
@@ -40,7 +40,7 @@ std::optional<QDate> FechaDeCota(const QString& cota) {
 
 // The bound without characters of code 0 (which some controls leave behind).
 QString SinCeros(const QString& s) {
-    return orvanta::UtilidadesGlobal().QuitarCaracteres(s, QVariant(0));
+    return util::UtilidadesGlobal().QuitarCaracteres(s, QVariant(0));
 }
 QString SinNulos(const QString& s) {
     return RecortarBlancos(SinCeros(s));
@@ -146,7 +146,7 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
         // 3. The condition of the row.
         QString c;
         if (tipo == 7) {
-            auto& util = orvanta::UtilidadesGlobal();
+            auto& util = util::UtilidadesGlobal();
             // The date that was checked is the date that is written.
             if (!SinNulos(f.Desde).isEmpty())
                 c = f.Campo + QStringLiteral(" >= ") + util.FechaFormula(SinCeros(f.Desde)) + u' ';

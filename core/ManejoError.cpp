@@ -14,8 +14,8 @@ QString RutaLogManejoError() {
     QString carpeta;
     if (!RecortarBlancos(plataforma::VariableEntorno(QStringLiteral("TEMP"))).isEmpty())
         carpeta = RecortarBlancos(plataforma::VariableEntorno(QStringLiteral("TMP")));
-    if (carpeta.isEmpty()) carpeta = orvanta::EntornoGlobal().CarpetaTemporal();
-    carpeta = orvanta::UtilidadesGlobal().AgregarBarra(carpeta);
+    if (carpeta.isEmpty()) carpeta = util::EntornoGlobal().CarpetaTemporal();
+    carpeta = util::UtilidadesGlobal().AgregarBarra(carpeta);
     if (!carpeta.endsWith(u'/')) carpeta += u'/';
     return carpeta + QStringLiteral("QVERR.LOG");
 }

@@ -60,7 +60,7 @@ QString AdaptarSQLOracle(const QString& Texto) {
 
 QString AdaptarSQLOracle(const QString& Texto, const QString& CadenaConexion) {
     if (!EsCadenaOracle(CadenaConexion)) return Texto;
-    if (orvanta::UtilidadesGlobal().ContarPalabras(Texto) >= 2) {
+    if (util::UtilidadesGlobal().ContarPalabras(Texto) >= 2) {
         if (!Texto.contains(QStringLiteral("top "), Qt::CaseInsensitive)) return Texto;
         const qsizetype p = Texto.indexOf(QStringLiteral("top"), 0, Qt::CaseInsensitive);
         const QString cabeza = Texto.left(p);

@@ -49,8 +49,8 @@ DB_Dll::DB_Dll() : gCnn(ado::Connection::Crear()) {}
 
 DB_Dll::~DB_Dll() = default;
 
-orvanta::DialogoArchivo& DB_Dll::CmdDlg() {
-    if (!cmdDlg_) cmdDlg_ = std::make_unique<orvanta::DialogoArchivo>();
+util::DialogoArchivo& DB_Dll::CmdDlg() {
+    if (!cmdDlg_) cmdDlg_ = std::make_unique<util::DialogoArchivo>();
     return *cmdDlg_;
 }
 

@@ -15,7 +15,7 @@
 #include <QVariant>
 #include <memory>
 
-namespace orvanta {
+namespace util {
 class DialogoArchivo;
 }
 
@@ -29,7 +29,7 @@ public:
     // ---- Public variables ---------------------------------------------------------------
     QString gUsuarioClave; // proposed in the connection dialog's password box
     // The file dialog that chooses the local database file; created on first use.
-    orvanta::DialogoArchivo& CmdDlg();
+    util::DialogoArchivo& CmdDlg();
     bool gOpenFlag = false;
     QVariant gIgnoraPassWord; // True: OpenLocalADODB uses gUserPassWord without asking
     ado::ConnectionPtr gCnn;  // the one connection of this instance
@@ -149,9 +149,9 @@ private:
     QString FiltraSentenciaOracle(QString& sentencia);
     void EjecutaLoteOracle(const QString& SentenciaSQL, long* RecordsAffected);
 
-    orvanta::Utilidades& Util() { return util_; }
-    orvanta::Utilidades util_;
-    std::unique_ptr<orvanta::DialogoArchivo> cmdDlg_;
+    util::Utilidades& Util() { return util_; }
+    util::Utilidades util_;
+    std::unique_ptr<util::DialogoArchivo> cmdDlg_;
 
     // ---- Private helpers of the key lookups, quoting and schema members -----------------
     // (extended by the members of those parts)

@@ -292,7 +292,7 @@ bool CargarUsuarios(sqlite3* db, QString* error) {
     bool bien = true;
     for (const Usuario& u : usuarios) {
         const QByteArray clave =
-            orvanta::UtilidadesGlobal().Encriptar(QString::fromLatin1(u.clave)).toUtf8();
+            util::UtilidadesGlobal().Encriptar(QString::fromLatin1(u.clave)).toUtf8();
         sqlite3_bind_text(st, 1, u.nombre, -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, u.sistema, -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 3, clave.constData(), -1, SQLITE_TRANSIENT);

@@ -1,6 +1,6 @@
 #include "platform/util/Ansi.h"
 
-namespace orvanta {
+namespace util {
 
 namespace {
 // 0x80..0x9F; the five bytes Windows leaves undefined keep their own value, as
@@ -25,4 +25,4 @@ QString DecodificarAnsi(const QByteArray& bytes) {
     return texto;
 }
 
-} // namespace orvanta
+} // namespace util

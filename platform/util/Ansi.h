@@ -4,11 +4,11 @@
 #include <QChar>
 #include <QString>
 
-namespace orvanta {
+namespace util {
 
 // The character of an ANSI code (0..255); codes above 255 are taken as Unicode code points.
 QChar CaracterAnsi(int codigo);
 // Single-byte Windows-1252 text to QString.
 QString DecodificarAnsi(const QByteArray& bytes);
 
-} // namespace orvanta
+} // namespace util

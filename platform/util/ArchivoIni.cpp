@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace orvanta {
+namespace util {
 
 namespace {
 
@@ -88,4 +88,4 @@ ArchivoIni& ArchivoIniGlobal() {
     return instancia;
 }
 
-} // namespace orvanta
+} // namespace util

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace orvanta {
+namespace util {
 
 class ArchivoIni {
 public:
@@ -25,4 +25,4 @@ public:
 // The program-wide instance.
 ArchivoIni& ArchivoIniGlobal();
 
-} // namespace orvanta
+} // namespace util

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Sistema.h"
 
-namespace orvanta {
+namespace util {
 
 QString AuxiliarReportes::RutaAplicacion() const {
     return ruta_.isEmpty() ? plataforma::AgregarBarra(plataforma::CarpetaPrograma()) : ruta_;
@@ -19,4 +19,4 @@ AuxiliarReportes& AuxiliarReportesGlobal() {
     return instancia;
 }
 
-} // namespace orvanta
+} // namespace util

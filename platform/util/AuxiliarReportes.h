@@ -4,7 +4,7 @@
 // created on first use.
 #include <QString>
 
-namespace orvanta {
+namespace util {
 
 class AuxiliarReportes {
 public:
@@ -24,4 +24,4 @@ private:
 // The program-wide instance.
 AuxiliarReportes& AuxiliarReportesGlobal();
 
-} // namespace orvanta
+} // namespace util

@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace orvanta {
+namespace util {
 
 QStringList DialogoArchivo::ConvertirFiltro(const QString& filtro) {
     QStringList filtros;
@@ -55,4 +55,4 @@ DialogoArchivo& DialogoArchivoGlobal() {
     return instancia;
 }
 
-} // namespace orvanta
+} // namespace util

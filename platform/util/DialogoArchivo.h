@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvanta {
+namespace util {
 
 class DialogoArchivo {
 public:
@@ -37,4 +37,4 @@ private:
 // The program-wide instance.
 DialogoArchivo& DialogoArchivoGlobal();
 
-} // namespace orvanta
+} // namespace util

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace orvanta {
+namespace util {
 
 QString Entorno::NombrePC() const {
     return plataforma::NombreEquipo();
@@ -70,4 +70,4 @@ Entorno& EntornoGlobal() {
     return instancia;
 }
 
-} // namespace orvanta
+} // namespace util

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace orvanta {
+namespace util {
 
 class Entorno {
 public:
@@ -34,4 +34,4 @@ public:
 // The program-wide instance.
 Entorno& EntornoGlobal();
 
-} // namespace orvanta
+} // namespace util

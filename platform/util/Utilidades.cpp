@@ -18,7 +18,7 @@
 #include <QWidget>
 #include <cmath>
 
-namespace orvanta {
+namespace util {
 
 namespace {
 
@@ -71,8 +71,8 @@ int valorSimbolo(QChar c) {
 // Where a form's state lives: an INI file in the user's settings folder, so that
 // QSettings::setPath can redirect it (tests).
 QSettings ajustes() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvanta"),
-                     QStringLiteral("Orvanta2"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("rp_tolvexa"),
+                     QStringLiteral("formularios"));
 }
 
 QString grupoFormulario(const QWidget* formulario, const QString& clave) {
@@ -340,4 +340,4 @@ Utilidades& UtilidadesGlobal() {
     return instancia;
 }
 
-} // namespace orvanta
+} // namespace util

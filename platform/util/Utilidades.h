@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace orvanta {
+namespace util {
 
 class Utilidades {
 public:
@@ -58,4 +58,4 @@ public:
 // The program-wide instance.
 Utilidades& UtilidadesGlobal();
 
-} // namespace orvanta
+} // namespace util

@@ -104,11 +104,9 @@ TEST(ManejoError, CarpetaTemporalConYSinBarra) {
          entorno.Carpeta() + QStringLiteral("/QVERR.LOG")},
         // TMP counts only when TEMP is set; otherwise the environment object's folder.
         {QStringLiteral("   "), entorno.Carpeta(),
-         QDir::cleanPath(orvanta::EntornoGlobal().CarpetaTemporal()) +
-             QStringLiteral("/QVERR.LOG")},
+         QDir::cleanPath(util::EntornoGlobal().CarpetaTemporal()) + QStringLiteral("/QVERR.LOG")},
         {QStringLiteral("x"), QString(),
-         QDir::cleanPath(orvanta::EntornoGlobal().CarpetaTemporal()) +
-             QStringLiteral("/QVERR.LOG")},
+         QDir::cleanPath(util::EntornoGlobal().CarpetaTemporal()) + QStringLiteral("/QVERR.LOG")},
     };
     for (const auto& c : casos) {
         FijarVariableEntorno(QStringLiteral("TEMP"), c.temp);
@@ -121,7 +119,7 @@ TEST(ManejoError, CarpetaTemporalConYSinBarra) {
     // The fall-back cases, with their variables in place while the path is computed.
     FijarVariableEntorno(QStringLiteral("TEMP"), QStringLiteral("   "));
     FijarVariableEntorno(QStringLiteral("TMP"), entorno.Carpeta());
-    QString esperada = orvanta::EntornoGlobal().CarpetaTemporal();
+    QString esperada = util::EntornoGlobal().CarpetaTemporal();
     if (!esperada.endsWith(u'/')) esperada += u'/';
     EXPECT_EQ(RutaLogManejoError(), esperada + QStringLiteral("QVERR.LOG"));
 }

@@ -276,7 +276,7 @@ TEST_F(BaseDemo, UsuariosConClaveCodificadaYDerechos) {
         ASSERT_TRUE(rs && !rs->EOF_()) << c.nombre;
         const QString guardada = rs->GetFields()["Password"].Value().toString();
         EXPECT_NE(guardada, QString::fromLatin1(c.clave)); // never stored in clear
-        EXPECT_EQ(orvanta::UtilidadesGlobal().Desencriptar(guardada), QString::fromLatin1(c.clave));
+        EXPECT_EQ(util::UtilidadesGlobal().Desencriptar(guardada), QString::fromLatin1(c.clave));
         EXPECT_EQ(rs->GetFields()["Administrador"].Value().toInt(), c.administrador);
         EXPECT_EQ(rs->GetFields()["UNegocio"].Value().toString(), c.unegocio);
         EXPECT_EQ(rs->GetFields()["SISTEMA"].Value().toString(), c.sistema);

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using orvanta::ArchivoIni;
+using util::ArchivoIni;
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST(ArchivoIni, LeeSinDistinguirMayusculasEnArchivoSeccionYClave) {
         {"otro.ini", seccion, "BaseDeDatos", "1", "1"}, // missing file
         {"", seccion, "BaseDeDatos", "1", "1"},
     };
-    const ArchivoIni& ini = orvanta::ArchivoIniGlobal();
+    const ArchivoIni& ini = util::ArchivoIniGlobal();
     for (const auto& c : casos)
         EXPECT_EQ(ini.LeerValorIni(c.archivo, c.seccion, c.clave, c.porDefecto), c.esperado)
             << c.archivo.toStdString() << " [" << c.seccion.toStdString() << "] "
@@ -80,13 +80,12 @@ TEST(ArchivoIni, UbicarArchivoPrefiereElNombreExacto) {
     // No exact match: the first in name order ("D" before "d").
     EXPECT_EQ(ArchivoIni::UbicarArchivo(carpeta.Archivo("Du000ri.Ini")),
               carpeta.Archivo("DU000RI.INI"));
-    EXPECT_EQ(orvanta::ArchivoIniGlobal().LeerValorIni("du000ri.ini", "s", "k"), "minusculas");
+    EXPECT_EQ(util::ArchivoIniGlobal().LeerValorIni("du000ri.ini", "s", "k"), "minusculas");
     EXPECT_EQ(ArchivoIni::UbicarArchivo(carpeta.Archivo("nada.ini")), carpeta.Archivo("nada.ini"));
 }
 
 TEST(ArchivoIni, ArchivoSinFinDeLineaNiSaltosWindows) {
     pruebas::CarpetaProgramaTemporal carpeta;
     escribir(carpeta.Archivo("a.ini"), "[Estacion]\nFlatToolbars = 0");
-    EXPECT_EQ(orvanta::ArchivoIniGlobal().LeerValorIni("A.INI", "ESTACION", "flattoolbars", "1"),
-              "0");
+    EXPECT_EQ(util::ArchivoIniGlobal().LeerValorIni("A.INI", "ESTACION", "flattoolbars", "1"), "0");
 }

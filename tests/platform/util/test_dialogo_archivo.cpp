@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using orvanta::DialogoArchivo;
+using util::DialogoArchivo;
 
 namespace {
 

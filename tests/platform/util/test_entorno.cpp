@@ -11,8 +11,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-using orvanta::Entorno;
-using orvanta::EntornoGlobal;
+using util::Entorno;
+using util::EntornoGlobal;
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST(Entorno, EjecutarArchivoAbreConElEscritorioSinShell) {
 
 TEST(AuxiliarReportes, RutaAplicacionTerminaEnBarra) {
     pruebas::CarpetaProgramaTemporal carpeta;
-    orvanta::AuxiliarReportes aux;
+    util::AuxiliarReportes aux;
     EXPECT_EQ(aux.RutaAplicacion(), carpeta.Ruta() + "/"); // not set yet: the program folder
     aux.RutaAplicacion("/opt/rp");
     EXPECT_EQ(aux.RutaAplicacion(), "/opt/rp/");
@@ -97,7 +97,7 @@ TEST(AuxiliarReportes, RutaAplicacionTerminaEnBarra) {
     EXPECT_EQ(aux.RutaAplicacion(), "/opt/rp/");
     aux.FinalizarReporte(30);
     EXPECT_EQ(aux.RutaAplicacion(), "/opt/rp/");
-    EXPECT_EQ(&orvanta::AuxiliarReportesGlobal(), &orvanta::AuxiliarReportesGlobal());
+    EXPECT_EQ(&util::AuxiliarReportesGlobal(), &util::AuxiliarReportesGlobal());
 }
 
 #include "test_entorno.moc"

@@ -29,7 +29,7 @@ protected:
                            QDir::tempPath() + "/rp_util_ajustes");
     }
     QTemporaryDir carpeta_;
-    const orvanta::Utilidades u_{};
+    const util::Utilidades u_{};
 };
 
 QRect areaPantalla() {
@@ -49,7 +49,7 @@ TEST_F(Formularios, GuardarYRestaurarPorNombreYClave) {
         u_.GuardarFormulario(&form, "Detalle");
     }
     // The state is in the redirected folder.
-    EXPECT_TRUE(QFileInfo::exists(carpeta_.filePath("Orvanta/Orvanta2.ini")));
+    EXPECT_TRUE(QFileInfo::exists(carpeta_.filePath("rp_tolvexa/formularios.ini")));
 
     QWidget otra;
     otra.setObjectName("FrmRankingConsumo");
@@ -100,12 +100,12 @@ TEST_F(Formularios, UbicarFormularioNoSacaDeLaPantallaUnaVentanaGrande) {
     QWidget form;
     const QRect area = areaPantalla();
     form.setGeometry(-500, -500, area.width() + 300, area.height() + 300);
-    orvanta::EntornoGlobal().UbicarFormulario(&form);
+    util::EntornoGlobal().UbicarFormulario(&form);
     EXPECT_EQ(form.frameGeometry().topLeft(), area.topLeft());
 
     QWidget chico;
     chico.setGeometry(0, 0, 100, 60);
-    orvanta::EntornoGlobal().UbicarFormulario(&chico);
+    util::EntornoGlobal().UbicarFormulario(&chico);
     EXPECT_TRUE(area.contains(chico.frameGeometry()));
     EXPECT_LE(std::abs(chico.frameGeometry().center().x() - area.center().x()), 1);
 }

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <random>
 
-using orvanta::Utilidades;
-using orvanta::UtilidadesGlobal;
 using plataforma::ErrorVB;
+using util::Utilidades;
+using util::UtilidadesGlobal;
 
 namespace {
 
