@@ -3,6 +3,7 @@
 #include "Fixtura.h"
 
 #include "data/frmAcceso.h"
+#include "demo/GeneradorDemo.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -242,29 +243,32 @@ TEST_F(PruebaDB, AbrirDosVecesCierraYReabreUnaVez) {
     EXPECT_TRUE(db.gOpenFlag);
 }
 
-// Administrator flag read from the users table.
+// Administrator flag read from the users table of the demo company.
 TEST_F(PruebaDB, MatrizDeAdministrador) {
-    fixtura::CrearBase(carpeta, QStringLiteral("EMPRESA"),
-                       {QStringLiteral("CREATE TABLE TA_USUARIOS (NOMBRE varchar(20) COLLATE "
-                                       "SQLSERVER, ADMINISTRADOR int)"),
-                        QStringLiteral("INSERT INTO TA_USUARIOS VALUES ('JEFE', 1)"),
-                        QStringLiteral("INSERT INTO TA_USUARIOS VALUES ('EMPLEADO', 0)"),
-                        QStringLiteral("INSERT INTO TA_USUARIOS VALUES ('NULO', NULL)")});
+    QString error;
+    ASSERT_TRUE(demo::CrearDemo(carpeta.Ruta(), 1, &error)) << error.toStdString();
     fixtura::CrearBase(carpeta, QStringLiteral("SINUSUARIOS"),
                        {QStringLiteral("CREATE TABLE T (A int)")});
+    // The suite's own tables admit an empty flag.
+    fixtura::CrearBase(carpeta, QStringLiteral("NULOS"),
+                       {QStringLiteral("CREATE TABLE TA_USUARIOS (NOMBRE varchar(20) COLLATE "
+                                       "SQLSERVER, ADMINISTRADOR int)"),
+                        QStringLiteral("INSERT INTO TA_USUARIOS VALUES ('NULO', NULL)")});
     struct Caso {
         const char* nombre;
         QString base, usuario;
         bool validaAdmin, muestraError, esperado;
     };
     const Caso casos[] = {
-        {"administrador", "EMPRESA", "JEFE", true, true, true},
-        {"no administrador", "EMPRESA", "EMPLEADO", true, true, false},
-        {"valor nulo", "EMPRESA", "NULO", true, true, false},
-        {"usuario inexistente", "EMPRESA", "NADIE", true, true, false},
-        {"sin validar", "EMPRESA", "EMPLEADO", false, true, true},
-        {"apertura silenciosa con tabla", "EMPRESA", "EMPLEADO", true, false, true},
-        {"sin tabla de usuarios", "SINUSUARIOS", "JEFE", true, true, false},
+        {"valor nulo", "NULOS", "NULO", true, true, false},
+        {"administrador", "DEMO", "ADMIN", true, true, true},
+        {"administrador escrito en minúsculas", "DEMO", "admin", true, true, true},
+        {"no administrador", "DEMO", "OPERADOR", true, true, false},
+        {"usuario inexistente", "DEMO", "NADIE", true, true, false},
+        {"usuario vacío", "DEMO", "", true, true, false},
+        {"sin validar", "DEMO", "OPERADOR", false, true, true},
+        {"apertura silenciosa con tabla", "DEMO", "OPERADOR", true, false, true},
+        {"sin tabla de usuarios", "SINUSUARIOS", "ADMIN", true, true, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
