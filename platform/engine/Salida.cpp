@@ -1,0 +1,93 @@
+#include "platform/engine/Salida.h"
+
+#include "platform/ui/ErrorVB.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace motor {
+
+namespace {
+
+// Both outputs lay the whole report out first: the footer's "de m" is final only then.
+void Completar(DocumentoReporte& documento) {
+    while (documento.Avanzar(50)) {
+    }
+}
+
+QPageLayout DisposicionDe(const PaginaDibujo& pagina) {
+    const bool apaisada = pagina.tamano.width() > pagina.tamano.height();
+    const QSizeF vertical = apaisada ? pagina.tamano.transposed() : pagina.tamano;
+    return QPageLayout(QPageSize(vertical, QPageSize::Point),
+                       apaisada ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+std::pair<int, int> Rango(const DocumentoReporte& documento, int desde, int hasta) {
+    const int total = documento.PaginasListas();
+    const int primera = desde <= 0 ? 1 : desde;
+    const int ultima = (hasta <= 0 || hasta > total) ? total : hasta;
+    return {primera, ultima};
+}
+
+// Draws pages onto a device that starts on a page of its own; `nueva` starts the next page
+// with that page's layout.
+template <typename Dispositivo>
+void Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pintor, int primera,
+             int ultima) {
+    for (int n = primera; n <= ultima; ++n) {
+        const PaginaDibujo& pagina = documento.Pagina(n - 1);
+        if (n > primera) {
+            dispositivo.setPageLayout(DisposicionDe(pagina));
+            dispositivo.newPage();
+        }
+        const QRectF destino(QPointF(0, 0),
+                             QSizeF(pintor.device()->width(), pintor.device()->height()));
+        PintarPagina(pintor, pagina, destino);
+    }
+}
+
+} // namespace
+
+void ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, int hasta) {
+    Completar(documento);
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        throw plataforma::ErrorVB(plataforma::ErroresVB::RutaNoEncontrada,
+                                  QStringLiteral("No se puede escribir el archivo %1").arg(ruta));
+    const auto [primera, ultima] = Rango(documento, desde, hasta);
+    {
+        QPdfWriter pdf(&archivo);
+        pdf.setTitle(documento.Titulo());
+        pdf.setCreator(QStringLiteral("Ranking de Compras"));
+        pdf.setResolution(300);
+        if (ultima >= primera) pdf.setPageLayout(DisposicionDe(documento.Pagina(primera - 1)));
+        QPainter pintor(&pdf);
+        Dibujar(documento, pdf, pintor, primera, ultima);
+        pintor.end();
+    }
+    if (!archivo.commit())
+        throw plataforma::ErrorVB(plataforma::ErroresVB::RutaNoEncontrada,
+                                  QStringLiteral("No se puede escribir el archivo %1").arg(ruta));
+}
+
+void ImprimirDocumento(DocumentoReporte& documento, QPrinter& impresora, int desde, int hasta) {
+    Completar(documento);
+    const auto [primera, ultima] = Rango(documento, desde, hasta);
+    if (ultima < primera) return;
+    impresora.setFullPage(true);
+    impresora.setDocName(documento.Titulo());
+    impresora.setPageLayout(DisposicionDe(documento.Pagina(primera - 1)));
+    QPainter pintor;
+    if (!pintor.begin(&impresora))
+        throw plataforma::ErrorVB(plataforma::ErroresVB::LlamadaInvalida,
+                                  QStringLiteral("No se puede iniciar la impresión"));
+    Dibujar(documento, impresora, pintor, primera, ultima);
+    pintor.end();
+}
+
+} // namespace motor
