@@ -45,4 +45,5 @@ void ReiniciarInstanciasDB() {
 
 QString UsuarioActual;
 QString ClaveActual;
+QString CajaActual;
 bool SSConfidencialidad = false;

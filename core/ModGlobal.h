@@ -17,6 +17,8 @@ void ReiniciarInstanciasDB();
 // The logged-in application user and password.
 extern QString UsuarioActual;
 extern QString ClaveActual;
+// The till of the workstation, passed on to the programs the suite starts.
+extern QString CajaActual;
 
 // Setting SSConfidencialidad: restricted users read MV_ASIENTOS through its restricted view.
 extern bool SSConfidencialidad;
