@@ -46,4 +46,9 @@ void ReiniciarInstanciasDB() {
 QString UsuarioActual;
 QString ClaveActual;
 QString CajaActual;
+QString ParametroAdicional;
+QString ParametroMenu;
+QString SeccionEstacion;
+double EstiloBarras = 0;
+QString ConnStringDSN;
 bool SSConfidencialidad = false;

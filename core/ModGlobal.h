@@ -20,5 +20,13 @@ extern QString ClaveActual;
 // The till of the workstation, passed on to the programs the suite starts.
 extern QString CajaActual;
 
+// ---- Start-up ----------------------------------------------------------------------------
+extern QString ParametroAdicional; // @ParametroAdicional of the parameter string
+extern QString ParametroMenu;      // @Menu; stored only
+extern QString SeccionEstacion;    // DU000ri.INI section of this workstation (50 at most)
+extern double EstiloBarras;        // toolbar style: FlatToolbars of DU000ri.INI
+// The report's connection text: "DSN=<db>; UID=<login>; PWD=<password>".
+extern QString ConnStringDSN;
+
 // Setting SSConfidencialidad: restricted users read MV_ASIENTOS through its restricted view.
 extern bool SSConfidencialidad;
