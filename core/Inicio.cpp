@@ -107,13 +107,21 @@ std::pair<QString, QString> credencialesBase(const QString& base) {
     return {usuario.isEmpty() ? base : usuario, clave.isEmpty() ? base : clave};
 }
 
+void prepararConexion(const QString& carpeta);
+
 struct Conexion {
     QString servidor, base, login, password;
 };
 
-void conectarPrincipal(const Conexion& c, QString& ConnString, long lCursor,
-                       const QString& carpeta) {
+// Opens the main and statistics connections and prepares what the report and the lookups
+// need. With `abrir` false the main connection is already open: only the preparation runs.
+void conectarPrincipal(const Conexion& c, QString& ConnString, long lCursor, const QString& carpeta,
+                       bool abrir) {
     DB_Dll& p = gDBPrincipal();
+    if (!abrir) {
+        prepararConexion(carpeta);
+        return;
+    }
     QString servidor = c.servidor;
     ejecutarPasosInicio({
         [&] {
@@ -152,6 +160,11 @@ void conectarPrincipal(const Conexion& c, QString& ConnString, long lCursor,
         [&] { p.gCnn->SetCommandTimeout(TimeOutBD); },
         [&] { p.gCnn->SetIsolationLevel(ado::adXactReadUncommitted); },
     });
+    prepararConexion(carpeta);
+}
+
+void prepararConexion(const QString& carpeta) {
+    DB_Dll& p = gDBPrincipal();
     if (p.gDBName.isEmpty()) return;
     const QString rutaMascaras = carpeta + QStringLiteral("consultas.qvx");
     ejecutarPasosInicio({
@@ -402,7 +415,7 @@ void IniciarAplicacion(bool LeerIni, QString& CadenaParametros, QString& ConnStr
 
     bool conectar = !gDBPrincipal().gOpenFlag;
     for (;;) {
-        if (conectar) conectarPrincipal(c, ConnString, lCursor, carpeta);
+        conectarPrincipal(c, ConnString, lCursor, carpeta, conectar);
         if (etapaLogin(c) == ResultadoLogin::Aceptado) break;
         conectar = true; // another database named in the dialog: a new pass, a fresh count
     }

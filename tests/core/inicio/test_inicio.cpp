@@ -213,3 +213,20 @@ TEST_F(PruebaInicio, UsuarioYClaveDeLaBaseDesdeLaEstacion) {
     EXPECT_EQ(gDBPrincipal().gUserPassWord, "s3creta");
     EXPECT_EQ(EstiloBarras, 2.5);
 }
+
+TEST_F(PruebaInicio, ConexionYaAbiertaSoloPreparaYValida) {
+    CrearDemo();
+    DB_Dll& p = gDBPrincipal();
+    p.gServidor = QStringLiteral("(local)");
+    p.gDBName = p.gUsuario = p.gUserPassWord = QStringLiteral("DEMO");
+    p.OpenServerADODB(false, 3, QString(), false, false);
+    ASSERT_TRUE(p.gOpenFlag);
+    UsuarioActual = QStringLiteral("ADMIN");
+    ClaveActual = QStringLiteral("admin123");
+    // The parameter string is not read again.
+    Iniciar(QStringLiteral("@server=(local); @dbname=OTRA; @usuario=NADIE; @Password=x;"));
+    EXPECT_EQ(p.gDBName, "DEMO");
+    EXPECT_EQ(UsuarioActual, "ADMIN");
+    EXPECT_EQ(ConnStringDSN, "DSN=DEMO; UID=DEMO; PWD=DEMO");
+    EXPECT_EQ(Filas("Control_Acceso"), 1);
+}
