@@ -204,16 +204,20 @@ void ModeloConsulta::aplicarOrden() {
     std::iota(orden_.begin(), orden_.end(), 0);
     const std::size_t ancho = static_cast<std::size_t>(columnas_);
     const std::size_t c = static_cast<std::size_t>(columnaOrden_);
-    const QString* base = celdas_.data();
+    // The suite's text order (case and trailing blanks ignored) is the plain order of the
+    // case-folded, right-trimmed texts: folded once here instead of at every comparison.
+    std::vector<QString> claves(marcas_.size());
+    for (std::size_t r = 0; r < claves.size(); ++r)
+        claves[r] = motor::SinBlancosDerecha(celdas_[r * ancho + c]).toString().toCaseFolded();
+    const auto comparar = [&](int a, int b) {
+        return QStringView(claves[static_cast<std::size_t>(a)])
+            .compare(QStringView(claves[static_cast<std::size_t>(b)]), Qt::CaseSensitive);
+    };
     if (ascendente_) {
-        std::stable_sort(orden_.begin(), orden_.end(), [&](int a, int b) {
-            return motor::CompararTexto(base[static_cast<std::size_t>(a) * ancho + c],
-                                        base[static_cast<std::size_t>(b) * ancho + c]) < 0;
-        });
+        std::stable_sort(orden_.begin(), orden_.end(),
+                         [&](int a, int b) { return comparar(a, b) < 0; });
     } else {
-        std::stable_sort(orden_.begin(), orden_.end(), [&](int a, int b) {
-            return motor::CompararTexto(base[static_cast<std::size_t>(a) * ancho + c],
-                                        base[static_cast<std::size_t>(b) * ancho + c]) > 0;
-        });
+        std::stable_sort(orden_.begin(), orden_.end(),
+                         [&](int a, int b) { return comparar(a, b) > 0; });
     }
 }
