@@ -105,6 +105,7 @@ Rp_Tolvexa::Rp_Tolvexa(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Rp_Tolvexa"));
     setWindowTitle(QStringLiteral("Ranking de Compras"));
     ConstruirControles();
+    PrepararCampos();
     ConectarReglas();
 }
 
@@ -560,12 +561,4 @@ void Rp_Tolvexa::Form_Unload() {
     }
     hide();
     plataforma::Terminar(plataforma::CodigoSalida::Normal);
-}
-
-// ---- Range fields ---------------------------------------------------------------------------
-
-void Rp_Tolvexa::OcultarBusquedaCodigo() {}
-
-bool Rp_Tolvexa::eventFilter(QObject* objeto, QEvent* evento) {
-    return QMainWindow::eventFilter(objeto, evento);
 }

@@ -114,6 +114,8 @@ public:
     void HabilitarFiltrosZona(bool Habilitar);
     void HabilitarListaPrecios();
     void MarcarUnidadesNegocio(bool Valor);
+    // The lookup of the current range field (CONSULTAR, right button on a field).
+    void ConsultarCampo();
 
 signals:
     // A toolbar button pressed (its key); the report run answers it.
@@ -142,6 +144,17 @@ private:
 
     // Range fields.
     void ConstruirCampos(QGridLayout* filtros);
+    void PrepararCampos();
+    void TXTFIELDS_GotFocus(int Index);
+    void TXTFIELDS_LostFocus(int Index);
+    void TXTFIELDS_KeyDown(int Index, int& KeyCode, int Shift);
+    void TXTFIELDS_KeyUp(int Index, int& KeyCode, int Shift);
+    void TXTFIELDS_KeyPress(int Index, int& KeyAscii);
+    void TXTFIELDS_MouseDown(int Index, int Button);
+    void BusquedaCodigo1_LostFocus();
+    void BusquedaCodigo1_CodigoSeleccionado();
+    bool Form_KeyDown(int KeyCode, int Shift);
+    void CompletarFechaHasta(int Index);
 
     std::vector<int> camposMarcados_;
     bool cerrado_ = false;
