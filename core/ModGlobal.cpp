@@ -45,6 +45,7 @@ void ReiniciarInstanciasDB() {
 
 QString UsuarioActual;
 QString ClaveActual;
+QString ParametroAdicional;
 bool SSConfidencialidad = false;
 
 QString TablaConfiguracion;

@@ -19,6 +19,9 @@ void ReiniciarInstanciasDB();
 extern QString UsuarioActual;
 extern QString ClaveActual;
 
+// The value of the start-up key @ParametroAdicional ("" when absent).
+extern QString ParametroAdicional;
+
 // Setting SSConfidencialidad: restricted users read MV_ASIENTOS through its restricted view.
 extern bool SSConfidencialidad;
 
