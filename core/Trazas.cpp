@@ -135,10 +135,9 @@ void GrabarErrorAux(const QString& Sentencia, QString& Proceso, long NumeroError
     const auto asignar = [&rs](const char* campo, const QVariant& valor) -> protocolo::Paso {
         return [&rs, campo, valor] { rs->SetValue(QString::fromLatin1(campo), valor); };
     };
+    // The values below are taken as the steps are listed.
+    if (Proceso.isEmpty()) Proceso = NombreProceso();
     PasosSilenciosos({
-                         [&] {
-                             if (Proceso.isEmpty()) Proceso = NombreProceso();
-                         },
                          [&] {
                              db.AbrirRecordset(
                                  QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs,

@@ -1,50 +1,11 @@
 // The statement builders and the script run in one transaction on the demo company.
-#include "core/ModGlobal.h"
+#include "ConDemo.h"
 #include "core/Sentencias.h"
-#include "core/Trazas.h"
-#include "data/DB_Dll.h"
-#include "demo/GeneradorDemo.h"
-#include "tests/comun/BaseEmbebida.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-const QDateTime kMomento(QDate(2024, 3, 15), QTime(9, 41, 27));
-
-class Guion : public ::testing::Test {
-protected:
-    void SetUp() override {
-        plataforma::FijarVariableEntorno(QStringLiteral("TEMP"), temporal_.path());
-        plataforma::FijarVariableEntorno(QStringLiteral("TMP"), temporal_.path());
-        plataforma::FijarNombreEquipo(QStringLiteral("puesto-7"));
-        FijarNombreProceso(QStringLiteral("rp_tolvexa"));
-        ReiniciarInstanciasDB();
-        UsuarioActual = QStringLiteral("PEPE");
-        QString error;
-        ASSERT_TRUE(demo::CrearDemo(carpeta_.Ruta(), 1, &error)) << error.toStdString();
-        DB_Dll& db = gDBPrincipal();
-        db.gServidor = QStringLiteral("(local)");
-        db.gDBName = db.gUsuario = db.gUserPassWord = QStringLiteral("DEMO");
-        db.OpenServerADODB(false, 3, QString(), false, true);
-        ASSERT_TRUE(db.gOpenFlag);
-    }
-    void TearDown() override {
-        ReiniciarInstanciasDB();
-        UsuarioActual.clear();
-        FijarNombreProceso(QString());
-        plataforma::RestablecerEntorno();
-    }
-    QVariant Valor(const QString& sql) {
-        auto rs = gDBPrincipal().gCnn->Execute(sql);
-        return rs->EOF_() ? QVariant() : (*rs)[0];
-    }
-
-    pruebas::CarpetaProgramaTemporal carpeta_;
-    QTemporaryDir temporal_;
-    pruebas::RelojFijo reloj_{kMomento};
-};
+using pruebas::kMomento;
+class Guion : public pruebas::ConDemo {};
 
 TEST_F(Guion, ParesDeCampoYValor) {
     QVector<CampoValor> lista;
