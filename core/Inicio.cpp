@@ -1,19 +1,20 @@
 // Start-up and login.
 //
-// Provisional wiring: the configuration store (CargarConfiguracion), the statistics connection
-// (ConectarEstadisticas, ExtraerServidor, TimeOutBD), the mask file (CrearMascaraConsultas),
-// the trace rows (RegistrarAccionCpte, RegistrarAccesoFormulario), the focus colours and the
-// lookup facade's set-up (PrepararLibConsultas) come from core/InicioProvisional.h until
-// their own modules land.
+// Provisional wiring: the lookup facade's set-up goes through PrepararLibConsultas
+// (core/InicioProvisional.h) until the facade's instance lands.
 #include "core/Inicio.h"
 
+#include "core/Configuracion.h"
 #include "core/Dll_Display.h"
+#include "core/Estadisticas.h"
 #include "core/InicioProvisional.h"
 #include "core/Lanzador.h"
 #include "core/LogErrores.h"
 #include "core/ManejoError.h"
+#include "core/MascaraConsultas.h"
 #include "core/ModGlobal.h"
 #include "core/TextoUtil.h"
+#include "core/Trazas.h"
 #include "data/DB_Dll.h"
 #include "data/frmAcceso.h"
 #include "platform/ui/Avisos.h"
@@ -166,7 +167,8 @@ void conectarPrincipal(const Conexion& c, QString& ConnString, long lCursor, con
 void prepararConexion(const QString& carpeta) {
     DB_Dll& p = gDBPrincipal();
     if (p.gDBName.isEmpty()) return;
-    const QString rutaMascaras = carpeta + QStringLiteral("consultas.qvx");
+    // The program folder's mask file, else the per-user one where the folder is read-only.
+    const QString rutaMascaras = RutaMascaraConsultas();
     ejecutarPasosInicio({
         [&] {
             ConnStringDSN = QStringLiteral("DSN=") + p.gDBName + QStringLiteral("; UID=") +
@@ -176,7 +178,7 @@ void prepararConexion(const QString& carpeta) {
         [&] { p.gCnn->SetDefaultDatabase(p.gDBName); },
         [&] { PrepararLibConsultas(p.gConnString, rutaMascaras); },
         [&] {
-            if (!QFileInfo(rutaMascaras).isFile()) CrearMascaraConsultas(rutaMascaras);
+            if (!ExisteArchivo(rutaMascaras)) CrearMascaraConsultas(rutaMascaras);
         },
         [&] { p.gCnn->SetDefaultDatabase(p.gDBName); },
         [&] { CargarConfiguracion(carpeta); },

@@ -3,7 +3,6 @@
 // shared handler's log in the test's folder, and every program-wide value reset.
 #include "core/Dll_Display.h"
 #include "core/Inicio.h"
-#include "core/InicioProvisional.h"
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
 #include "data/RegistroBases.h"

@@ -47,7 +47,8 @@ TEST_F(PruebaInicio, BuenInicioSinDialogo) {
     EXPECT_EQ(ConnStringDSN, "DSN=DEMO; UID=DEMO; PWD=DEMO");
     EXPECT_TRUE(p.gEsAdmin);
     EXPECT_EQ(p.gCnn->IsolationLevel(), ado::adXactReadUncommitted);
-    EXPECT_EQ(p.gCnn->CommandTimeout(), 90);
+    EXPECT_EQ(TimeOutBD, 120); // the demo statistics database's setting
+    EXPECT_EQ(p.gCnn->CommandTimeout(), 120);
     EXPECT_TRUE(gDBEstadisticas().gOpenFlag);
     EXPECT_EQ(CartelProgreso().Ventana(), nullptr); // the banner is closed
     auto rs = p.gCnn->Execute(
