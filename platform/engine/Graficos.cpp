@@ -110,6 +110,8 @@ Escala EscalaDe(const DatosGrafico& datos) {
         e.maximo = std::max(e.maximo, valor);
     }
     if (e.maximo - e.minimo <= 0) e.maximo = e.minimo + 1;
+    // Room under the lowest negative bar for its value, clear of the category labels.
+    if (e.minimo < 0) e.minimo -= (e.maximo - e.minimo) * 0.06;
     return e;
 }
 

@@ -695,8 +695,8 @@ bool VistaPrevia::Exportar(Formato formato, const QString& ruta) {
 
 // ---- Keys and closing ------------------------------------------------------------------------
 
-bool VistaPrevia::TeclaNavegacion(int tecla, Qt::KeyboardModifiers modificadores) {
-    const QWidget* foco = QApplication::focusWidget();
+bool VistaPrevia::TeclaNavegacion(const QWidget* foco, int tecla,
+                                  Qt::KeyboardModifiers modificadores) {
     const bool enTexto = foco && (qobject_cast<const QLineEdit*>(foco) ||
                                   qobject_cast<const QAbstractSpinBox*>(foco) ||
                                   qobject_cast<const QComboBox*>(foco));
@@ -748,7 +748,7 @@ bool VistaPrevia::eventFilter(QObject* objeto, QEvent* evento) {
     const auto* widget = static_cast<QWidget*>(objeto);
     if (widget->window() != this) return false;
     const auto* tecla = static_cast<QKeyEvent*>(evento);
-    return TeclaNavegacion(tecla->key(), tecla->modifiers());
+    return TeclaNavegacion(widget, tecla->key(), tecla->modifiers());
 }
 
 void VistaPrevia::reject() {

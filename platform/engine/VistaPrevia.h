@@ -90,7 +90,8 @@ private:
     void AplicarZoom();
     void GuardarZoom() const;
     void FinCarga();
-    bool TeclaNavegacion(int tecla, Qt::KeyboardModifiers modificadores);
+    // `foco`: the control the key was meant for.
+    bool TeclaNavegacion(const QWidget* foco, int tecla, Qt::KeyboardModifiers modificadores);
 
     std::shared_ptr<DocumentoReporte> documento_;
     int pagina_ = -1;
