@@ -80,7 +80,7 @@ std::shared_ptr<DocumentoPrueba> Pequeno() {
 
 // Thousands of pages, each costing a little to lay out.
 std::shared_ptr<DocumentoPrueba> Grande() {
-    return std::make_shared<DocumentoPrueba>(60000, 8, 20, 40);
+    return std::make_shared<DocumentoPrueba>(60000, 8, 20, 200);
 }
 
 } // namespace
@@ -333,7 +333,7 @@ TEST(VistaPrevia, ReporteGrandeMuestraLaPrimeraPaginaConProgresoYSePuedeDetener)
     EXPECT_EQ(doc->PaginasListas(), 1);
     EXPECT_EQ(v.PaginaActual(), 1);
     v.show();
-    Procesar(150);
+    ASSERT_TRUE(EsperarQue([&] { return doc->PaginasListas() > 50; }));
     EXPECT_TRUE(v.Cargando());
     EXPECT_EQ(v.cursor().shape(), Qt::BusyCursor);
     EXPECT_TRUE(Control<QProgressBar>(v, "BarProgreso")->isVisible());
@@ -373,7 +373,7 @@ TEST(VistaPrevia, EscDuranteLaCargaCierraYDetiene) {
     auto doc = Grande();
     VistaPrevia v(doc);
     v.show();
-    Procesar(80);
+    ASSERT_TRUE(EsperarQue([&] { return doc->PaginasListas() > 10; }));
     ASSERT_TRUE(v.Cargando());
     Tecla(Control<QScrollArea>(v, "AreaPagina"), Qt::Key_Escape);
     EXPECT_FALSE(v.isVisible());
