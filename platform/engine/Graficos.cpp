@@ -284,4 +284,21 @@ int DibujarGraficos(const QString& letras, const QString& titulo, const DatosGra
     return dibujados;
 }
 
+void DibujarPedidoGrafico(const PedidoGrafico& pedido, std::vector<ElementoDibujo>& salida) {
+    const bool hayImportes = std::any_of(pedido.totales.begin(), pedido.totales.end(),
+                                         [](const TotalGrafico& t) { return t.columna1 != 0; });
+    DatosGrafico datos;
+    for (const auto& t : pedido.totales)
+        datos.emplace_back(t.etiqueta, hayImportes ? t.columna1 : t.cantidad);
+    const QString serie = hayImportes ? pedido.serie1 : QStringLiteral("Cantidad");
+    QString titulo = pedido.titulo.trimmed();
+    if (!serie.trimmed().isEmpty())
+        titulo = titulo.isEmpty() ? serie.trimmed()
+                                  : QStringLiteral("%1 - %2").arg(titulo, serie.trimmed());
+    PaginaDibujo pagina;
+    DibujarGrafico(pedido.tipo.toLatin1(), titulo, datos, pedido.rect, pagina);
+    salida.insert(salida.end(), std::make_move_iterator(pagina.elementos.begin()),
+                  std::make_move_iterator(pagina.elementos.end()));
+}
+
 } // namespace motor

@@ -2,6 +2,7 @@
 // Charts drawn into the display list, so they show, print and export like the rest of a page.
 // A report asks for charts with a text of letters, one chart per letter: T pie, B bar, L line.
 // Every item a chart draws carries the rol "grafico".
+#include "platform/engine/GanchoGraficos.h"
 #include "platform/engine/ListaDibujo.h"
 
 #include <QRectF>
@@ -33,5 +34,11 @@ void DibujarGrafico(char tipo, const QString& titulo, const DatosGrafico& datos,
 // shares of `area`. Returns how many charts were drawn.
 int DibujarGraficos(const QString& letras, const QString& titulo, const DatosGrafico& datos,
                     const QRectF& area, PaginaDibujo& pagina);
+
+// The engine's chart drawer (FijarDibujanteGraficos): one chart of the request's kind over the
+// group totals, titled with the report's title and the series. It charts the first amount
+// column (serie1); when that column is zero throughout (amounts not shown) it charts the
+// quantities instead.
+void DibujarPedidoGrafico(const PedidoGrafico& pedido, std::vector<ElementoDibujo>& salida);
 
 } // namespace motor

@@ -128,13 +128,19 @@ private:
     std::optional<int> resaltado_;
 };
 
-VistaPrevia::VistaPrevia(std::shared_ptr<DocumentoReporte> documento, QWidget* padre)
-    : QDialog(padre), documento_(std::move(documento)) {
+VistaPrevia::VistaPrevia(std::shared_ptr<DocumentoReporte> documento,
+                         const OpcionesVentana& opciones, QWidget* padre)
+    : QDialog(padre), documento_(std::move(documento)), conBotones_(opciones.conBotones) {
     setObjectName(QStringLiteral("VistaPrevia"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Vista previa - %1").arg(documento_->Titulo()));
+    setWindowTitle(opciones.titulo.isEmpty()
+                       ? QStringLiteral("Vista previa - %1").arg(documento_->Titulo())
+                       : opciones.titulo);
     ConstruirControles();
+    if (!conBotones_)
+        for (QWidget* w : std::initializer_list<QWidget*>{cmdImprimir_, cmdPdf_, cmdXlsx_, cmdCsv_})
+            w->hide();
 
     const QString zoom = Ajustes().value(QStringLiteral("Zoom")).toString();
     if (zoom == QLatin1String("pagina"))
@@ -725,7 +731,7 @@ bool VistaPrevia::TeclaNavegacion(const QWidget* foco, int tecla,
         txtBuscar_->selectAll();
         return true;
     case Qt::Key_P:
-        if (!ctrl) return false;
+        if (!ctrl || !conBotones_) return false;
         Imprimir();
         return true;
     case Qt::Key_F3:
@@ -756,9 +762,10 @@ void VistaPrevia::reject() {
     QDialog::reject();
 }
 
-void MostrarVistaPrevia(std::shared_ptr<DocumentoReporte> documento, QWidget* padre) {
-    VistaPrevia vista(std::move(documento), padre);
-    vista.setWindowState(vista.windowState() | Qt::WindowMaximized);
+void MostrarVistaPrevia(std::shared_ptr<DocumentoReporte> documento,
+                        const OpcionesVentana& opciones) {
+    VistaPrevia vista(std::move(documento), opciones, QApplication::activeWindow());
+    if (opciones.maximizada) vista.setWindowState(vista.windowState() | Qt::WindowMaximized);
     plataforma::EjecutarModal(vista);
 }
 

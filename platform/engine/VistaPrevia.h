@@ -5,6 +5,7 @@
 // (the last page, printing, exporting, searching past the pages ready) lays out the rest
 // first, still with progress and a way to stop.
 #include "platform/engine/ListaDibujo.h"
+#include "platform/engine/MotorReporte.h"
 
 #include <QDialog>
 #include <memory>
@@ -35,7 +36,10 @@ public:
         int elemento = 0; // index in the page's items
     };
 
-    explicit VistaPrevia(std::shared_ptr<DocumentoReporte> documento, QWidget* padre = nullptr);
+    // `opciones`: the window title (empty: "Vista previa - " and the report's title) and
+    // whether the print and export buttons are on; the caller decides the window state.
+    explicit VistaPrevia(std::shared_ptr<DocumentoReporte> documento,
+                         const OpcionesVentana& opciones = {}, QWidget* padre = nullptr);
     ~VistaPrevia() override;
 
     // ---- State, for the caller and tests -----------------------------------------------
@@ -94,6 +98,7 @@ private:
     bool TeclaNavegacion(const QWidget* foco, int tecla, Qt::KeyboardModifiers modificadores);
 
     std::shared_ptr<DocumentoReporte> documento_;
+    bool conBotones_ = true;
     int pagina_ = -1;
     Ajuste ajuste_ = Ajuste::AnchoPagina;
     int porcentaje_ = 100;
@@ -127,7 +132,9 @@ private:
     QPushButton* cmdCancelarCarga_ = nullptr;
 };
 
-// The engine's window destination: shows the report in a modal, maximised preview.
-void MostrarVistaPrevia(std::shared_ptr<DocumentoReporte> documento, QWidget* padre = nullptr);
+// The engine's window destination (MotorReporte::FijarMostrarEnVentana): shows the report in
+// a modal preview over the active window, maximised when the options say so.
+void MostrarVistaPrevia(std::shared_ptr<DocumentoReporte> documento,
+                        const OpcionesVentana& opciones);
 
 } // namespace motor

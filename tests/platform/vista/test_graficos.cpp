@@ -152,3 +152,34 @@ TEST(Graficos, MuchasCategoriasSeResumenEnOtros) {
     motor::DibujarGrafico('T', "t", muchos, QRectF(0, 0, 500, 300), p);
     EXPECT_EQ(int(DeTipo(p, ElementoDibujo::Tipo::Sector).size()), motor::MaximoCategoriasGrafico);
 }
+
+TEST(Graficos, DibujanteDelMotorSobreLosTotalesDeGrupo) {
+    motor::PedidoGrafico pedido;
+    pedido.tipo = 'B';
+    pedido.titulo = "Ranking";
+    pedido.serie1 = "Costo";
+    pedido.serie2 = "Venta";
+    pedido.rect = QRectF(40, 400, 515, 300);
+    pedido.totales = {{"Rubro 1", 100, 150, 7}, {"Rubro 2", 300, 360, 2}};
+    std::vector<ElementoDibujo> salida(1); // items already on the page stay
+    motor::DibujarPedidoGrafico(pedido, salida);
+    PaginaDibujo p;
+    p.elementos.assign(salida.begin() + 1, salida.end());
+    EXPECT_EQ(Veces(p, "Ranking - Costo"), 1);
+    auto rects = Barras(p);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_NEAR(rects[1]->rect.height(), 3 * rects[0]->rect.height(), 1e-6); // 300 vs 100
+    EXPECT_EQ(Veces(p, "300,00"), 2);
+
+    // No amounts shown: the quantities are charted.
+    for (auto& t : pedido.totales)
+        t.columna1 = 0;
+    pedido.tipo = 'T';
+    salida.clear();
+    motor::DibujarPedidoGrafico(pedido, salida);
+    p.elementos = salida;
+    EXPECT_EQ(Veces(p, "Ranking - Cantidad"), 1);
+    const auto sectores = DeTipo(p, ElementoDibujo::Tipo::Sector);
+    ASSERT_EQ(sectores.size(), 2u);
+    EXPECT_NEAR(std::abs(sectores[0]->anguloBarrido), 7.0 / 9 * 360, 1e-9);
+}

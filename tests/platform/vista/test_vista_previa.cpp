@@ -88,19 +88,47 @@ std::shared_ptr<DocumentoPrueba> Grande() {
 TEST(VistaPrevia, AbreMaximizadaYEscLaCierra) {
     pruebas::ModalesGuionados modales;
     bool maximizada = false;
-    QString etiqueta;
+    QString etiqueta, titulo;
     modales.Esperar([&](QDialog& d) {
         maximizada = d.windowState() & Qt::WindowMaximized;
+        titulo = d.windowTitle();
         auto& v = static_cast<VistaPrevia&>(d);
         EsperarQue([&] { return !v.Cargando(); });
         etiqueta = Etiqueta(v);
+        EXPECT_TRUE(Control<QPushButton>(v, "CmdImprimir")->isVisible());
         Tecla(Control<QScrollArea>(v, "AreaPagina"), Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
-    motor::MostrarVistaPrevia(Pequeno());
+    motor::OpcionesVentana opciones;
+    opciones.maximizada = true;
+    // The engine's window hook takes this very function.
+    motor::MotorReporte::MostrarDocumento gancho = motor::MostrarVistaPrevia;
+    gancho(Pequeno(), opciones);
     EXPECT_EQ(modales.Mostrados(), 1);
     EXPECT_TRUE(maximizada);
     EXPECT_EQ(etiqueta, "Página 1 de 4");
+    EXPECT_EQ(titulo, "Vista previa - Ranking de prueba");
+}
+
+TEST(VistaPrevia, SinBotonesNoImprimeNiExporta) {
+    pruebas::ModalesGuionados modales;
+    modales.Esperar([&](QDialog& d) {
+        EXPECT_FALSE(d.windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(d.windowTitle(), "Compras 2026");
+        for (const char* boton :
+             {"CmdImprimir", "CmdExportarPdf", "CmdExportarXlsx", "CmdExportarCsv"})
+            EXPECT_FALSE(Control<QPushButton>(d, boton)->isVisible()) << boton;
+        EXPECT_TRUE(Control<QPushButton>(d, "CmdSiguiente")->isVisible());
+        // Ctrl+P opens nothing: a print dialog here would fail the modal script.
+        Tecla(Control<QScrollArea>(d, "AreaPagina"), Qt::Key_P, Qt::ControlModifier);
+        Control<QPushButton>(d, "CmdCerrar")->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    motor::OpcionesVentana opciones;
+    opciones.conBotones = false;
+    opciones.titulo = "Compras 2026";
+    motor::MostrarVistaPrevia(Pequeno(), opciones);
+    EXPECT_EQ(modales.Mostrados(), 1);
 }
 
 TEST(VistaPrevia, NavegacionConBotonesYTeclas) {
