@@ -166,6 +166,9 @@ VistaPrevia::VistaPrevia(std::shared_ptr<DocumentoReporte> documento,
 
 VistaPrevia::~VistaPrevia() {
     qApp->removeEventFilter(this);
+    // The page box reports the end of editing when it loses the focus while the window is
+    // being taken down, after this part of the object is gone.
+    txtIrAPagina_->disconnect(this);
 }
 
 void VistaPrevia::ConstruirControles() {
@@ -528,6 +531,7 @@ void VistaPrevia::AplicarZoom() {
 
 bool VistaPrevia::Buscar(const QString& texto, bool adelante) {
     if (texto.isEmpty() || PaginasListas() == 0) return false;
+    pedidoCancelar_ = false;
     const auto elementos = [&](int p) { return int(documento_->Pagina(p).elementos.size()); };
     const auto coincide = [&](int p, int e) {
         const ElementoDibujo& el = documento_->Pagina(p).elementos[std::size_t(e)];
@@ -586,9 +590,7 @@ bool VistaPrevia::Buscar(const QString& texto, bool adelante) {
         return false;
     }
     coincidencia_ = hallada;
-    const bool mismaPagina = hallada->pagina == pagina_;
     MostrarPagina(hallada->pagina);
-    if (mismaPagina) vista_->Fijar(documento_.get(), pagina_, hallada->elemento);
     const QRectF r = vista_->RectDe(
         documento_->Pagina(hallada->pagina).elementos[std::size_t(hallada->elemento)]);
     desplazamiento_->ensureVisible(qRound(r.center().x()), qRound(r.center().y()),
