@@ -15,7 +15,8 @@ constexpr int AnchoTabla = 100;
 constexpr int AnchoColumnas = 500;
 constexpr int AnchoCondicion = 500;
 
-// Fields of a damaged record may hold NUL or 0xFF bytes; neither belongs to a name.
+// Fields of a damaged record (or of the file's trailing fragment) may hold NUL or 0xFF
+// bytes; neither belongs to a name, a column list or a condition.
 QString Limpiar(const QString& campo) {
     QString limpio;
     limpio.reserve(campo.size());
@@ -39,7 +40,7 @@ MascaraConsulta DecodificarMascara(const QByteArray& registro) {
     MascaraConsulta m;
     m.titulo = Limpiar(campo(AnchoTitulo));
     m.tabla = Limpiar(campo(AnchoTabla));
-    m.columnas = campo(AnchoColumnas);
+    m.columnas = Limpiar(campo(AnchoColumnas));
     m.condicion = Limpiar(campo(AnchoCondicion));
     return m;
 }

@@ -11,8 +11,8 @@ namespace consultas {
 
 inline constexpr int LargoRegistroMascara = 1202;
 
-// One record as the lookup uses it: table and condition cleaned (characters 0 and 255
-// removed, blanks trimmed); the column list as stored, padding included.
+// One record as the lookup uses it: every field cleaned (characters 0 and 255 removed,
+// blanks trimmed).
 struct MascaraConsulta {
     QString titulo;
     QString tabla;
