@@ -9,9 +9,11 @@
 #include "tests/comun/Arnes.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Readable QStrings in failure messages.
 QT_BEGIN_NAMESPACE
@@ -102,5 +104,74 @@ inline void Escribir(const QString& ruta, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
+
+} // namespace apoyo
+
+namespace apoyo {
+
+// The facade on the demo company with scripted dialogs: every request is recorded, and the
+// answer comes from the test's function (by default: cancel).
+class FachadaGuionada : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AbrirDemo();
+        ReiniciarLibConsultas();
+        Lib_ClsCons3& lib = LibConsultas();
+        lib.DialogoLista = [this](const PedidoLista& p) {
+            listas_.push_back(p);
+            return responderLista_ ? responderLista_(p) : Cancelar();
+        };
+        lib.DialogoArbol = [this](const PedidoArbol& p) {
+            arboles_.push_back(p);
+            return responderArbol_ ? responderArbol_(p) : Cancelar();
+        };
+        rutaMascaras_ = CarpetaDemo().Archivo(QStringLiteral("consultas.qvx"));
+        Escribir(rutaMascaras_, MascarasPorDefecto());
+        lib.gUsarMascarasConsultas = true;
+        lib.gRutaMascaraConsultas = rutaMascaras_;
+    }
+    void TearDown() override {
+        ReiniciarLibConsultas();
+        QFile::remove(rutaMascaras_);
+    }
+
+    static EleccionConsulta Cancelar() {
+        EleccionConsulta e;
+        e.ValorDevuelto = QString();
+        return e;
+    }
+
+    // What the list dialog hands back when the operator accepts the first row: the value of
+    // the return column and of each extra column. The statement must run on the demo.
+    static EleccionConsulta PrimeraFila(const PedidoLista& p) {
+        DB_Dll& db = AbrirDemo();
+        ado::RecordsetPtr rs;
+        db.AbrirRecordset(p.sql, rs);
+        EleccionConsulta e;
+        e.Valores = QVariantList();
+        e.Cantidades = QVariantList();
+        EXPECT_TRUE(rs && rs->State() != ado::adStateClosed && !rs->BOF()) << p.sql.toStdString();
+        if (!rs || rs->State() == ado::adStateClosed || rs->BOF()) return e;
+        e.ValorDevuelto = (*rs)[p.CampoDevuelto].toString();
+        for (const QString& extra : p.CmpsDevueltos)
+            e.Valores->append((*rs)[extra].toString());
+        db.CierraRecordset(rs);
+        return e;
+    }
+
+    static EleccionConsulta Valor(const QVariant& valor, QVariantList valores = {}) {
+        EleccionConsulta e;
+        e.ValorDevuelto = valor;
+        e.Valores = valores;
+        e.Cantidades = QVariantList();
+        return e;
+    }
+
+    std::vector<PedidoLista> listas_;
+    std::vector<PedidoArbol> arboles_;
+    std::function<EleccionConsulta(const PedidoLista&)> responderLista_;
+    std::function<EleccionConsulta(const PedidoArbol&)> responderArbol_;
+    QString rutaMascaras_;
+};
 
 } // namespace apoyo
