@@ -87,8 +87,13 @@ int LimiteFilas(const QString& topConsArt) {
 }
 
 QString SentenciaDada(const QString& sql, const QString& where) {
-    const QString texto = util::UtilidadesGlobal().ReemplazarTexto(
-        sql, QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("VT_MA_ARTICULOS"));
+    return AgregarCondicion(
+        util::UtilidadesGlobal().ReemplazarTexto(sql, QStringLiteral("V_MA_ARTICULOS"),
+                                                 QStringLiteral("VT_MA_ARTICULOS")),
+        where);
+}
+
+QString AgregarCondicion(const QString& texto, const QString& where) {
     QString condicion = RecortarBlancos(where);
     if (condicion.isEmpty()) return texto;
     // A caller may hand the condition with its own WHERE.

@@ -38,6 +38,10 @@ struct SentenciaConsulta {
 // (already wrapped) joins the statement's own condition with AND, before its top-level
 // GROUP BY / ORDER BY.
 QString SentenciaDada(const QString& sql, const QString& where);
+// The joining alone: `condicion` added to the statement's own top-level WHERE with AND (that
+// condition kept whole in parentheses), or as a new WHERE, before its top-level GROUP BY /
+// ORDER BY; literals and comments never match. A condition that starts with WHERE loses it.
+QString AgregarCondicion(const QString& sql, const QString& condicion);
 
 // Mask route, for the record that matched.
 SentenciaConsulta SentenciaMascara(const MascaraConsulta& mascara, int filas,

@@ -243,19 +243,28 @@ TEST_F(ConsultaSearchDemo, UnNombreQueNoEsNombreNoLlegaALaBase) {
     EXPECT_GT(apoyo::Leer(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")).toLongLong(), 0);
 }
 
-TEST_F(ConsultaSearchDemo, SinDialogoConectadoSeAvisaYNoSeEligeNada) {
+TEST_F(ConsultaSearchDemo, SinDialogoDeListaConectadoSeAvisaYNoSeEligeNada) {
     ReiniciarLibConsultas();
     Lib_ClsCons3& lib = LibConsultas();
-    lib.gUsarMascarasConsultas = true;
-    lib.gRutaMascaraConsultas = rutaMascaras_;
+    lib.DialogoLista = FabricaListaPorDefecto();
     pruebas::AvisosGuionados avisos;
-    avisos.Esperar(QStringLiteral("No hay diálogo de consulta"), plataforma::vbOK)
-        .Esperar(QStringLiteral("No hay diálogo de consulta"), plataforma::vbOK);
+    avisos.Esperar(QStringLiteral("No hay diálogo de consulta"), plataforma::vbOK);
+    lib.ValorDevuelto = QStringLiteral("anterior");
     lib.CampoDevuelto = QStringLiteral("IDRUBRO");
     lib.ConsultaSearch(QStringLiteral("V_TA_RUBROS"));
     EXPECT_EQ(lib.ValorDevuelto.toString(), QString());
+    EsperarVariablesRepuestas({});
+}
+
+TEST_F(ConsultaSearchDemo, ElArbolPorDefectoSeCancela) {
+    ReiniciarLibConsultas();
+    Lib_ClsCons3& lib = LibConsultas();
+    pruebas::ModalesGuionados modales;
+    modales.Esperar([](QDialog& d) { d.reject(); });
+    lib.CampoDevuelto = QStringLiteral("IDFAMILIA");
     lib.ConsultaSearch(QStringLiteral("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS"), nullptr,
                        QString(), nullptr, nullptr, QString(), true);
+    EXPECT_EQ(modales.Mostrados(), 1);
     EXPECT_EQ(lib.ValorDevuelto.toString(), QString());
     EsperarVariablesRepuestas({});
 }
