@@ -24,17 +24,32 @@ QT_END_NAMESPACE
 
 namespace apoyo {
 
+inline std::unique_ptr<pruebas::CarpetaProgramaTemporal>& CarpetaDemoActual() {
+    static std::unique_ptr<pruebas::CarpetaProgramaTemporal> carpeta;
+    return carpeta;
+}
+
 // The program folder with the demo databases, made at the first call and kept for the run.
 inline const pruebas::CarpetaProgramaTemporal& CarpetaDemo() {
-    static std::unique_ptr<pruebas::CarpetaProgramaTemporal> carpeta = [] {
-        auto c = std::make_unique<pruebas::CarpetaProgramaTemporal>();
+    auto& carpeta = CarpetaDemoActual();
+    if (!carpeta) {
+        carpeta = std::make_unique<pruebas::CarpetaProgramaTemporal>();
         QString error;
-        const bool creada = demo::CrearDemo(c->Ruta(), 1, &error);
+        const bool creada = demo::CrearDemo(carpeta->Ruta(), 1, &error);
         EXPECT_TRUE(creada) << error.toStdString();
-        return c;
-    }();
+    }
     return *carpeta;
 }
+
+// Connections and the folder go before the program ends (Qt's SQL layer first of all).
+class EntornoDemo : public ::testing::Environment {
+public:
+    void TearDown() override {
+        ReiniciarLibConsultas();
+        ReiniciarInstanciasDB();
+        CarpetaDemoActual().reset();
+    }
+};
 
 // The main connection on the demo company, as an administrator.
 inline DB_Dll& AbrirDemo() {
