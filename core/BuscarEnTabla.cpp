@@ -1,11 +1,10 @@
 #include "core/BuscarEnTabla.h"
 
+#include "core/MascaraConsultas.h"
 #include "core/TextoUtil.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/SentenciasConsulta.h"
-#include "platform/ui/Sistema.h"
 
-#include <QDir>
 #include <initializer_list>
 
 namespace {
@@ -171,10 +170,8 @@ void ColumnasDeTabla(QString& Tabla, QString& d, QString& c, QString& e) {
 }
 
 QString RutaMascaraPrograma() {
-    const QDir carpeta(plataforma::CarpetaPrograma());
-    const QStringList hallados =
-        carpeta.entryList(QStringList{QStringLiteral("consultas.qvx")}, QDir::Files);
-    return hallados.isEmpty() ? QString() : carpeta.filePath(hallados.first());
+    const QString ruta = RutaMascaraConsultas();
+    return ExisteArchivo(ruta) ? ruta : QString();
 }
 
 void BuscarEnTabla(QString& Tabla, QString& CampoDescripcion, QString& CampoCodigo,

@@ -19,5 +19,5 @@ void BuscarEnTabla(QString& Tabla, QString& CampoDescripcion, QString& CampoCodi
                    QString& CampoExtra, bool ConsultaDirecta = false,
                    const QString& Filtro = QString());
 
-// The mask file of the program folder, found without regard to letter case; "" when none.
+// The program's mask file when it exists; "" when there is none.
 QString RutaMascaraPrograma();
