@@ -31,7 +31,8 @@ struct Datos {
                                  "Pwd=ARBOL;"));
         cnn->Execute(QStringLiteral("CREATE TABLE V_TA_FAMILIAS (IDFAMILIA TEXT COLLATE SQLSERVER "
                                     "PRIMARY KEY, DESCRIPCION TEXT COLLATE SQLSERVER)"));
-        cnn->Execute(QStringLiteral("CREATE TABLE TA_CONFIGURACION (CLAVE TEXT, VALOR TEXT)"));
+        cnn->Execute(QStringLiteral(
+            "CREATE TABLE TA_CONFIGURACION (CLAVE TEXT, VALOR TEXT, ValorAux TEXT)"));
         QString valores;
         auto agregar = [&](const QString& codigo) {
             valores += (valores.isEmpty() ? QString() : QStringLiteral(",")) +

@@ -63,7 +63,8 @@ protected:
              QStringLiteral("INSERT INTO V_TA_FAMILIAS VALUES ('01','Alimentos'),('0101','Almacén "
                             "seco'),('0102','Conservas'),('02','Bebidas'),('0201','Sin "
                             "alcohol'),('0301','Huérfana'),('','Vacía')"),
-             QStringLiteral("CREATE TABLE TA_CONFIGURACION (CLAVE%1 PRIMARY KEY, VALOR%1)")
+             QStringLiteral(
+                 "CREATE TABLE TA_CONFIGURACION (CLAVE%1 PRIMARY KEY, VALOR%1, ValorAux%1)")
                  .arg(texto),
              QStringLiteral("CREATE TABLE CODIGOS (CODIGO%1, DESCRIPCION%1, ORDEN INTEGER)")
                  .arg(texto),
