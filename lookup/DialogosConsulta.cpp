@@ -1,6 +1,7 @@
 #include "lookup/DialogosConsulta.h"
 
 #include "core/ManejoError.h"
+#include "lookup/Lib_FrmCons3Tree.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/ErrorVB.h"
 
@@ -25,5 +26,5 @@ FabricaDialogoLista FabricaListaPorDefecto() {
 }
 
 FabricaDialogoArbol FabricaArbolPorDefecto() {
-    return [](const PedidoArbol&) { return InformarSinDialogo(QStringLiteral("árbol")); };
+    return MostrarArbolConsulta;
 }
