@@ -10,6 +10,7 @@
 #include "demo/GeneradorDemo.h"
 #include "platform/ado/Dialecto.h"
 #include "platform/engine/MotorReporte.h"
+#include "platform/engine/Reporte.h"
 #include "platform/engine/Salida.h"
 #include "platform/ui/Sistema.h"
 
@@ -129,6 +130,22 @@ void Informe(const Caso& c) {
                 paginas);
 }
 
+// The statement the engine sends, and how many rows it read.
+void Sentencia(const Caso& c) {
+    motor::PedidoReporte p;
+    p.plantilla = motor::CargarPlantilla(QStringLiteral(RP_DIR_FUENTES "/report/plantillas"),
+                                         QString::fromUtf8(c.plantilla));
+    for (const auto& [n, t] : p.plantilla.formulas)
+        p.formulas.Definir(n, t);
+    for (const QString& f : c.formulas)
+        if (auto e = motor::LeerEntradaFormula(f)) p.formulas.Definir(e->nombre, e->texto);
+    p.seleccion = QString::fromUtf8(kSeleccion);
+    p.conexion = gConexion;
+    motor::DiagnosticoDatos d;
+    motor::ArmarReporte(p, &d);
+    std::printf("%s: %lld rows read by\n  %s\n", c.nombre, d.filasLeidas, qPrintable(d.sql));
+}
+
 void Pdf(const Caso& c) {
     auto m = Motor(c);
     m->Ejecutar();
@@ -195,6 +212,8 @@ int main(int argc, char** argv) {
     gConexion->Open(
         QStringLiteral("PROVIDER=SQLOLEDB;Server=(local);Database =DEMO;UId=DEMO;Pwd=DEMO;"));
 
+    Sentencia(PorArticulo());
+    Sentencia(Ranking());
     Informe(PorArticulo());
     Informe(Ranking());
     Pdf(PorArticulo());

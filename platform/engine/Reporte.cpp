@@ -556,6 +556,7 @@ private:
         double y = Encabezado(p);
         const double fondo = Tamano().height() - margen - 16;
         const int n = int(lineas.size());
+        const int antes = siguiente_;
         if (siguiente_ < n) {
             // Groups that go on from the previous page repeat their heading.
             std::vector<int> repetir;
@@ -583,7 +584,10 @@ private:
         if (siguiente_ >= n) {
             // Charts after the grand total, on this page while they fit.
             const double alto = 250;
-            while (proximoGrafico_ < graficos.size() && y + alto <= fondo) {
+            // A chart that fits on no page at all still goes on one of its own.
+            bool vacia = antes == siguiente_;
+            while (proximoGrafico_ < graficos.size() && (y + alto <= fondo || vacia)) {
+                vacia = false;
                 PedidoGrafico g = graficos[proximoGrafico_++];
                 g.rect = QRectF(margen, y + 8, AnchoUtil(), alto - 12);
                 ElementoDibujo marco;
@@ -742,6 +746,7 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
         for (const auto& c : cs)
             usados.emplace(c.Clave(), c);
     };
+    QSet<QString> aliasSeleccion;
     OpcionesTraduccion ot;
     ot.dialecto = embebido ? DialectoSql::Sqlite : DialectoSql::SqlServer;
     if (embebido) ot.colacion = u"SQLSERVER"_qs;
@@ -752,7 +757,8 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
         for (const auto& f : pl.fuentes)
             if (f.alias.compare(t.isEmpty() ? pl.fuentes[0].alias : t, Qt::CaseInsensitive) == 0) {
                 const Campo k = an.Resolver(f.alias, c);
-                usados.emplace(k.Clave(), k);
+                // Read only by the WHERE: its source is joined, the field is not selected.
+                aliasSeleccion.insert(k.alias.toLower());
                 return Cita(k.alias, embebido) + u'.' + Cita(c, embebido);
             }
         return std::nullopt;
@@ -855,6 +861,7 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
     if (agrupar) select << QStringLiteral("COUNT(*) AS c%1").arg(select.size());
     if (select.isEmpty()) select << QStringLiteral("1 AS c0");
     // Sources: the main one, and each joined one the report reads, with those it joins through.
+    alias.unite(aliasSeleccion);
     const auto& fuentes = pl.fuentes;
     // The alias a join names, through the aliases of the same record.
     auto Destino = [&](const QString& a) {

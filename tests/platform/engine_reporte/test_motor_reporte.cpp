@@ -282,6 +282,9 @@ TEST_F(Demo, DatosAgrupadosEnSqlConValoresEnlazados) {
     ArmarReporte(p, &d);
     EXPECT_TRUE(d.agrupadoEnSql);
     EXPECT_TRUE(d.sql.contains(QStringLiteral("GROUP BY")));
+    // The date only filters: it is neither selected nor grouped by.
+    EXPECT_FALSE(d.sql.contains(QStringLiteral("FECHA\" AS")));
+    EXPECT_FALSE(d.sql.section(QStringLiteral("GROUP BY"), 1).contains(QStringLiteral("FECHA")));
     EXPECT_FALSE(d.sql.contains(QStringLiteral("2025")));
     EXPECT_FALSE(d.sql.contains(QStringLiteral("or 1=1")));
     EXPECT_GE(d.parametros, 3);
