@@ -8,6 +8,7 @@
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Sistema.h"
+#include "platform/util/ArchivosPrograma.h"
 #include "platform/util/DialogoArchivo.h"
 
 #include <QComboBox>
@@ -288,9 +289,7 @@ int DB_Dll::TratamientoErrores(const ErrorVB& CodErr, const QVariant& Botones,
                                const QVariant& Rutina) {
     if (CodErr.Number == 0) return 0;
     const QString ruta =
-        gLogErr.isEmpty()
-            ? plataforma::AgregarBarra(plataforma::CarpetaPrograma()) + QStringLiteral("QVERR.LOG")
-            : gLogErr;
+        gLogErr.isEmpty() ? util::RutaEscrituraPrograma(QStringLiteral("QVERR.LOG")) : gLogErr;
     // Passwords never reach the box or the log.
     const QString mensaje = OcultarContrasenas(QStringLiteral("Ha ocurrido el Siguiente Error (") +
                                                QString::number(CodErr.Number) +

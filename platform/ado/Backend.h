@@ -45,6 +45,10 @@ public:
     virtual QString BaseActual() const = 0;
     virtual void CambiarBase(const QString& nombre) = 0;
     virtual void FijarTiempoEspera(long segundos) = 0;
+    // One statement with "?" placeholders and their values in order; the rows it changed.
+    virtual long EjecutarConValores(const QString& texto, const QVariantList& valores) = 0;
+    // The table's primary-key columns in key order; empty when it has none.
+    virtual QStringList ColumnasClave(const QString& tabla) = 0;
 };
 
 // Values of the connection string and of Open that choose and configure a back end.

@@ -391,6 +391,23 @@ public:
         nivel_ = 0;
     }
 
+    long EjecutarConValores(const QString& texto, const QVariantList& valores) override {
+        reloj_.start();
+        Resultado r;
+        long total = -1;
+        ejecutarSql(texto, &valores, r, total);
+        return std::max(total, 0L);
+    }
+
+    QStringList ColumnasClave(const QString& tabla) override {
+        QStringList columnas;
+        Sentencia st(*this, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+        st.enlazar(1, tabla);
+        while (st.paso())
+            columnas << st.texto(0);
+        return columnas;
+    }
+
     QVector<InfoTabla> Tablas() override {
         QVector<InfoTabla> tablas;
         Sentencia st(*this, "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -306,6 +307,24 @@ public:
                                                 "corresponding BEGIN TRANSACTION."));
         nivel_ = 0;
         if (!db_.rollback()) lanzarDeConexion(db_.lastError().text());
+    }
+
+    long EjecutarConValores(const QString& texto, const QVariantList& valores) override {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.prepare(texto)) lanzarDe(q);
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        if (!q.exec()) lanzarDe(q);
+        return std::max(q.numRowsAffected(), 0);
+    }
+
+    QStringList ColumnasClave(const QString& tabla) override {
+        QStringList columnas;
+        const QSqlIndex indice = db_.primaryIndex(tabla);
+        for (int i = 0; i < indice.count(); ++i)
+            columnas << indice.fieldName(i);
+        return columnas;
     }
 
     QVector<InfoTabla> Tablas() override {
