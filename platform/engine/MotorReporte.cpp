@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -109,6 +110,16 @@ QString MotorReporte::BuscarPlantilla(const QString& carpeta, const QString& nom
                   QStringLiteral("Falta la plantilla del reporte: %1").arg(base));
 }
 
+void MotorReporte::FijarTablaSustituta(const QString& alias, const QString& tabla) {
+    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!tabla.isEmpty() && !identificador.match(tabla).hasMatch())
+        throw ErrorVB(ErroresMotor::PlantillaInvalida,
+                      QStringLiteral("Nombre de tabla inválido: %1").arg(tabla));
+    std::erase_if(sustitutas_,
+                  [&](const auto& s) { return s.first.compare(alias, Qt::CaseInsensitive) == 0; });
+    if (!tabla.isEmpty()) sustitutas_.emplace_back(alias, tabla);
+}
+
 void MotorReporte::Ejecutar() {
     advertencias_.clear();
     ultimoError_ = 0;
@@ -131,6 +142,11 @@ void MotorReporte::Ejecutar() {
         }
         PedidoReporte pedido;
         pedido.plantilla = CargarPlantilla(carpeta, nombre);
+        for (const auto& [alias, tabla] : sustitutas_)
+            for (auto& fuente : pedido.plantilla.fuentes)
+                if (fuente.alias.compare(alias, Qt::CaseInsensitive) == 0 &&
+                    fuente.mismoQue.isEmpty())
+                    fuente.tabla = tabla;
         for (const auto& [n, t] : pedido.plantilla.formulas)
             pedido.formulas.Definir(n, t);
         for (int i = 0; i < CantidadFormulas; ++i) {

@@ -243,15 +243,15 @@ TEST_F(ConsultaSearchDemo, UnNombreQueNoEsNombreNoLlegaALaBase) {
     EXPECT_GT(apoyo::Leer(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")).toLongLong(), 0);
 }
 
-TEST_F(ConsultaSearchDemo, SinDialogoDeListaConectadoSeAvisaYNoSeEligeNada) {
+TEST_F(ConsultaSearchDemo, LaListaPorDefectoEsElDialogoDeListaYSeCancela) {
     ReiniciarLibConsultas();
     Lib_ClsCons3& lib = LibConsultas();
-    lib.DialogoLista = FabricaListaPorDefecto();
-    pruebas::AvisosGuionados avisos;
-    avisos.Esperar(QStringLiteral("No hay diálogo de consulta"), plataforma::vbOK);
+    pruebas::ModalesGuionados modales;
+    modales.Esperar([](QDialog& d) { d.reject(); });
     lib.ValorDevuelto = QStringLiteral("anterior");
     lib.CampoDevuelto = QStringLiteral("IDRUBRO");
     lib.ConsultaSearch(QStringLiteral("V_TA_RUBROS"));
+    EXPECT_EQ(modales.Mostrados(), 1);
     EXPECT_EQ(lib.ValorDevuelto.toString(), QString());
     EsperarVariablesRepuestas({});
 }
