@@ -63,7 +63,6 @@ struct EleccionConsulta {
 using FabricaDialogoLista = std::function<EleccionConsulta(const PedidoLista&)>;
 using FabricaDialogoArbol = std::function<EleccionConsulta(const PedidoArbol&)>;
 
-// The factories a new facade starts with. Until a dialog is wired in, the default reports
-// through the shared error handler that there is no dialog and returns nothing chosen.
+// The factories a new facade starts with: the list dialog and the tree dialog.
 FabricaDialogoLista FabricaListaPorDefecto();
 FabricaDialogoArbol FabricaArbolPorDefecto();

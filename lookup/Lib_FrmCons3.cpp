@@ -1,5 +1,7 @@
 #include "lookup/Lib_FrmCons3.h"
 
+#include "core/Configuracion.h"
+
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
@@ -36,24 +38,6 @@
 using plataforma::ErrorVB;
 
 // ---- Settings and launcher -----------------------------------------------------------------
-
-QString AjusteLista(const QString& Clave) {
-    DB_Dll& db = gDBPrincipal();
-    if (!db.gOpenFlag || !db.gCnn || db.gCnn->State() != ado::adStateOpen) return QString();
-    try {
-        const QString sentencia =
-            QStringLiteral("SELECT VALOR, valoraux FROM TA_CONFIGURACION with(nolock)  WHERE "
-                           "CLAVE = ") +
-            db.SQLValue(Clave.trimmed()).toString();
-        ado::RecordsetPtr rs = std::make_shared<ado::Recordset>();
-        rs->Open(sentencia, db.gCnn);
-        if (rs->BOF() || rs->Eof()) return QStringLiteral(" ");
-        const QVariant v = (*rs)[0];
-        return v.isNull() ? QString() : v.toString();
-    } catch (const ErrorVB&) {
-        return QStringLiteral(" ");
-    }
-}
 
 namespace {
 
@@ -435,7 +419,7 @@ void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
             if (nombre.size() == 7 &&
                 nombre.startsWith(QLatin1String("PRECIO"), Qt::CaseInsensitive) &&
                 nombre[6] >= QLatin1Char('1') && nombre[6] <= QLatin1Char('8'))
-                encabezado = AjusteLista(QStringLiteral("NOM_PCLASE") + nombre[6]);
+                encabezado = Cfg(QStringLiteral("NOM_PCLASE") + nombre[6]);
         } else if (ancho10) {
             ancho += 10;
         }

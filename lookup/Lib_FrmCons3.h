@@ -28,11 +28,6 @@ namespace ado {
 class Recordset;
 }
 
-// The setting reader of the list dialog, with the configuration store's rules: the VALOR of
-// the key's row in TA_CONFIGURACION, a single blank when there is none, "" while the main
-// connection is closed. One place for the dialog's settings (NOM_PCLASE1..8).
-QString AjusteLista(const QString& Clave);
-
 // How "N&uevo" starts a maintenance program of the suite: the launcher's MenuExes (program
 // text, additional parameter, process id). The lead points it at the launcher; while unset
 // the button starts nothing.

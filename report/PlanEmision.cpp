@@ -290,8 +290,24 @@ void RangosYDescripcion(const EstadoFormulario& e, Plan& p) {
             leer("PROVEEDOR_HASTA"), 129, " Proveedor: ");
     agregar(QStringLiteral("{%1.IDARTICULO}").arg(vista), codigo(leer("ARTICULO_DESDE"), 25),
             codigo(leer("ARTICULO_HASTA"), 25), 129, " Articulo: ");
-    agregar(QStringLiteral("{v_ma_articulos.IDFAMILIA}"), leer("FLIA_DESDE"), leer("FLIA_HASTA"),
-            129, " Familia: ");
+    {
+        // A family to-code is a prefix: "05" reaches every family under 05 ("0501", ...), so
+        // its comparison is added apart from the builder's plain "<=".
+        const QString desde = leer("FLIA_DESDE"), hasta = leer("FLIA_HASTA");
+        const bool prefijo = !hasta.isEmpty() && !hasta.contains(u'*');
+        agregar(QStringLiteral("{v_ma_articulos.IDFAMILIA}"), desde, prefijo ? QString() : hasta,
+                129, " Familia: ");
+        if (prefijo) {
+            p.FamiliaHasta = hasta;
+            if (!desde.isEmpty() && !desde.contains(u'*') &&
+                desde.compare(hasta, Qt::CaseInsensitive) > 0)
+                p.FamiliaInvertida = true;
+            if (RecortarBlancos(desde).isEmpty())
+                descripcion += QStringLiteral(" Familia: -") + hasta;
+            else
+                descripcion += hasta;
+        }
+    }
     agregar(QStringLiteral("{%1.IDVENDEDOR}").arg(vista),
             codigo(e.Campo(QStringLiteral("VDOR_DESDE")), 4),
             codigo(e.Campo(QStringLiteral("VDOR_HASTA")), 4), 129, " Vendedor: ");
@@ -480,9 +496,21 @@ Plan PlanificarEmision(const EstadoFormulario& entrada, const Configuracion& con
     } catch (const plataforma::ErrorVB& error) {
         mensaje = error.Description;
     }
+    if (RecortarBlancos(mensaje).isEmpty() && p.FamiliaInvertida)
+        mensaje = QStringLiteral("Desde Mayor que Hasta, Campo : {v_ma_articulos.IDFAMILIA}");
     if (!RecortarBlancos(mensaje).isEmpty()) {
         Rechazar(p, mensaje);
         return p;
+    }
+    if (!p.FamiliaHasta.isEmpty()) {
+        const QString termino =
+            QStringLiteral(
+                "({v_ma_articulos.IDFAMILIA} <= %1 OR {v_ma_articulos.IDFAMILIA} LIKE %2)")
+                .arg(TextoFormula(p.FamiliaHasta),
+                     TextoFormula(p.FamiliaHasta + QStringLiteral("*")));
+        p.FormulaSeleccion = p.FormulaSeleccion.isEmpty()
+                                 ? termino
+                                 : p.FormulaSeleccion + QStringLiteral(" AND ") + termino;
     }
     if (p.PeriodosMensuales) {
         QString desde = RecortarBlancos(p.FechaDesde), hasta = RecortarBlancos(p.FechaHasta);

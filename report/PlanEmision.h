@@ -76,6 +76,8 @@ struct Plan {
     QString Plantilla;           // template file name, e.g. "RankingConsumoGRD.RPT"
     QString RutaPlantilla;       // in the report folder
     bool MesesAmpliados = false; // part-months widened to whole months
+    QString FamiliaHasta;        // the family to-code, compared as a prefix
+    bool FamiliaInvertida = false;
 };
 
 Plan PlanificarEmision(const EstadoFormulario& estado, const Configuracion& config);

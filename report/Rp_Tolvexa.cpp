@@ -1,8 +1,11 @@
 #include "report/Rp_Tolvexa.h"
 
+#include "core/Configuracion.h"
+
 #include "data/ProtocoloRespuesta.h"
 #include "platform/controls/ControlesForm.h"
 #include "platform/controls/TBarRep.h"
+#include "platform/engine/MotorReporte.h"
 #include "platform/ui/Sistema.h"
 #include "platform/util/Utilidades.h"
 #include "report/CamposFiltro.h"
@@ -107,6 +110,7 @@ Rp_Tolvexa::Rp_Tolvexa(QWidget* parent) : QMainWindow(parent) {
     ConstruirControles();
     PrepararCampos();
     ConectarReglas();
+    PrepararEmision();
 }
 
 Rp_Tolvexa::~Rp_Tolvexa() = default;
@@ -431,9 +435,8 @@ void Rp_Tolvexa::Form_Load() {
             [&] { OcultarBusquedaCodigo(); },
             [&] { VistaReporte = QStringLiteral("VT_RankingConsumo"); },
             [&] {
-                const bool columnas =
-                    reporte::CfgFormulario(QStringLiteral("RkgVtas_SelectColsCpra"))
-                        .compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
+                const bool columnas = Cfg(QStringLiteral("RkgVtas_SelectColsCpra"))
+                                          .compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
                 CboCol1->setEnabled(columnas);
                 cboCol2->setEnabled(columnas);
             },

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -26,6 +27,14 @@ class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+
+namespace motor {
+class MotorReporte;
+class DocumentoReporte;
+} // namespace motor
+namespace emision {
+struct EstadoFormulario;
+} // namespace emision
 
 namespace controles {
 class TBarRep;
@@ -117,6 +126,20 @@ public:
     // The lookup of the current range field (CONSULTAR, right button on a field).
     void ConsultarCampo();
 
+    // ---- The report run ------------------------------------------------------------------
+    // The toolbar's keys: PANTALLA and IMPRESORA run the report to the window or the printer,
+    // CONSULTAR looks the current field up, CERRAR closes the form.
+    void AtenderBoton(const QString& clave);
+    // The whole run: plan, statistics rebuild, engine, destination. The toolbar stays off and
+    // the cursor busy until it ends.
+    void EmitirRanking();
+    // The controls a run reads.
+    emision::EstadoFormulario EstadoEmision() const;
+    std::unique_ptr<motor::MotorReporte> CrystalReport1;
+    int DestinoReporte = 0; // 0 window, 1 printer
+    // The document of the last run that reached its destination (null otherwise).
+    std::shared_ptr<motor::DocumentoReporte> UltimoDocumento;
+
 signals:
     // A toolbar button pressed (its key); the report run answers it.
     void BotonClick(const QString& clave);
@@ -132,6 +155,7 @@ private:
     QWidget* ConstruirFiltros();
     QWidget* ConstruirValores();
     void ConectarReglas();
+    void PrepararEmision();
     void CargarColumnasPrecio();
     void CargarUnidadesNegocio();
     void chkRMensual_Click();

@@ -261,8 +261,9 @@ bool Rp_Tolvexa::Form_KeyDown(int KeyCode, int /*Shift*/) {
         return false;
     }
     if (KeyCode != controles::Teclas::vbKeyF5) return false;
+    // The toolbar answers F5 with CONSULTAR, which would close the list: with the list open,
+    // F5 only copies its marked code into the field.
     TXTFIELDS[std::size_t(CampoActual)]->setText(BusquedaCodigo1->CodigoMarcado());
-    TBarRep1->ProcesarTecla(KeyCode);
     return false;
 }
 

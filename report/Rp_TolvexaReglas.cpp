@@ -5,6 +5,8 @@
 #include "platform/controls/ControlesForm.h"
 #include "platform/util/Utilidades.h"
 #include "report/Rp_Tolvexa.h"
+
+#include "core/Configuracion.h"
 #include "report/ServiciosFormulario.h"
 
 #include <QButtonGroup>
@@ -186,8 +188,7 @@ void Rp_Tolvexa::LstCampos_ItemCheck(int Item) {
 void Rp_Tolvexa::CargarColumnasPrecio() {
     QStringList clases;
     for (int n = 1; n <= 8; ++n) {
-        const QString nombre =
-            reporte::CfgFormulario(QStringLiteral("NOM_PCLASE%1").arg(n)).trimmed();
+        const QString nombre = Cfg(QStringLiteral("NOM_PCLASE%1").arg(n)).trimmed();
         clases << (nombre.isEmpty() ? QStringLiteral("PRECIO%1").arg(n) : nombre);
     }
     CboCol1->clear();

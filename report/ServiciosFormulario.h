@@ -35,12 +35,6 @@ struct ServiciosFormulario {
 // The program-wide set; tests and the start-up code fill it before the form loads.
 ServiciosFormulario& Servicios();
 
-// A configuration value read from TA_CONFIGURACION through the main connection: VALOR of the
-// row whose CLAVE is the trimmed key (Null read as ""), a single blank when there is no such
-// row, "" while the main connection is not open. Stands in for the configuration store's Cfg
-// until that lands; errors reach the caller.
-QString CfgFormulario(const QString& clave);
-
 // The rows of the code-search drop-down, read through the main connection: codes that begin
 // with the text or descriptions that contain it, the text written as a quoted value with the
 // LIKE wildcards escaped, at most `limite` rows in code order.

@@ -752,6 +752,11 @@ void Connection::requerirAbierta() const {
 }
 
 void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados) {
+    ejecutarEn(rs, texto, nullptr, afectados);
+}
+
+void Connection::ejecutarEn(Recordset& rs, const QString& texto, const QVariantList* parametros,
+                            long* afectados) {
     errores_.Clear();
     requerirAbierta();
     if (fallosProgramados_ > 0) {
@@ -768,7 +773,8 @@ void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados
     }
     Resultado r;
     try {
-        r = backend_->Ejecutar(texto, afectados);
+        r = parametros ? backend_->EjecutarConParametros(texto, *parametros, afectados)
+                       : backend_->Ejecutar(texto, afectados);
     } catch (const ErrorVB& e) {
         fallar(e);
     }
@@ -777,6 +783,17 @@ void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados
         rs.origen_ = texto;
         rs.conexion_ = shared_from_this();
     }
+}
+
+RecordsetPtr Command::Execute(long* recordsAffected) {
+    if (!conexion_) lanzarAdo(Errores::ConexionInvalida, QStringLiteral("ADODB.Command"));
+    QVariantList valores;
+    valores.reserve(qsizetype(parametros_.size()));
+    for (const Parameter& p : parametros_)
+        valores.push_back(p.Value);
+    auto rs = std::make_shared<Recordset>();
+    conexion_->ejecutarEn(*rs, texto_, &valores, recordsAffected);
+    return rs;
 }
 
 long Connection::ejecutarConValores(const QString& texto, const QVariantList& valores) {

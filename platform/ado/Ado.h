@@ -333,6 +333,7 @@ private:
     bool abierto_ = false;
     QString tipoOrigen_;
     friend class Recordset;
+    friend class Command;
     // Runs one statement with bound values ("?" in the text) for a recordset's changes;
     // returns the rows it changed. Errors as for Execute.
     long ejecutarConValores(const QString& texto, const QVariantList& valores);
@@ -340,8 +341,51 @@ private:
     // Runs a statement for Execute and Recordset::Open: clears Errors, applies the test
     // seam, records provider errors; fills `rs` when the statement returned rows.
     void ejecutarEn(Recordset& rs, const QString& texto, long* afectados);
+    void ejecutarEn(Recordset& rs, const QString& texto, const QVariantList* parametros,
+                    long* afectados);
     void requerirAbierta() const;
     [[noreturn]] void fallar(const plataforma::ErrorVB& e);
+};
+
+// ---- Command -----------------------------------------------------------------------------
+// One statement with "?" markers and its parameters, bound in order on every back end:
+// values never become part of the text. Dates are bound as QDate / QDateTime.
+enum ParameterDirectionEnum { adParamInput = 1 };
+
+struct Parameter {
+    QString Name;
+    int Type = adVariant;
+    int Direction = adParamInput;
+    QVariant Value;
+};
+
+class Command {
+public:
+    void SetActiveConnection(ConnectionPtr conexion) { conexion_ = std::move(conexion); }
+    ConnectionPtr ActiveConnection() const { return conexion_; }
+    void SetCommandText(const QString& texto) { texto_ = texto; }
+    QString CommandText() const { return texto_; }
+
+    std::vector<Parameter>& Parameters() { return parametros_; }
+    const std::vector<Parameter>& Parameters() const { return parametros_; }
+    static Parameter CreateParameter(const QString& nombre, int tipo, int direccion,
+                                     const QVariant& valor) {
+        return Parameter{nombre, tipo, direccion, valor};
+    }
+    void Append(Parameter p) { parametros_.push_back(std::move(p)); }
+    // Shorthand: appends an input parameter holding `valor`.
+    void AgregarValor(const QVariant& valor) {
+        Append(Parameter{{}, adVariant, adParamInput, valor});
+    }
+
+    // Runs the statement; the rows when it returned any, else a closed recordset. 3709
+    // without an open connection; provider errors as Connection::Execute.
+    RecordsetPtr Execute(long* recordsAffected = nullptr);
+
+private:
+    ConnectionPtr conexion_;
+    QString texto_;
+    std::vector<Parameter> parametros_;
 };
 
 // ---- Connection strings ------------------------------------------------------------------

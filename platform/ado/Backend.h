@@ -32,6 +32,10 @@ public:
     virtual ~Backend() = default;
     virtual QString Tipo() const = 0;
     virtual Resultado Ejecutar(const QString& texto, long* afectados) = 0;
+    // One statement whose "?" markers take `parametros` in order; values are never written
+    // into the text.
+    virtual Resultado EjecutarConParametros(const QString& texto, const QVariantList& parametros,
+                                            long* afectados) = 0;
     // Transaction level after the call; Confirmar/Deshacer fail when none is active.
     virtual long Comenzar() = 0;
     virtual void Confirmar() = 0;

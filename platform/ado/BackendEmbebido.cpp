@@ -343,6 +343,28 @@ public:
         return r;
     }
 
+    Resultado EjecutarConParametros(const QString& texto, const QVariantList& parametros,
+                                    long* afectados) override {
+        reloj_.start();
+        QVector<SentenciaSqlite> sentencias;
+        try {
+            sentencias = TraducirSqlServer(texto);
+        } catch (ErrorVB& e) {
+            if (e.Source.isEmpty()) e.Source = FuenteEmbebido();
+            throw;
+        }
+        if (sentencias.size() != 1 || sentencias[0].clase != SentenciaSqlite::Clase::Sql)
+            throw ErrorProveedor(FuenteEmbebido(), Nativos::Sintaxis,
+                                 QStringLiteral("A command with parameters takes exactly one "
+                                                "statement."),
+                                 QStringLiteral("42000"));
+        Resultado r;
+        long total = -1;
+        ejecutarSql(sentencias[0].sql, &parametros, r, total);
+        if (afectados) *afectados = total;
+        return r;
+    }
+
     long Comenzar() override {
         sincronizarNivel();
         if (nivel_ == 0) ejecutarSimple("BEGIN");

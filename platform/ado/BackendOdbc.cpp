@@ -263,6 +263,29 @@ public:
         return r;
     }
 
+    Resultado EjecutarConParametros(const QString& texto, const QVariantList& parametros,
+                                    long* afectados) override {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.prepare(texto)) lanzarDe(q);
+        for (const QVariant& v : parametros)
+            q.addBindValue(v);
+        if (!q.exec()) lanzarDe(q);
+        Resultado r;
+        long total = -1;
+        do {
+            if (q.isSelect()) {
+                leerFilas(q, r);
+            } else {
+                const int n = q.numRowsAffected();
+                if (n >= 0) total = std::max(total, 0L) + n;
+            }
+        } while (q.nextResult());
+        if (q.lastError().isValid()) lanzarDe(q);
+        if (afectados) *afectados = total;
+        return r;
+    }
+
     long Comenzar() override {
         if (nivel_ == 0 && !db_.transaction()) lanzarDeConexion(db_.lastError().text());
         return ++nivel_;

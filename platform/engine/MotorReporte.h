@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPrinter;
 
@@ -94,6 +95,12 @@ public:
     void FijarSubreporteACambiar(const QString& nombre) { subreporte_ = nombre; }
     QString SubreporteACambiar() const { return subreporte_; }
 
+    // Reads `tabla` under the template's source `alias` (a client report laid out by a
+    // template over the article statistics reads the client statistics under their name).
+    // An empty `tabla` removes the substitution; a name that is not an identifier is refused
+    // (20525).
+    void FijarTablaSustituta(const QString& alias, const QString& tabla);
+
     // ---- Where to --------------------------------------------------------------------
     void FijarDestino(DestinoReporte destino) { destino_ = destino; }
     // 0 window, 1 printer, 2 PDF file; 20540 for any other value.
@@ -105,6 +112,7 @@ public:
     // Printer destination: a printer already set up (nullptr: the default printer; where
     // none is installed, a PDF printer writing ArchivoImpresora()).
     void FijarImpresora(QPrinter* impresora) { impresora_ = impresora; }
+    QPrinter* Impresora() const { return impresora_; }
     void FijarArchivoImpresora(const QString& ruta) { archivoImpresora_ = ruta; }
     QString ArchivoImpresora() const { return archivoImpresora_; }
 
@@ -165,6 +173,7 @@ private:
     std::array<QString, CantidadFormulas> formulas_;
     std::array<QString, CantidadOrden> orden_;
     QString subreporte_;
+    std::vector<std::pair<QString, QString>> sustitutas_;
     DestinoReporte destino_ = DestinoReporte::Ventana;
     QString archivoDestino_;
     QPrinter* impresora_ = nullptr;

@@ -363,3 +363,27 @@ TEST(PlanEmision, SinReconstruccionConEstHorario) {
     c.EstHorario = "NO";
     EXPECT_TRUE(PlanificarEmision(e, c).Reconstruccion.isEmpty());
 }
+
+TEST(PlanEmision, FamiliaHastaEsUnPrefijo) {
+    auto e = Estado();
+    e.Campos["FLIA_DESDE"] = "01";
+    e.Campos["FLIA_HASTA"] = "05";
+    Plan p = PlanificarEmision(e, Config());
+    ASSERT_FALSE(p.Rechazado);
+    EXPECT_EQ(p.FormulaSeleccion, "{v_ma_articulos.IDFAMILIA} >= '01'  AND "
+                                  "({v_ma_articulos.IDFAMILIA} <= '05' OR "
+                                  "{v_ma_articulos.IDFAMILIA} LIKE '05*')");
+    EXPECT_EQ(p.DescripcionFiltros, "Parametros = 'Cuenta: - Familia: 01-05 '");
+
+    e.Campos["FLIA_DESDE"] = "01*";
+    e.Campos["FLIA_HASTA"] = "05*";
+    p = PlanificarEmision(e, Config());
+    EXPECT_EQ(p.FormulaSeleccion, " ({v_ma_articulos.IDFAMILIA} LIKE '01*'  OR "
+                                  "{v_ma_articulos.IDFAMILIA} LIKE '05*' )");
+
+    e.Campos["FLIA_DESDE"] = "07";
+    e.Campos["FLIA_HASTA"] = "05";
+    p = PlanificarEmision(e, Config());
+    EXPECT_TRUE(p.Rechazado);
+    EXPECT_EQ(p.Mensaje, "Desde Mayor que Hasta, Campo : {v_ma_articulos.IDFAMILIA}");
+}

@@ -419,6 +419,8 @@ TEST_F(FormularioDemo, OtrosRestauradoHabilitaLaListaConElTextoVacio) {
 TEST_F(FormularioDemo, CerrarDesdeLaBarra) {
     auto f = Cargar();
     QStringList pulsados;
+    // The keys only: the run itself is tested apart.
+    QObject::disconnect(f.get(), &Rp_Tolvexa::BotonClick, f.get(), &Rp_Tolvexa::AtenderBoton);
     QObject::connect(f.get(), &Rp_Tolvexa::BotonClick, [&](const QString& k) { pulsados << k; });
     for (const char* clave : {"PANTALLA", "IMPRESORA", "CERRAR"})
         f->TBarRep1->Boton(clave)->trigger();
