@@ -1,13 +1,9 @@
 // Start-up and login.
-//
-// Provisional wiring: the lookup facade's set-up goes through PrepararLibConsultas
-// (core/InicioProvisional.h) until the facade's instance lands.
 #include "core/Inicio.h"
 
 #include "core/Configuracion.h"
 #include "core/Dll_Display.h"
 #include "core/Estadisticas.h"
-#include "core/InicioProvisional.h"
 #include "core/Lanzador.h"
 #include "core/LogErrores.h"
 #include "core/ManejoError.h"
@@ -17,6 +13,7 @@
 #include "core/Trazas.h"
 #include "data/DB_Dll.h"
 #include "data/frmAcceso.h"
+#include "lookup/Lib_ClsCons3.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Sistema.h"
@@ -176,7 +173,9 @@ void prepararConexion(const QString& carpeta) {
         },
         [&] { util::AuxiliarReportesGlobal().RutaAplicacion(carpeta); },
         [&] { p.gCnn->SetDefaultDatabase(p.gDBName); },
-        [&] { PrepararLibConsultas(p.gConnString, rutaMascaras); },
+        [&] { LibConsultas().gConnString = p.gConnString; },
+        [] { LibConsultas().gUsarMascarasConsultas = true; },
+        [&] { LibConsultas().gRutaMascaraConsultas = rutaMascaras; },
         [&] {
             if (!ExisteArchivo(rutaMascaras)) CrearMascaraConsultas(rutaMascaras);
         },

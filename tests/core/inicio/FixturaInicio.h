@@ -7,6 +7,7 @@
 #include "data/DB_Dll.h"
 #include "data/RegistroBases.h"
 #include "demo/GeneradorDemo.h"
+#include "lookup/Lib_ClsCons3.h"
 #include "tests/comun/Arnes.h"
 
 #include <QFile>
@@ -35,6 +36,7 @@ protected:
     static void Reiniciar() {
         ReiniciarInstanciasDB();
         ReiniciarCartelProgreso();
+        ReiniciarLibConsultas();
         UsuarioActual.clear();
         ClaveActual.clear();
         CajaActual.clear();

@@ -5,6 +5,7 @@
 #include "platform/util/Utilidades.h"
 #include "tests/core/inicio/FixturaInicio.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -45,6 +46,12 @@ TEST_F(PruebaInicio, BuenInicioSinDialogo) {
     EXPECT_EQ(SeccionEstacion, "PC1|ANA");
     EXPECT_EQ(EstiloBarras, 1.0);
     EXPECT_EQ(ConnStringDSN, "DSN=DEMO; UID=DEMO; PWD=DEMO");
+    // The lookup facade reads through the same connection and the mask file, written now.
+    EXPECT_EQ(LibConsultas().gConnString, p.gConnString);
+    EXPECT_TRUE(LibConsultas().gUsarMascarasConsultas);
+    EXPECT_EQ(LibConsultas().gRutaMascaraConsultas,
+              carpeta.Archivo(QStringLiteral("consultas.qvx")));
+    EXPECT_TRUE(QFileInfo(LibConsultas().gRutaMascaraConsultas).size() > 0);
     EXPECT_TRUE(p.gEsAdmin);
     EXPECT_EQ(p.gCnn->IsolationLevel(), ado::adXactReadUncommitted);
     EXPECT_EQ(TimeOutBD, 120); // the demo statistics database's setting

@@ -1,4 +1,0 @@
-// PROVISIONAL; see InicioProvisional.h.
-#include "core/InicioProvisional.h"
-
-void PrepararLibConsultas(const QString&, const QString&) {}
