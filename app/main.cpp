@@ -34,6 +34,7 @@ void ConectarServiciosInicio() {
     };
     s.ConfigurarFormulario = [](QWidget& formulario) { ConfigurarFormulario(&formulario); };
     s.ParametroAdicional = [] { return ParametroAdicional; };
+    reporte::ConectarConsultas(s);
 }
 
 } // namespace
