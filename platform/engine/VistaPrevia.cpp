@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -183,7 +184,7 @@ void VistaPrevia::ConstruirControles() {
                        QStringLiteral("Última página (Fin)"));
     lblPagina_ = new QLabel(this);
     lblPagina_->setObjectName(QStringLiteral("LblPagina"));
-    lblPagina_->setMinimumWidth(150);
+    lblPagina_->setMinimumWidth(110);
     lblPagina_->setAlignment(Qt::AlignCenter);
 
     txtIrAPagina_ = new QSpinBox(this);
@@ -207,11 +208,13 @@ void VistaPrevia::ConstruirControles() {
     txtBuscar_->setPlaceholderText(QStringLiteral("Texto a buscar (Ctrl+F)"));
     auto* lblBuscar =
         Etiqueta(this, QStringLiteral("LblBuscar"), QStringLiteral("&Buscar:"), txtBuscar_);
-    cmdBuscarSiguiente_ = Boton(this, QStringLiteral("CmdBuscarSiguiente"),
-                                QStringLiteral("Si&guiente coincidencia"), QStringLiteral("F3"));
-    cmdBuscarAnterior_ =
-        Boton(this, QStringLiteral("CmdBuscarAnterior"), QStringLiteral("Coincidencia a&nterior"),
-              QStringLiteral("Mayús+F3"));
+    cmdBuscarSiguiente_ = Boton(this, QStringLiteral("CmdBuscarSiguiente"), QStringLiteral("▶"),
+                                QStringLiteral("Siguiente coincidencia (F3)"));
+    cmdBuscarAnterior_ = Boton(this, QStringLiteral("CmdBuscarAnterior"), QStringLiteral("◀"),
+                               QStringLiteral("Coincidencia anterior (Mayús+F3)"));
+
+    for (QPushButton* flecha : {cmdBuscarAnterior_, cmdBuscarSiguiente_})
+        flecha->setFixedWidth(flecha->fontMetrics().height() * 2);
 
     cmdImprimir_ = Boton(this, QStringLiteral("CmdImprimir"), QStringLiteral("Imp&rimir..."),
                          QStringLiteral("Imprimir (Ctrl+P)"));
@@ -767,7 +770,13 @@ void VistaPrevia::reject() {
 void MostrarVistaPrevia(std::shared_ptr<DocumentoReporte> documento,
                         const OpcionesVentana& opciones) {
     VistaPrevia vista(std::move(documento), opciones, QApplication::activeWindow());
-    if (opciones.maximizada) vista.setWindowState(vista.windowState() | Qt::WindowMaximized);
+    if (opciones.maximizada) {
+        // Without a window manager the maximised state is ignored: the screen's size is the
+        // fallback, so the report is never read through a slot.
+        if (const QScreen* pantalla = vista.screen())
+            vista.setGeometry(pantalla->availableGeometry());
+        vista.setWindowState(vista.windowState() | Qt::WindowMaximized);
+    }
     plataforma::EjecutarModal(vista);
 }
 
