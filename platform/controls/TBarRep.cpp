@@ -84,8 +84,15 @@ void TBarRep::ProcesarTecla(int keyCode) {
     }
     if (teclaEnCurso_ == keyCode) return;
     teclaEnCurso_ = keyCode;
-    // The same keystroke may come again before the event loop turns; it counts once.
-    QTimer::singleShot(0, this, [this] { teclaEnCurso_ = 0; });
+    // The same keystroke may come again before the event loop turns; it counts once. The
+    // button's work may run a loop of its own (a modal preview), so the keystroke is over
+    // only at the first turn after that work returns.
+    struct FinTecla {
+        TBarRep* barra;
+        ~FinTecla() {
+            QTimer::singleShot(0, barra, [b = barra] { b->teclaEnCurso_ = 0; });
+        }
+    } fin{this};
     QAction* accion = Boton(clave);
     if (accion && accion->isEnabled()) accion->trigger();
 }

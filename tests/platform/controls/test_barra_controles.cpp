@@ -35,6 +35,23 @@ TEST(TBarRep, BotonesYTeclasAnuncianSuClave) {
     EXPECT_EQ(pulsados, (QStringList{"PANTALLA", "IMPRESORA", "CONSULTAR"}));
 }
 
+// A button whose work turns the event loop (a modal preview): the same keystroke, handed on
+// to the form's other handlers after the preview closes, must not open it again.
+TEST(TBarRep, TeclaCuyoBotonAbreUnModalCuentaUnaVez) {
+    TBarRep barra;
+    int pantallas = 0;
+    QObject::connect(&barra, &TBarRep::BotonClick, [&](const QString& k) {
+        if (k == QLatin1String("PANTALLA")) ++pantallas;
+        QApplication::processEvents();
+    });
+    barra.ProcesarTecla(controles::Teclas::vbKeyF7);
+    barra.ProcesarTecla(controles::Teclas::vbKeyF7);
+    EXPECT_EQ(pantallas, 1);
+    QApplication::processEvents();
+    barra.ProcesarTecla(controles::Teclas::vbKeyF7); // a new keystroke
+    EXPECT_EQ(pantallas, 2);
+}
+
 TEST(ControlesForm, IndiceControlPorNombreDeFiltroSinMayusculas) {
     QWidget w;
     std::vector<QLineEdit*> campos;
