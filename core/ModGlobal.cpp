@@ -10,9 +10,12 @@ struct InstanciasDB {
     std::unique_ptr<DB_Dll> principal, estadisticas, consulta, auxiliar;
 };
 
+// Never destroyed at exit: the program ends through std::exit, after Qt's own registry of
+// database connections is gone, and closing a connection then would crash. The operating
+// system closes the files; ReiniciarInstanciasDB closes them earlier where that matters.
 InstanciasDB& instancias() {
-    static InstanciasDB i;
-    return i;
+    static auto* i = new InstanciasDB;
+    return *i;
 }
 
 DB_Dll& crearSiFalta(std::unique_ptr<DB_Dll>& p) {
