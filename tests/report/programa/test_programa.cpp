@@ -1,0 +1,212 @@
+// The built program on a virtual screen, driven by keyboard and mouse as a user drives it:
+// the form, the preview, both lookup dialogs, the printer with no printer installed and the
+// close button.
+#include "demo/GeneradorDemo.h"
+#include "platform/controls/TBarRep.h"
+#include "tests/comun/Arnes.h"
+#include "tests/report/programa/PantallaVirtual.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMainWindow>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using pruebas::PantallaVirtual;
+using pruebas::Veces;
+
+const QString kFormulario = QStringLiteral("^Ranking de Compras$");
+// The preview is titled with the report's title, the form's "Estadística de Compras".
+const QString kVistaPrevia = QStringLiteral("^Estad.*stica de Compras$");
+const QString kConsulta = QStringLiteral("^Consulta\\.\\.\\.$");
+// A message box carries the program's name.
+const QString kAviso = QStringLiteral("^rp_tolvexa$");
+// The program under ASan starts and reports slowly.
+constexpr int kEspera = 20000;
+
+QString Binarios() {
+    return QString::fromUtf8(RP_DIR_BINARIOS);
+}
+
+bool CopiarCarpeta(const QString& origen, const QString& destino) {
+    QDirIterator it(origen, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString archivo = it.next();
+        const QString copia = destino + u'/' + QDir(origen).relativeFilePath(archivo);
+        if (!QDir().mkpath(QFileInfo(copia).path()) || !QFile::copy(archivo, copia)) return false;
+    }
+    return true;
+}
+
+// Where the close button sits in the form: the report toolbar laid out here as the form lays
+// it out, at the top of a main window.
+QPoint CentroCerrar() {
+    QMainWindow ventana;
+    auto* barra = new controles::TBarRep(&ventana);
+    ventana.addToolBar(Qt::TopToolBarArea, barra);
+    ventana.resize(1180, 680);
+    ventana.show();
+    QWidget* boton = barra->widgetForAction(barra->Boton(QStringLiteral("CERRAR")));
+    return boton ? boton->mapTo(&ventana, boton->rect().center()) : QPoint();
+}
+
+// One text of the tools' output, for the failure messages.
+std::string Ejecutar(const QString& programa, const QStringList& argumentos, int* codigo) {
+    QProcess p;
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(10000)) {
+        pruebas::Terminar(p);
+        *codigo = -1;
+        return {};
+    }
+    *codigo = p.exitCode();
+    return p.readAllStandardOutput().toStdString();
+}
+
+class ProgramaEnPantalla : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PantallaVirtual::Disponible())
+            GTEST_SKIP() << "Xvfb o xdotool no están instalados (paquetes xvfb y xdotool: "
+                            "scripts/instalar-dependencias)";
+        QString error;
+        ASSERT_TRUE(demo::CrearDemo(carpeta.Ruta(), 1, &error)) << error.toStdString();
+        ASSERT_TRUE(CopiarCarpeta(Binarios() + QStringLiteral("/app/RPTS_RANKING_CONSUMO_CPRAS"),
+                                  carpeta.Archivo(QStringLiteral("RPTS_RANKING_CONSUMO_CPRAS"))));
+        ASSERT_TRUE(QDir().mkpath(Home()));
+        ASSERT_TRUE(QDir().mkpath(carpeta.Archivo(QStringLiteral("run"))));
+        QFile::setPermissions(carpeta.Archivo(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        pantalla.emplace();
+        ASSERT_FALSE(pantalla->Display().isEmpty())
+            << "Xvfb no arrancó: " << pantalla->ErrorServidor().toStdString();
+    }
+
+    void TearDown() override {
+        pruebas::Terminar(programa);
+        pantalla.reset();
+    }
+
+    QString Home() const { return carpeta.Archivo(QStringLiteral("home")); }
+
+    // The program as `make demo` starts it, on the private screen, with its own program
+    // folder, home, runtime folder and no printer.
+    void Arrancar() {
+        auto entorno = QProcessEnvironment::systemEnvironment();
+        for (const QString& v : entorno.keys())
+            if (v.startsWith(QLatin1String("XDG_"))) entorno.remove(v);
+        entorno.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        entorno.insert(QStringLiteral("DISPLAY"), pantalla->Display());
+        entorno.insert(QStringLiteral("HOME"), Home());
+        entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), carpeta.Archivo(QStringLiteral("run")));
+        entorno.insert(QStringLiteral("CUPS_SERVER"), carpeta.Archivo(QStringLiteral("sin-cups")));
+        entorno.insert(QString::fromLatin1(plataforma::VariableCarpetaPrograma), carpeta.Ruta());
+        entorno.insert(QStringLiteral("TEMP"), carpeta.Ruta());
+        entorno.insert(QStringLiteral("TMP"), carpeta.Ruta());
+        entorno.insert(
+            QStringLiteral("RP_TOLVEXA_PARAMETROS"),
+            QStringLiteral(
+                "@server=(local); @dbname=DEMO; @usuario=ADMIN; @Password=admin123; @Caja=1;"));
+        programa.setProcessEnvironment(entorno);
+        programa.setProcessChannelMode(QProcess::MergedChannels);
+        programa.start(Binarios() + QStringLiteral("/app/rp_tolvexa"), {});
+        ASSERT_TRUE(programa.waitForStarted(10000));
+    }
+
+    // What the program said so far, for the failure messages.
+    std::string Salida() {
+        salida_ += QString::fromLocal8Bit(programa.readAll());
+        return salida_.toStdString();
+    }
+
+    // The dialog with that title opens on `teclas` and Esc closes it; the form gets the
+    // keyboard back. Its size, to tell dialogs apart.
+    std::string AbrirYCerrar(const QString& titulo, const QStringList& teclas) {
+        EXPECT_TRUE(pantalla->Teclas(teclas));
+        const QString id = pantalla->EsperarVentana(titulo, kEspera);
+        EXPECT_FALSE(id.isEmpty()) << "no apareció " << titulo.toStdString() << "\n" << Salida();
+        if (id.isEmpty()) return {};
+        const QSize tamano = pantalla->Tamano(id);
+        EXPECT_TRUE(pantalla->Enfocar(id));
+        EXPECT_TRUE(pantalla->Teclas({QStringLiteral("Escape")}));
+        EXPECT_TRUE(pantalla->EsperarCierre(titulo, kEspera))
+            << "Esc no cerró " << titulo.toStdString();
+        EXPECT_TRUE(pantalla->Enfocar(formulario));
+        return std::to_string(tamano.width()) + 'x' + std::to_string(tamano.height());
+    }
+
+    pruebas::CarpetaProgramaTemporal carpeta;
+    std::optional<PantallaVirtual> pantalla;
+    QProcess programa;
+    QString formulario;
+    QString salida_;
+};
+
+// A user's road through the program, each window in turn; the keyboard walks the form's tab
+// order from the control the window focuses first (the tab bar).
+TEST_F(ProgramaEnPantalla, DelFormularioAlPdfYCerrar) {
+    Arrancar();
+    formulario = pantalla->EsperarVentana(kFormulario, kEspera);
+    ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(formulario));
+
+    // The dates of last year: tab bar, "Por Artículo", the level field, the five enabled
+    // options, the article range, then the lower date.
+    const int anio = QDate::currentDate().year() - 1;
+    const QString desde = QStringLiteral("01/01/%1").arg(anio);
+    const QString hasta = QStringLiteral("31/12/%1").arg(anio);
+    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
+    ASSERT_TRUE(pantalla->Escribir(desde));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+    ASSERT_TRUE(pantalla->Escribir(hasta));
+
+    // F5 on the rubro field: the list; on the family field: the tree.
+    const std::string lista =
+        AbrirYCerrar(kConsulta, {QStringLiteral("Tab"), QStringLiteral("F5")});
+    const std::string arbol =
+        AbrirYCerrar(kConsulta, Veces(4, QStringLiteral("Tab")) << QStringLiteral("F5"));
+    EXPECT_NE(lista, arbol) << "el campo familia no abrió el árbol";
+
+    // Back to "Por Artículo" the same way; Down chooses "Por Rubro de Artículo".
+    ASSERT_TRUE(pantalla->Teclas(Veces(15, QStringLiteral("shift+Tab")) << QStringLiteral("Down")));
+
+    // PANTALLA (F7): the preview, which Esc closes, once.
+    AbrirYCerrar(kVistaPrevia, {QStringLiteral("F7")});
+    QThread::msleep(500);
+    EXPECT_TRUE(pantalla->Ventanas(kVistaPrevia).isEmpty()) << "la vista previa volvió a abrirse";
+    EXPECT_EQ(pantalla->Ventanas(kFormulario), QStringList{formulario});
+
+    // IMPRESORA (F8) with no printer: a PDF in the Documents folder, and a box that says so.
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F8")}));
+    const QString aviso = pantalla->EsperarVentana(kAviso, kEspera);
+    ASSERT_FALSE(aviso.isEmpty()) << "no apareció el aviso del PDF\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(aviso));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Return")}));
+    EXPECT_TRUE(pantalla->EsperarCierre(kAviso, kEspera)) << "Enter no cerró el aviso";
+    const QString pdf = Home() + QStringLiteral("/Documents/Ranking de Compras.pdf");
+    ASSERT_TRUE(QFile::exists(pdf)) << Salida();
+    int codigo = 0;
+    const std::string info = Ejecutar(QStringLiteral("pdfinfo"), {pdf}, &codigo);
+    EXPECT_EQ(codigo, 0) << info;
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+    // The typed dates and the chosen report reached it.
+    const QString texto = QString::fromStdString(
+        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Por Rubro de Artículo"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("1/%1-12/%1").arg(anio))) << texto.toStdString();
+
+    // CERRAR ends the program normally.
+    ASSERT_TRUE(pantalla->Enfocar(formulario));
+    ASSERT_TRUE(pantalla->Clic(formulario, CentroCerrar()));
+    ASSERT_TRUE(programa.waitForFinished(kEspera)) << "CERRAR no cerró el programa\n" << Salida();
+    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << Salida();
+    EXPECT_EQ(programa.exitCode(), 0) << Salida();
+}
+
+} // namespace
