@@ -28,6 +28,12 @@ QString Citar(const QString& nombre) {
     return QLatin1Char('"') + r + QLatin1Char('"');
 }
 
+bool EsAscii(QStringView s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
 bool EsPalabra(QStringView texto, const Token& t, QLatin1StringView palabra) {
     return t.tipo == TipoToken::Palabra &&
            texto.mid(t.inicio, t.largo).compare(palabra, Qt::CaseInsensitive) == 0;
@@ -244,7 +250,10 @@ public:
         : texto_(texto), tk_(tk), desde_(desde), hasta_(hasta) {}
 
     QString Traducir() {
-        out_.reserve(static_cast<qsizetype>(texto_.size()) / 2 + 16);
+        // This statement's share of the batch only: memory stays proportional to the text.
+        out_.reserve(static_cast<qsizetype>(tk_[hasta_ - 1].inicio + tk_[hasta_ - 1].largo -
+                                            tk_[desde_].inicio) +
+                     16);
         niveles_.push_back({});
         PrepararSelectInto();
         int i = desde_;
@@ -270,7 +279,21 @@ private:
         bool cadena = false;  // the `+` chain under way at this level is text
         bool llamada = false; // the parenthesis holds a function's arguments
         QString limite;       // LIMIT owed at the end of this level's SELECT
+        bool enFrom = false;  // inside this level's FROM list
     };
+
+    // SQLite takes a literal where a table belongs for the table's name; SQL Server refuses
+    // it. Taken, 'MA_CUENTAS' would read the real table past the restricted views.
+    void RechazarLiteralComoTabla(int i) const {
+        const Clave previa = ClavePrevia();
+        const bool tabla =
+            previa == Clave::From || previa == Clave::Join || previa == Clave::Into ||
+            previa == Clave::Update || previa == Clave::Table ||
+            (previo_ >= 0 && tk_[previo_].tipo == TipoToken::Coma && niveles_.back().enFrom);
+        if (tabla)
+            dialecto::ErrorSintaxis(
+                QStringLiteral("Incorrect syntax near '%1'.").arg(Texto(tk_[i]).toString()));
+    }
 
     QStringView Texto(const Token& t) const { return QStringView(texto_).mid(t.inicio, t.largo); }
     QStringView Texto(int desde, int hasta) const { // tokens [desde, hasta)
@@ -313,10 +336,9 @@ private:
     // Tokens copied as they are, but for comments (a "--" would swallow what is appended).
     void Copiar(int desde, int hasta) {
         for (int k = desde; k < hasta; ++k) {
-            if (tk_[k].tipo == TipoToken::Comentario)
-                out_ += QLatin1Char(' ');
-            else
-                out_ += Texto(tk_[k]);
+            const bool blanco = tk_[k].tipo == TipoToken::Comentario ||
+                                (tk_[k].tipo == TipoToken::Espacio && !EsAscii(Texto(tk_[k])));
+            out_ += blanco ? QStringView(u" ") : Texto(tk_[k]);
             if (Significativo(tk_[k])) Significa(k);
         }
     }
@@ -377,17 +399,20 @@ private:
         const Token& t = tk_[i];
         switch (t.tipo) {
         case TipoToken::Espacio:
-            out_ += Texto(t);
+            // SQLite takes blanks beyond ASCII for letters of a name.
+            out_ += EsAscii(Texto(t)) ? Texto(t) : QStringView(u" ");
             return i + 1;
         case TipoToken::Comentario:
             out_ += QLatin1Char(' ');
             return i + 1;
         case TipoToken::Cadena:
+            RechazarLiteralComoTabla(i);
             out_ += Texto(t);
             if (LiteralComparado(i)) out_ += QStringLiteral(" COLLATE SQLSERVER");
             nivel().cadena = true;
             break;
         case TipoToken::CadenaN:
+            RechazarLiteralComoTabla(i);
             out_ += Texto(t).mid(1);
             if (LiteralComparado(i)) out_ += QStringLiteral(" COLLATE SQLSERVER");
             nivel().cadena = true;
@@ -583,9 +608,19 @@ private:
         }
         case Clave::Select:
             return Select(i);
+        case Clave::From:
+            nivel().enFrom = true;
+            break;
+        case Clave::Where:
+        case Clave::Group:
+        case Clave::Having:
+        case Clave::Order:
+            nivel().enFrom = false;
+            break;
         case Clave::Union:
         case Clave::Except:
         case Clave::Intersect:
+            nivel().enFrom = false;
             if (!nivel().limite.isEmpty()) {
                 RecortarFinal();
                 out_ += QStringLiteral(" LIMIT ") + nivel().limite + QLatin1Char(' ');
@@ -618,7 +653,9 @@ private:
         } else if (Es(m, TipoToken::ParenAbre)) {
             const int c = Cierre(m);
             if (c >= hasta_) return i + 1;
-            n = Texto(m, c + 1).toString();
+            // Translated token by token like the rest: a comment inside must not reach the
+            // end of the statement as text.
+            n = Traductor(texto_, tk_, m, c + 1).Traducir();
             finN = c + 1;
         } else {
             return i + 1;

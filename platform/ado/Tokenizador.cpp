@@ -19,7 +19,7 @@ struct EntradaClave {
 };
 
 // Sorted by text, for a binary search on the upper-cased word.
-constexpr std::array<EntradaClave, 86> kClaves{{
+constexpr std::array<EntradaClave, 87> kClaves{{
     {"AFTER", Clave::After},
     {"ALL", Clave::All},
     {"ALTER", Clave::Alter},
@@ -90,6 +90,7 @@ constexpr std::array<EntradaClave, 86> kClaves{{
     {"SAVE", Clave::Save},
     {"SELECT", Clave::Select},
     {"SET", Clave::Set},
+    {"TABLE", Clave::Table},
     {"THEN", Clave::Then},
     {"TIES", Clave::Ties},
     {"TO", Clave::To},
@@ -339,6 +340,9 @@ std::vector<Token> Tokenizar(const QString& texto) {
     std::vector<Token> tokens;
     const QChar* z = texto.constData();
     const int n = static_cast<int>(texto.size());
+    // SQLite ends a statement's text at a NUL, so it would see less than was checked here.
+    if (texto.contains(QChar(u'\0')))
+        ErrorSintaxis(QStringLiteral("Incorrect syntax near the character of code 0."));
     tokens.reserve(static_cast<size_t>(n / 3 + 4));
     int i = 0;
     while (i < n) {
@@ -519,6 +523,8 @@ std::vector<Token> Tokenizar(const QString& texto) {
             if (fin < n && z[fin] == u'=') ++fin;
             break;
         case cOtro:
+            // SQL Server refuses it; SQLite would read it as the start of a quoted name.
+            if (ch == u'`') ErrorSintaxis(QStringLiteral("Incorrect syntax near '`'."));
             t.tipo = TipoToken::Operador;
             if (ch.isHighSurrogate() && fin < n && z[fin].isLowSurrogate()) ++fin;
             break;

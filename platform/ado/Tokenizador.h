@@ -98,6 +98,7 @@ enum class Clave : std::uint8_t {
     Order,
     Outer,
     Right,
+    Table,
     Then,
     To,
     Trigger,
