@@ -448,9 +448,36 @@ ConnectionPtr Connection::Crear() {
     return ConnectionPtr(new Connection());
 }
 
+bool EsConexionPerdida(long nativo, const QString& sqlState) {
+    return nativo == Nativos::ConexionPerdida || sqlState == QLatin1String("08S01");
+}
+
+namespace {
+Error ErrorTransaccionPerdida() {
+    return Error{Errores::E_FAIL,
+                 QStringLiteral("The connection was lost inside a transaction: its work was "
+                                "rolled back. Nothing runs until the transaction is ended."),
+                 FuenteOdbc(), QStringLiteral("25000"), Nativos::TransaccionPerdida};
+}
+} // namespace
+
 void Connection::fallar(const ErrorVB& e) {
     errores_.Agregar(Error{e.Number, e.Description, e.Source, e.SQLState, e.NativeError});
+    // A transaction does not outlive its connection: say so, and never let what follows run
+    // outside it as if it were still open.
+    if (nivelTransaccion_ > 0 && EsConexionPerdida(e.NativeError, e.SQLState)) {
+        nivelTransaccion_ = 0;
+        transaccionPerdida_ = true;
+        errores_.Agregar(ErrorTransaccionPerdida());
+    }
     throw e;
+}
+
+void Connection::requerirTransaccionViva() {
+    if (!transaccionPerdida_) return;
+    const Error p = ErrorTransaccionPerdida();
+    errores_.Agregar(p);
+    throw ErrorVB(p.Number, p.Description, p.Source, p.SQLState, p.NativeError);
 }
 
 void Connection::Open(const QString& connectionString, const QString& userId,
@@ -488,6 +515,7 @@ void Connection::Open(const QString& connectionString, const QString& userId,
 void Connection::Close() {
     if (!abierto_) lanzarAdo(Errores::ObjetoCerrado, fuenteConexion());
     backend_.reset();
+    nivelTransaccion_ = 0; // closing rolls back what was open
     abierto_ = false;
     tipoOrigen_.clear();
 }
@@ -503,6 +531,7 @@ void Connection::requerirAbierta() const {
 void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados) {
     errores_.Clear();
     requerirAbierta();
+    requerirTransaccionViva();
     if (fallosProgramados_ > 0) {
         --fallosProgramados_;
         const Error f = falloProgramado_;
@@ -513,6 +542,11 @@ void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados
     if (!backend_) {
         errores_.Agregar(Error{Errores::E_FAIL, QStringLiteral("Communication link failure"),
                                FuenteOdbc(), QStringLiteral("08S01"), Nativos::ConexionPerdida});
+        if (nivelTransaccion_ > 0) {
+            nivelTransaccion_ = 0;
+            transaccionPerdida_ = true;
+            errores_.Agregar(ErrorTransaccionPerdida());
+        }
         lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
     }
     Resultado r;
@@ -567,9 +601,11 @@ void Connection::SetIsolationLevel(long nivel) {
 long Connection::BeginTrans() {
     errores_.Clear();
     requerirAbierta();
+    requerirTransaccionViva();
     if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
     try {
-        return backend_->Comenzar();
+        nivelTransaccion_ = backend_->Comenzar();
+        return nivelTransaccion_;
     } catch (const ErrorVB& e) {
         fallar(e);
     }
@@ -578,9 +614,16 @@ long Connection::BeginTrans() {
 void Connection::CommitTrans() {
     errores_.Clear();
     requerirAbierta();
+    if (transaccionPerdida_) {
+        transaccionPerdida_ = false; // reported once more, and ended
+        const Error p = ErrorTransaccionPerdida();
+        errores_.Agregar(p);
+        throw ErrorVB(p.Number, p.Description, p.Source, p.SQLState, p.NativeError);
+    }
     if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
     try {
         backend_->Confirmar();
+        nivelTransaccion_ = std::max(nivelTransaccion_ - 1, 0L);
     } catch (const ErrorVB& e) {
         fallar(e);
     }
@@ -589,9 +632,14 @@ void Connection::CommitTrans() {
 void Connection::RollbackTrans() {
     errores_.Clear();
     requerirAbierta();
+    if (transaccionPerdida_) {
+        transaccionPerdida_ = false; // its work is already undone
+        return;
+    }
     if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
     try {
         backend_->Deshacer();
+        nivelTransaccion_ = 0;
     } catch (const ErrorVB& e) {
         fallar(e);
     }

@@ -109,7 +109,9 @@ constexpr long NuloNoPermitido = 515; // NULL into a NOT NULL column
 constexpr long ClaveDuplicada = 2627;
 constexpr long ProcedimientoDesconocido = 2812;
 constexpr long Truncamiento = 8152;
-constexpr long BaseNoDisponible = 4060; // cannot open database requested by the login
+constexpr long BaseNoDisponible = 4060;   // cannot open database requested by the login
+constexpr long BaseEnUso = 924;           // another user holds the database exclusively
+constexpr long TransaccionPerdida = 3998; // the transaction ended with the lost connection
 } // namespace Nativos
 
 // ---- Errors ------------------------------------------------------------------------------
@@ -120,6 +122,13 @@ struct Error {
     QString SQLState;
     long NativeError = 0;
 };
+
+// A network failure (native 11 or SQL state 08S01): the only error that means the
+// connection is lost. Any other error, E_FAIL included, leaves the connection as it was.
+bool EsConexionPerdida(long nativo, const QString& sqlState);
+inline bool EsConexionPerdida(const Error& e) {
+    return EsConexionPerdida(e.NativeError, e.SQLState);
+}
 
 class Errors {
 public:
@@ -292,6 +301,12 @@ public:
     // Test seam: the next `cantidad` calls of Open fail as a server that cannot be reached.
     void ProgramarFallosApertura(int cantidad);
 
+    // True from the loss of the connection inside a transaction begun by BeginTrans until
+    // that transaction is ended: its work is gone, so every statement (also after
+    // reconnecting) fails with native TransaccionPerdida, CommitTrans fails with it too, and
+    // RollbackTrans (or CommitTrans) ends the state.
+    bool TransaccionPerdida() const { return transaccionPerdida_; }
+
 private:
     Connection();
     QString cadena_;
@@ -305,12 +320,15 @@ private:
     Error falloProgramado_;
     bool abierto_ = false;
     QString tipoOrigen_;
+    long nivelTransaccion_ = 0; // transactions begun by BeginTrans and not ended
+    bool transaccionPerdida_ = false;
     friend class Recordset;
     // Runs a statement for Execute and Recordset::Open: clears Errors, applies the test
     // seam, records provider errors; fills `rs` when the statement returned rows.
     void ejecutarEn(Recordset& rs, const QString& texto, long* afectados);
     void requerirAbierta() const;
     [[noreturn]] void fallar(const plataforma::ErrorVB& e);
+    void requerirTransaccionViva();
 };
 
 // ---- Connection strings ------------------------------------------------------------------

@@ -274,10 +274,20 @@ public:
             h_ = *static_cast<sqlite3* const*>(v.constData());
         if (!h_) throw errorApertura(archivo, QStringLiteral("no SQLite handle"));
         sqlite3_extended_result_codes(h_, 1);
+        // Another connection's exclusive lock is waited for as long as the caller allows.
+        FijarTiempoEspera(tiempoEspera);
         // A file that is not a database fails here, not at the first statement.
         if (sqlite3_exec(h_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
+            SQLITE_OK) {
+            const int codigo = sqlite3_errcode(h_);
+            if (codigo == SQLITE_BUSY || codigo == SQLITE_LOCKED)
+                throw ErrorProveedor(FuenteEmbebido(), Nativos::BaseEnUso,
+                                     QStringLiteral("Database '%1' is already open and can only "
+                                                    "have one user at a time.")
+                                         .arg(base_),
+                                     QStringLiteral("42000"), Errores::E_FAIL);
             throw errorApertura(archivo, QString::fromUtf8(sqlite3_errmsg(h_)));
+        }
         const int rc = RegistrarExtensionesSqlite(h_);
         if (rc != SQLITE_OK)
             throw ErrorProveedor(FuenteEmbebido(), 50000,
@@ -323,7 +333,7 @@ public:
         for (const auto& s : sentencias) {
             switch (s.clase) {
             case SentenciaSqlite::Clase::Sql:
-                ejecutarSql(s.sql, nullptr, r, total);
+                ejecutarSql(s.sql, nullptr, r, total, true);
                 break;
             case SentenciaSqlite::Clase::Exec:
                 ejecutarProcedimiento(s, r, total);
@@ -506,18 +516,50 @@ private:
         }
     }
 
-    // Runs every statement of `sql`; arguments, when given, are bound by the number of ?N.
-    void ejecutarSql(const QString& sql, const QVariantList* argumentos, Resultado& r,
-                     long& total) {
-        const QByteArray utf8 = sql.toUtf8();
-        const char* p = utf8.constData();
-        const char* const fin = p + utf8.size();
+    // True when SQLite finds nothing to run in [p, fin): no statement, no NUL.
+    bool soloBlancos(const char* p, const char* fin) {
         while (p < fin) {
             sqlite3_stmt* crudo = nullptr;
             const char* cola = nullptr;
-            if (sqlite3_prepare_v2(h_, p, int(fin - p), &crudo, &cola) != SQLITE_OK) lanzar();
+            const int rc = sqlite3_prepare_v2(h_, p, int(fin - p), &crudo, &cola);
+            sqlite3_finalize(crudo);
+            if (rc != SQLITE_OK || crudo || cola <= p) return false;
+            p = cola;
+        }
+        return true;
+    }
+
+    // Runs every statement of `sql`; arguments, when given, are bound by the number of ?N.
+    // `unaSentencia`: the text is one statement of the dialect pass, and SQLite must not find
+    // a second one in it (that would be a statement the pass never saw).
+    void ejecutarSql(const QString& sql, const QVariantList* argumentos, Resultado& r, long& total,
+                     bool unaSentencia = false) {
+        const QByteArray utf8 = sql.toUtf8();
+        const char* p = utf8.constData();
+        const char* const fin = p + utf8.size();
+        int preparadas = 0;
+        while (p < fin) {
+            sqlite3_stmt* crudo = nullptr;
+            const char* cola = nullptr;
+            if (sqlite3_prepare_v2(h_, p, int(fin - p), &crudo, &cola) != SQLITE_OK) {
+                sqlite3_finalize(crudo);
+                lanzar();
+            }
+            // SQLite stops at a NUL without moving on: every pass must advance or end.
+            if (cola <= p) {
+                sqlite3_finalize(crudo);
+                throw ErrorProveedor(FuenteEmbebido(), Nativos::Sintaxis,
+                                     QStringLiteral("Incorrect syntax near the character of "
+                                                    "code 0."));
+            }
             p = cola;
             if (!crudo) continue; // blanks or a comment
+            if (unaSentencia && (++preparadas > 1 || !soloBlancos(p, fin))) {
+                sqlite3_finalize(crudo);
+                throw ErrorProveedor(FuenteEmbebido(), Nativos::Sintaxis,
+                                     QStringLiteral("Incorrect syntax: the statement holds "
+                                                    "another statement."));
+            }
             std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(crudo, sqlite3_finalize);
             if (argumentos) {
                 const int n = sqlite3_bind_parameter_count(crudo);
