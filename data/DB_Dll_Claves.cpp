@@ -36,7 +36,9 @@ bool conexionPrincipalPerdida() {
     DB_Dll& principal = gDBPrincipal();
     if (!principal.gCnn) return false;
     const ado::Errors& errores = principal.gCnn->GetErrors();
-    return errores.Count() > 0 && errores.Item(0).NativeError == ado::Nativos::ConexionPerdida;
+    // Over a transaction lost with the link nothing is retried: it would run on its own.
+    return errores.Count() > 0 && ado::EsConexionPerdida(errores.Item(0)) &&
+           !principal.gCnn->TransaccionPerdida();
 }
 
 QString textoConexionPerdida() {

@@ -28,6 +28,23 @@ QString quitarMarcas(const QString& sql) {
     });
 }
 
+// Only a network failure starts the lost-connection protocol (any other E_FAIL, such as an
+// overflow, leaves the connection and its transaction alone), and never over a transaction
+// the loss ended: run again, the statement would be saved without the work before it.
+bool conexionPerdidaSinTransaccion(const ado::Connection& cnn) {
+    const ado::Errors& errores = cnn.GetErrors();
+    return errores.Count() > 0 && ado::EsConexionPerdida(errores.Item(0)) &&
+           !cnn.TransaccionPerdida();
+}
+
+// With the transaction lost, that loss is what the operator must read.
+ErrorVB errorParaElOperador(const ado::Connection& cnn, const ErrorVB& e) {
+    const ado::Errors& errores = cnn.GetErrors();
+    if (!cnn.TransaccionPerdida() || errores.Count() == 0) return e;
+    const ado::Error& u = errores.Item(errores.Count() - 1);
+    return ErrorVB(u.Number, u.Description, u.Source, u.SQLState, u.NativeError);
+}
+
 // A transaction script: never retried and its warnings never cleared.
 bool esGuion(const QString& sql) {
     return sql.contains(QStringLiteral("TRANS"), Qt::CaseInsensitive);
@@ -93,11 +110,10 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs,
             Lrcs->Open(texto, conexion, CursorType, LockType, Options);
         },
         [&](const ErrorVB& e) -> int {
-            const bool perdida =
-                (e.Number == ado::Errores::E_FAIL || e.Number == ado::Errores::ConexionInvalida) &&
-                gCnn->GetErrors().Count() > 0;
-            if (perdida && ProtocoloConexionPerdida(contador)) return plataforma::vbRetry;
-            return TratamientoErrores(e, QVariant(), QStringLiteral("AbrirRecordset"));
+            if (conexionPerdidaSinTransaccion(*gCnn) && ProtocoloConexionPerdida(contador))
+                return plataforma::vbRetry;
+            return TratamientoErrores(errorParaElOperador(*gCnn, e), QVariant(),
+                                      QStringLiteral("AbrirRecordset"));
         });
     if (seguir) plataforma::DoEvents();
 }
@@ -138,8 +154,7 @@ void DB_Dll::EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected,
             // The statement failed: its errors stay in this instance's list for the caller.
             ado::Errors& errores = gCnn->GetErrors();
             if (conReconexion) {
-                if (errores.Count() > 0 && !guion &&
-                    errores.Item(0).NativeError == ado::Nativos::ConexionPerdida) {
+                if (!guion && conexionPerdidaSinTransaccion(*gCnn)) {
                     const ado::Errors perdida = errores;
                     if (ProtocoloConexionPerdida(contador)) continue;
                     // Given up: the reconnection cleared the list, but the statement did not

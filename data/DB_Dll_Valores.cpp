@@ -5,6 +5,7 @@
 #include "data/DB_Dll.h"
 
 #include "core/TextoUtil.h"
+#include "platform/ado/Tokenizador.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -84,6 +85,26 @@ bool tipoEntre(const QVariant& qtype, std::initializer_list<int> codigos) {
     for (int c : codigos)
         if (c == codigo) return true;
     return false;
+}
+
+// Names separated by points, each bare or wholly in brackets, as the tokenizer reads them.
+bool EsNombreCompuesto(const QString& nombre) {
+    namespace d = ado::dialecto;
+    std::vector<d::Token> tokens;
+    try {
+        tokens = d::Tokenizar(nombre);
+    } catch (const ErrorVB&) {
+        return false;
+    }
+    bool esperaNombre = true;
+    for (const d::Token& t : tokens) {
+        const bool esNombre = t.tipo == d::TipoToken::Palabra ||
+                              t.tipo == d::TipoToken::NombreCorchete ||
+                              t.tipo == d::TipoToken::Variable;
+        if (esperaNombre ? !esNombre : t.tipo != d::TipoToken::Punto) return false;
+        esperaNombre = !esperaNombre;
+    }
+    return !esperaNombre;
 }
 
 int anioDosCifras(int anio) {
@@ -259,6 +280,13 @@ QString DB_Dll::ValorSQL(const QVariant& valor, const QString& tipo, FormaFecha 
     QString texto = textoNumero(valor);
     if (texto.isEmpty()) texto = esNumero(valor) ? NumeroSQL(valor.toDouble()) : valor.toString();
     if (tipo == QLatin1String("'")) return ComillasSQL(texto);
+    // Outside quotes only a number may stand: a text is read as one, whole, or refused.
+    if (!esNumero(valor) && valor.typeId() != QMetaType::Bool) {
+        static const QRegularExpression numero(
+            QStringLiteral(R"(^ *[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)? *$)"));
+        if (!numero.match(texto).hasMatch()) tiposIncompatibles(QStringLiteral("SQLValue"));
+        return NumeroInicialSQL(texto, true);
+    }
     return texto;
 }
 
@@ -272,6 +300,9 @@ const QString& DB_Dll::NombreSQL(const QString& nombre) {
             break;
         }
     }
+    // Brackets must close where the name ends: an open "[" would swallow the text after
+    // the name (a key's literal among it) into a longer name.
+    if (valido) valido = EsNombreCompuesto(limpio);
     if (!valido)
         throw ErrorVB(ErroresVB::LlamadaInvalida,
                       QStringLiteral("Nombre no válido para la base de datos: \"%1\"").arg(nombre),

@@ -283,8 +283,18 @@ TEST_F(PruebaClaves, NombresNoIdentificadoresSeRechazan) {
                               true, true)
                     .toString()
                     .isEmpty());
+    {
+        // An open bracket would take the key's literal into the name and leave its text as SQL.
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar(QStringLiteral("no válido"), vbAbort);
+        EXPECT_FALSE(db.ExisteEnTabla(kTA_X, QStringLiteral("] IS NULL OR 1=1 --"),
+                                      QStringLiteral("[Codigo")));
+        EXPECT_EQ(AccesoPruebasClaves::Ultima(db), QString());
+    }
     for (const QString& tabla :
-         {QStringLiteral("TA_X; DROP TABLE TA_X"), QStringLiteral(""), QStringLiteral("TA-X")}) {
+         {QStringLiteral("TA_X; DROP TABLE TA_X"), QStringLiteral(""), QStringLiteral("TA-X"),
+          QStringLiteral("[TA_X"), QStringLiteral("TA_X]"), QStringLiteral("[TA_X]]"),
+          QStringLiteral("dbo..TA_X")}) {
         try {
             db.BuscaMaximo(tabla, QStringLiteral("Numero"));
             ADD_FAILURE() << tabla.toStdString();
