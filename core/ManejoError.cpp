@@ -26,7 +26,7 @@ int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
     try {
         ruta = RutaLogManejoError();
         // Opened (created when missing) before anything else, whatever the error.
-        AgregarAlLog(ruta, QString(), true);
+        AgregarAlLog(ruta, QString());
     } catch (...) {
         ruta.clear();
     }
@@ -45,7 +45,7 @@ int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
     const int boton = plataforma::MsgBox(mensaje, botones, titulo);
     if (!ruta.isEmpty()) {
         try {
-            AgregarAlLog(ruta, LineaLogErrores(plataforma::Ahora(), rutina, mensaje, boton), true);
+            AgregarAlLog(ruta, LineaLogErrores(plataforma::Ahora(), rutina, mensaje, boton));
         } catch (...) {
         }
     }
