@@ -131,8 +131,9 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
                     Mensaje = mayor + f.Campo;
                     return;
                 }
-            } else if (!d.isEmpty() && !f.Desde.contains(u'*')) {
-                // A lone bound goes into the formula as it stands: it must be a number.
+            } else if (!d.isEmpty() && (tipo == 5 || !f.Desde.contains(u'*'))) {
+                // A lone bound goes into the formula as it stands: it must be a number. Only
+                // the other numeric types put a "*" bound inside a quoted LIKE.
                 ValorNumerico(d, tipo);
             }
         } else {
