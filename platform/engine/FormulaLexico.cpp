@@ -1,5 +1,7 @@
 #include "platform/engine/FormulaLexico.h"
 
+#include <cmath>
+
 namespace motor {
 
 namespace {
@@ -131,6 +133,12 @@ Token Lexico::Siguiente() {
         t.clase = ClaseToken::Numero;
         t.texto = texto_.mid(pos_, i - pos_);
         t.numero = t.texto.toDouble();
+        if (!std::isfinite(t.numero))
+            throw FallaAnalisis{t.inicio,
+                                {},
+                                {},
+                                QStringLiteral("desbordamiento: el número %1… no cabe en un Double")
+                                    .arg(t.texto.left(20))};
         pos_ = i;
         t.fin = pos_;
         return t;
