@@ -406,15 +406,9 @@ private:
             out_ += QLatin1Char(' ');
             return i + 1;
         case TipoToken::Cadena:
-            RechazarLiteralComoTabla(i);
-            out_ += Texto(t);
-            if (LiteralComparado(i)) out_ += QStringLiteral(" COLLATE SQLSERVER");
-            nivel().cadena = true;
-            break;
         case TipoToken::CadenaN:
             RechazarLiteralComoTabla(i);
-            out_ += Texto(t).mid(1);
-            if (LiteralComparado(i)) out_ += QStringLiteral(" COLLATE SQLSERVER");
+            Literal(i);
             nivel().cadena = true;
             break;
         case TipoToken::Fecha:
@@ -469,6 +463,81 @@ private:
         const QStringView op = Texto(tk_[j]);
         return op == u"=" || op == u"<" || op == u">" || op == u"<=" || op == u">=" ||
                op == u"<>" || op == u"!=" || op == u"!<" || op == u"!>";
+    }
+
+    // A text literal. Compared, it carries the collation (below), unless it is a date: a
+    // date's digits compare alike under any collation, and without one SQLite can use the
+    // date column's index. Compared with a column alone, a date in one of SQL Server's
+    // unambiguous forms is written as the store keeps dates (ISO), so that it orders as a
+    // date there, as it does on SQL Server.
+    void Literal(int i) {
+        const Token& t = tk_[i];
+        const QStringView texto = t.tipo == TipoToken::CadenaN ? Texto(t).mid(1) : Texto(t);
+        if (!LiteralComparado(i)) {
+            out_ += texto;
+            return;
+        }
+        const QString iso = dialecto::FechaLiteralAIso(dialecto::ValorCadena(texto_, t));
+        if (iso.isEmpty()) {
+            out_ += texto;
+            out_ += QStringLiteral(" COLLATE SQLSERVER");
+        } else if (ConColumnaSola(i))
+            out_ += QLatin1Char('\'') + iso + QLatin1Char('\'');
+        else
+            out_ += texto;
+    }
+
+    bool EsColumna(int k) const {
+        if (k < desde_ || k >= hasta_) return false;
+        const Token& t = tk_[k];
+        if (t.tipo == TipoToken::NombreCorchete || t.tipo == TipoToken::NombreCitado) return true;
+        return t.tipo == TipoToken::Palabra && t.clave == Clave::Ninguna &&
+               !Texto(t).startsWith(QLatin1Char('#'));
+    }
+    // True when nothing that binds tighter than a comparison stands at `k`, beside an operand.
+    bool Limite(int k) const {
+        if (k < desde_ || k >= hasta_) return true;
+        const Token& t = tk_[k];
+        return t.tipo == TipoToken::ParenAbre || t.tipo == TipoToken::ParenCierra ||
+               t.tipo == TipoToken::Coma ||
+               (t.tipo == TipoToken::Palabra && dialecto::EsReservada(t.clave));
+    }
+    // A column alone ([t.]col) ends at `k` / starts at `k`.
+    bool ColumnaHastaAqui(int k) const {
+        if (!EsColumna(k)) return false;
+        int p = Ant(k);
+        while (p >= desde_ && tk_[p].tipo == TipoToken::Punto) {
+            const int q = Ant(p);
+            if (!EsColumna(q)) return false;
+            p = Ant(q);
+        }
+        return Limite(p);
+    }
+    bool ColumnaDesdeAqui(int k) const {
+        if (!EsColumna(k)) return false;
+        int p = Sig(k + 1);
+        while (p < hasta_ && tk_[p].tipo == TipoToken::Punto) {
+            const int q = Sig(p + 1);
+            if (!EsColumna(q)) return false;
+            p = Sig(q + 1);
+        }
+        return Limite(p);
+    }
+    // The compared literal at `i` has a column alone as its other operand.
+    bool ConColumnaSola(int i) const {
+        const int a = Ant(i);
+        const int d = Sig(i + 1);
+        if (EsComparacion(a)) return ColumnaHastaAqui(Ant(a));
+        if (EsComparacion(d)) return ColumnaDesdeAqui(Sig(d + 1));
+        int entre = -1; // x [NOT] BETWEEN 'a' AND 'b'
+        if (a >= 0 && tk_[a].clave == Clave::Between)
+            entre = a;
+        else if (a >= 0 && tk_[a].clave == Clave::And && Ant(a) >= 0)
+            entre = Ant(Ant(a));
+        if (entre < 0) return false;
+        int k = Ant(entre);
+        if (k >= 0 && tk_[k].clave == Clave::Not) k = Ant(k);
+        return ColumnaHastaAqui(k);
     }
 
     // SQL Server compares text by the database's collation whatever the expression; SQLite

@@ -7,7 +7,10 @@
 #include <QTime>
 #include <QVarLengthArray>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace ado {
@@ -85,9 +88,8 @@ int RecortarBlancos(const unsigned char* s, int n) {
     return n;
 }
 
-int CompararSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
-    const auto* a = static_cast<const unsigned char*>(p1);
-    const auto* b = static_cast<const unsigned char*>(p2);
+// The whole comparison, character by character.
+int CompararCompleto(const unsigned char* a, int n1, const unsigned char* b, int n2) {
     n1 = RecortarBlancos(a, n1);
     n2 = RecortarBlancos(b, n2);
     int desempate = 0;
@@ -112,6 +114,56 @@ int CompararSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
     if (i < n1) return 1;
     if (j < n2) return -1;
     return desempate;
+}
+
+inline unsigned MinusculaAscii(unsigned c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+bool SoloBlancos(const unsigned char* s, int n) {
+    for (int k = 0; k < n; ++k)
+        if (s[k] != ' ') return false;
+    return true;
+}
+
+// The common case, keys of ASCII text (codes padded with blanks), in one pass over the bytes
+// without decoding or trimming first; anything beyond ASCII that decides the order goes to
+// the whole comparison, which it equals on every input.
+int CompararSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    const int n = std::min(n1, n2);
+    int k = 0;
+    // Equal bytes (the blanks that pad codes, shared prefixes) eight at a time.
+    if constexpr (std::endian::native == std::endian::little) {
+        while (k + 8 <= n) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + k, 8);
+            std::memcpy(&y, b + k, 8);
+            if (x != y) {
+                k += std::countr_zero(x ^ y) / 8;
+                break;
+            }
+            k += 8;
+        }
+    }
+    for (; k < n; ++k) {
+        const unsigned ca = a[k], cb = b[k];
+        if (ca == cb) continue;
+        if ((ca | cb) >= 0x80 || (k > 0 && a[k - 1] >= 0x80)) return CompararCompleto(a, n1, b, n2);
+        const unsigned la = MinusculaAscii(ca), lb = MinusculaAscii(cb);
+        if (la == lb) continue;
+        // A blank that only trailing blanks follow ends its text: the other one is longer.
+        if (ca == ' ' && SoloBlancos(a + k, n1 - k)) return -1;
+        if (cb == ' ' && SoloBlancos(b + k, n2 - k)) return 1;
+        return la < lb ? -1 : 1;
+    }
+    if (n1 == n2) return 0;
+    const unsigned char* resto = n1 > n2 ? a + n : b + n;
+    // The shorter text ends inside a character of the longer one: only decoding tells.
+    if ((resto[0] & 0xC0) == 0x80) return CompararCompleto(a, n1, b, n2);
+    if (SoloBlancos(resto, std::abs(n1 - n2))) return 0;
+    return n1 > n2 ? 1 : -1;
 }
 
 using Texto32 = QVarLengthArray<char32_t, 128>;

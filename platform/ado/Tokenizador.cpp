@@ -336,6 +336,65 @@ QString FechaHashAIso(QStringView contenido) {
     return iso + u' ' + hora.toString(QStringLiteral("HH:mm:ss"));
 }
 
+QString FechaLiteralAIso(QStringView s) {
+    auto digitos = [&](qsizetype desde, qsizetype n, int& valor) {
+        if (desde + n > s.size()) return false;
+        valor = 0;
+        for (qsizetype k = desde; k < desde + n; ++k) {
+            if (!EsDigito(s[k])) return false;
+            valor = valor * 10 + (s[k].unicode() - '0');
+        }
+        return true;
+    };
+    int anio = 0, mes = 0, dia = 0;
+    qsizetype p = 0;
+    bool compacta = false;
+    if (digitos(0, 8, anio) && (s.size() == 8 || s[8] == u' ')) {
+        compacta = true;
+        dia = anio % 100;
+        mes = anio / 100 % 100;
+        anio /= 10000;
+        p = 8;
+    } else if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && digitos(0, 4, anio) &&
+               digitos(5, 2, mes) && digitos(8, 2, dia)) {
+        p = 10;
+    } else {
+        return {};
+    }
+    if (!QDate(anio, mes, dia).isValid()) return {};
+    QString iso = QStringLiteral("%1-%2-%3")
+                      .arg(anio, 4, 10, QLatin1Char('0'))
+                      .arg(mes, 2, 10, QLatin1Char('0'))
+                      .arg(dia, 2, 10, QLatin1Char('0'));
+    if (p == s.size()) return iso;
+    // The time: after a blank, or after "T" in the ISO form.
+    if (!(s[p] == u' ' || (!compacta && s[p] == u'T'))) return {};
+    ++p;
+    int h = 0, m = 0, seg = 0;
+    if (!digitos(p, 2, h) || p + 2 >= s.size() || s[p + 2] != u':' || !digitos(p + 3, 2, m))
+        return {};
+    p += 5;
+    if (p < s.size() && s[p] == u':') {
+        if (!digitos(p + 1, 2, seg)) return {};
+        p += 3;
+    }
+    QString fraccion;
+    if (p < s.size() && s[p] == u'.') {
+        const qsizetype desde = ++p;
+        while (p < s.size() && EsDigito(s[p]) && p - desde < 7)
+            ++p;
+        if (p == desde) return {};
+        fraccion = u'.' + s.mid(desde, p - desde).toString();
+    }
+    if (p != s.size() || !QTime(h, m, seg).isValid()) return {};
+    return iso +
+           QStringLiteral(" %1:%2:%3")
+               .arg(h, 2, 10, QLatin1Char('0'))
+               .arg(m, 2, 10, QLatin1Char('0'))
+               .arg(seg, 2, 10, QLatin1Char('0')) +
+           fraccion;
+}
+
 std::vector<Token> Tokenizar(const QString& texto) {
     std::vector<Token> tokens;
     const QChar* z = texto.constData();

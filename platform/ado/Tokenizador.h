@@ -155,4 +155,10 @@ QString ValorFecha(QStringView texto, const Token& t);
 // followed by a time H:MM[:SS] [AM|PM]. Empty when it is not a date.
 QString FechaHashAIso(QStringView contenido);
 
+// Reads the inside of a '…' literal that SQL Server takes for a date whatever the login's
+// date format ('YYYYMMDD', 'YYYYMMDD hh:mm[:ss[.fff]]', 'YYYY-MM-DDThh:mm[:ss[.fff]]'), or that
+// is the embedded store's own ISO text ('YYYY-MM-DD[ hh:mm[:ss[.fff]]]'). Returns the store's
+// form ('YYYY-MM-DD' or 'YYYY-MM-DD hh:mm:ss[.fff]'), or empty when it is no valid date.
+QString FechaLiteralAIso(QStringView contenido);
+
 } // namespace ado::dialecto

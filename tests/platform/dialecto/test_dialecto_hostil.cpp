@@ -270,3 +270,186 @@ TEST(DialectoHostil, MutacionesAlAzar) {
     }
     EXPECT_GT(casos, 200);
 }
+
+// ---- Dates as SQL Server reads them ----------------------------------------------------------
+
+namespace {
+
+// Runs one translated SELECT on a store with dated rows; its rows joined by ",".
+class Fechas {
+public:
+    Fechas() {
+        EXPECT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+        EXPECT_EQ(ado::RegistrarExtensionesSqlite(db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_,
+                               "CREATE TABLE M (ID INTEGER, FECHA TEXT, CODIGO TEXT COLLATE "
+                               "SQLSERVER); CREATE INDEX IX_M_FECHA ON M (FECHA);"
+                               "INSERT INTO M VALUES (1, '2026-02-28', '20260228'),"
+                               "(2, '2026-03-01', '20260301'), (3, '2026-03-01 08:00:00', 'x'),"
+                               "(4, '2026-03-31 23:59:59', 'y'), (5, '2026-04-01', 'z')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ~Fechas() { sqlite3_close(db_); }
+    Fechas(const Fechas&) = delete;
+    Fechas& operator=(const Fechas&) = delete;
+
+    QString Filas(const QString& sqlServer, QString* plan = nullptr) const {
+        const QVector<SentenciaSqlite> r = ado::TraducirSqlServer(sqlServer);
+        EXPECT_EQ(r.size(), 1);
+        if (r.isEmpty()) return {};
+        QStringList filas;
+        const QByteArray sql = r.front().sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_) << " in " << sql.constData();
+        while (sqlite3_step(st) == SQLITE_ROW)
+            filas << QString::number(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        if (plan) {
+            const QByteArray explicar = "EXPLAIN QUERY PLAN " + sql;
+            sqlite3_prepare_v2(db_, explicar.constData(), -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                *plan +=
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+        }
+        return filas.join(u',');
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace
+
+// A date in SQL Server's unambiguous forms against a date column compares as a date, and
+// the comparison keeps using the column's index.
+TEST(DialectoHostil, FechasSinAmbiguedadContraUnaColumnaDeFechas) {
+    Fechas f;
+    const struct {
+        const char* sql;
+        const char* filas;
+    } casos[] = {
+        {"SELECT ID FROM M WHERE FECHA >= '20260301' AND FECHA < '20260401' ORDER BY ID", "2,3,4"},
+        {"SELECT ID FROM M WHERE M.FECHA BETWEEN '20260301' AND '20260331 23:59:59' ORDER BY ID",
+         "2,3,4"},
+        {"SELECT ID FROM M WHERE [FECHA] NOT BETWEEN '20260301' AND '20260331' ORDER BY ID",
+         "1,4,5"},
+        {"SELECT ID FROM M WHERE '20260301 08:00' <= FECHA ORDER BY ID", "3,4,5"},
+        {"SELECT ID FROM M WHERE FECHA > '2026-03-01T08:00:00' ORDER BY ID", "4,5"},
+        {"SELECT ID FROM M WHERE FECHA = '20260301' OR (FECHA = '2026-04-01')", "2,5"},
+        // Against an expression the literal is text, as on SQL Server.
+        {"SELECT ID FROM M WHERE LTRIM(CODIGO) = '20260301'", "2"},
+        {"SELECT ID FROM M WHERE CODIGO + '' = '20260228'", "1"},
+        // Not a date: still text, and still compared without regard to case.
+        {"SELECT ID FROM M WHERE LTRIM(CODIGO) = 'X'", "3"},
+        {"SELECT ID FROM M WHERE FECHA >= '20261301'", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(f.Filas(QString::fromUtf8(c.sql)), QString::fromUtf8(c.filas));
+    }
+    QString plan;
+    f.Filas(QStringLiteral("SELECT ID FROM M WHERE FECHA >= '20260301' AND FECHA <= '20260331'"),
+            &plan);
+    EXPECT_TRUE(plan.contains(QStringLiteral("IX_M_FECHA"))) << plan.toStdString();
+    plan.clear();
+    f.Filas(QStringLiteral("SELECT ID FROM M WHERE FECHA >= '2026-03-01' AND FECHA < '2026-04-01'"),
+            &plan);
+    EXPECT_TRUE(plan.contains(QStringLiteral("IX_M_FECHA"))) << plan.toStdString();
+}
+
+TEST(DialectoHostil, LiteralesDeFechaDeSqlServer) {
+    const struct {
+        const char* texto;
+        const char* iso;
+    } casos[] = {
+        {"20251213", "2025-12-13"},
+        {"20251213 10:30", "2025-12-13 10:30:00"},
+        {"20251213 10:30:05.250", "2025-12-13 10:30:05.250"},
+        {"2025-12-13", "2025-12-13"},
+        {"2025-12-13T10:30:05", "2025-12-13 10:30:05"},
+        {"2025-12-13 10:30:05", "2025-12-13 10:30:05"},
+        {"20251313", ""},
+        {"20251213T10:30", ""},
+        {"2025121", ""},
+        {"202512131", ""},
+        {"2025-12-13 25:00", ""},
+        {"13/12/2025", ""},
+        {"20251213 10:30 ", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ado::dialecto::FechaLiteralAIso(QString::fromLatin1(c.texto)),
+                  QString::fromLatin1(c.iso))
+            << c.texto;
+}
+
+// ---- The collation's fast path ------------------------------------------------------------
+
+namespace {
+
+// The order of ASCII text under the collation, written plainly: trailing blanks trimmed,
+// letters without case, then byte order with the shorter text first.
+int OrdenAscii(QByteArray a, QByteArray b) {
+    while (a.endsWith(' '))
+        a.chop(1);
+    while (b.endsWith(' '))
+        b.chop(1);
+    const int c = a.toLower().compare(b.toLower());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int OrdenColacion(sqlite3* db, const QByteArray& a, const QByteArray& b) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT CASE WHEN ?1 = ?2 COLLATE SQLSERVER THEN 0 "
+                       "WHEN ?1 < ?2 COLLATE SQLSERVER THEN -1 ELSE 1 END",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    const int r = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return r;
+}
+
+} // namespace
+
+// Codes padded with blanks, shared prefixes longer than a word, blanks against control
+// characters, trailing blanks: the fast path orders as the plain rule says, and texts beyond
+// ASCII keep their place whatever bytes they share.
+TEST(DialectoHostil, ColacionRapidaOrdenaComoLaRegla) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(ado::RegistrarExtensionesSqlite(db), SQLITE_OK);
+    QRandomGenerator azar(42);
+    const char alfabeto[] = {' ', ' ', ' ', 'a', 'A', 'b', 'B', 'z', '0', '9', '\t', '\x1f', '~'};
+    for (int caso = 0; caso < 20000; ++caso) {
+        QByteArray comun;
+        for (int k = int(azar.bounded(20)); k > 0; --k)
+            comun += alfabeto[azar.bounded(int(sizeof alfabeto))];
+        QByteArray a = comun, b = comun;
+        for (int k = int(azar.bounded(4)); k > 0; --k)
+            a += alfabeto[azar.bounded(int(sizeof alfabeto))];
+        for (int k = int(azar.bounded(4)); k > 0; --k)
+            b += alfabeto[azar.bounded(int(sizeof alfabeto))];
+        ASSERT_EQ(OrdenColacion(db, a, b), OrdenAscii(a, b))
+            << "[" << a.constData() << "] [" << b.constData() << "]";
+    }
+    const struct {
+        const char* a;
+        const char* b;
+        int orden;
+    } casos[] = {
+        {"        1387", "       12909", -1}, {"ABCDEFGHIJá", "abcdefghija", 1},
+        {"ABCDEFGHIJa", "abcdefghijá", -1},   {"abcdefghijÁ", "abcdefghijá", 0},
+        {"abcdefghijñ", "abcdefghijo", -1},   {"abcdefghij\xc3", "abcdefghij\xc3\xb1", -1},
+        {"abcdefghijé   ", "ABCDEFGHIJÉ", 0}, {"abcdefghij", "abcdefghij\t", -1},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(OrdenColacion(db, c.a, c.b), c.orden) << c.a << " / " << c.b;
+        EXPECT_EQ(OrdenColacion(db, c.b, c.a), -c.orden) << c.b << " / " << c.a;
+    }
+    sqlite3_close(db);
+}
