@@ -1,7 +1,17 @@
-// The functions, LIKE and collation that make SQLite answer as SQL Server does.
+// The functions, LIKE and collation that make SQLite answer as SQL Server does. The same
+// source also builds the loadable extension for other SQLite tools (RP_EXTENSION_SQLITE),
+// where every sqlite3_* call goes through the table the loading program hands over.
 #include "platform/ado/Dialecto.h"
 
+#ifdef RP_EXTENSION_SQLITE
+#include <QDateTime>
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include "platform/ui/Sistema.h"
+
+#include <sqlite3.h>
+#endif
 
 #include <QDate>
 #include <QTime>
@@ -11,7 +21,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace ado {
 
@@ -494,7 +503,12 @@ qint64 IndiceSemana(qint64 diaJuliano) {
 }
 
 void FuncionGetdate(sqlite3_context* ctx, int, sqlite3_value**) {
-    DevolverTexto(ctx, plataforma::Ahora().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+#ifdef RP_EXTENSION_SQLITE
+    const QDateTime ahora = QDateTime::currentDateTime(); // another program: the system's clock
+#else
+    const QDateTime ahora = plataforma::Ahora();
+#endif
+    DevolverTexto(ctx, ahora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 void FuncionAnio(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
