@@ -2,6 +2,7 @@
 
 #include "core/TextoUtil.h"
 #include "platform/ui/ErrorVB.h"
+#include "platform/util/OrdenTexto.h"
 #include "platform/util/Utilidades.h"
 
 #include <QDate>
@@ -138,7 +139,7 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
             }
         } else {
             const QString d = RecortarBlancos(f.Desde), h = RecortarBlancos(f.Hasta);
-            if (!d.isEmpty() && !h.isEmpty() && d.compare(h, Qt::CaseInsensitive) > 0) {
+            if (!d.isEmpty() && !h.isEmpty() && util::CompararTextoSuite(d, h) > 0) {
                 Mensaje = mayor + f.Campo;
                 return;
             }

@@ -2,6 +2,7 @@
 // source also builds the loadable extension for other SQLite tools (RP_EXTENSION_SQLITE),
 // where every sqlite3_* call goes through the table the loading program hands over.
 #include "platform/ado/Dialecto.h"
+#include "platform/util/OrdenTexto.h"
 
 #ifdef RP_EXTENSION_SQLITE
 #include <QDateTime>
@@ -16,163 +17,24 @@ SQLITE_EXTENSION_INIT3
 #include <QDate>
 #include <QTime>
 #include <QVarLengthArray>
-#include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace ado {
 
 namespace {
 
 // ---- Text --------------------------------------------------------------------------------
-// UTF-8 decoding without allocation; a malformed byte stands for itself.
-char32_t Decodificar(const unsigned char* s, int n, int& i) {
-    const unsigned c = s[i];
-    auto cont = [&](int k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    if (c >= 0xC2 && c < 0xE0 && cont(1)) {
-        const char32_t r = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
-        i += 2;
-        return r;
-    }
-    if (c >= 0xE0 && c < 0xF0 && cont(1) && cont(2)) {
-        const char32_t r = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-        i += 3;
-        return r;
-    }
-    if (c >= 0xF0 && c < 0xF5 && cont(1) && cont(2) && cont(3)) {
-        const char32_t r = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
-                           ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-        i += 4;
-        return r;
-    }
-    ++i;
-    return c;
-}
-
-// Sort weights of one character under SQL Server's default collation: the primary weight
-// ignores case and accents ("á" sorts with "a", before "b"); the secondary one ignores case
-// only, so "á" and "a" are told apart after everything else is equal.
-struct Pesos {
-    char32_t primario;
-    char32_t secundario;
-};
-
-constexpr char32_t kFinTabla = 0x250; // Latin-1 and Latin Extended-A/B
-
-struct TablaPesos {
-    std::array<Pesos, kFinTabla> p{};
-    TablaPesos() {
-        for (char32_t c = 0; c < kFinTabla; ++c) {
-            const char32_t plegado = QChar::toCaseFolded(c);
-            char32_t base = plegado;
-            if (QChar::decompositionTag(plegado) == QChar::Canonical) {
-                const QString d = QChar::decomposition(plegado);
-                if (!d.isEmpty()) base = QChar::toCaseFolded(char32_t(d.at(0).unicode()));
-            }
-            p[c] = {base, plegado};
-        }
-    }
-};
-
-inline Pesos PesosDe(char32_t c) {
-    if (c < 0x80) {
-        const char32_t l = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-        return {l, l};
-    }
-    static const TablaPesos tabla;
-    if (c < kFinTabla) return tabla.p[c];
-    const char32_t plegado = QChar::toCaseFolded(c);
-    return {plegado, plegado};
-}
-
 int RecortarBlancos(const unsigned char* s, int n) {
     while (n > 0 && s[n - 1] == ' ')
         --n;
     return n;
 }
 
-// The whole comparison, character by character.
-int CompararCompleto(const unsigned char* a, int n1, const unsigned char* b, int n2) {
-    n1 = RecortarBlancos(a, n1);
-    n2 = RecortarBlancos(b, n2);
-    int desempate = 0;
-    int i = 0, j = 0;
-    while (i < n1 && j < n2) {
-        const unsigned ca = a[i], cb = b[j];
-        if (ca < 0x80 && cb < 0x80) {
-            ++i;
-            ++j;
-            if (ca == cb) continue;
-            const unsigned la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
-            const unsigned lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
-            if (la != lb) return la < lb ? -1 : 1;
-            continue;
-        }
-        const Pesos pa = PesosDe(Decodificar(a, n1, i));
-        const Pesos pb = PesosDe(Decodificar(b, n2, j));
-        if (pa.primario != pb.primario) return pa.primario < pb.primario ? -1 : 1;
-        if (desempate == 0 && pa.secundario != pb.secundario)
-            desempate = pa.secundario < pb.secundario ? -1 : 1;
-    }
-    if (i < n1) return 1;
-    if (j < n2) return -1;
-    return desempate;
-}
-
-inline unsigned MinusculaAscii(unsigned c) {
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
-bool SoloBlancos(const unsigned char* s, int n) {
-    for (int k = 0; k < n; ++k)
-        if (s[k] != ' ') return false;
-    return true;
-}
-
-// The common case, keys of ASCII text (codes padded with blanks), in one pass over the bytes
-// without decoding or trimming first; anything beyond ASCII that decides the order goes to
-// the whole comparison, which it equals on every input.
+// The store's collation is the suite's one text order.
 int CompararSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
-    const auto* a = static_cast<const unsigned char*>(p1);
-    const auto* b = static_cast<const unsigned char*>(p2);
-    const int n = std::min(n1, n2);
-    int k = 0;
-    // Equal bytes (the blanks that pad codes, shared prefixes) eight at a time.
-    if constexpr (std::endian::native == std::endian::little) {
-        while (k + 8 <= n) {
-            std::uint64_t x, y;
-            std::memcpy(&x, a + k, 8);
-            std::memcpy(&y, b + k, 8);
-            if (x != y) {
-                k += std::countr_zero(x ^ y) / 8;
-                break;
-            }
-            k += 8;
-        }
-    }
-    for (; k < n; ++k) {
-        const unsigned ca = a[k], cb = b[k];
-        if (ca == cb) continue;
-        if ((ca | cb) >= 0x80 || (k > 0 && a[k - 1] >= 0x80)) return CompararCompleto(a, n1, b, n2);
-        const unsigned la = MinusculaAscii(ca), lb = MinusculaAscii(cb);
-        if (la == lb) continue;
-        // A blank that only trailing blanks follow ends its text: the other one is longer.
-        if (ca == ' ' && SoloBlancos(a + k, n1 - k)) return -1;
-        if (cb == ' ' && SoloBlancos(b + k, n2 - k)) return 1;
-        return la < lb ? -1 : 1;
-    }
-    if (n1 == n2) return 0;
-    const unsigned char* resto = n1 > n2 ? a + n : b + n;
-    // The shorter text ends inside a character of the longer one: only decoding tells.
-    if ((resto[0] & 0xC0) == 0x80) return CompararCompleto(a, n1, b, n2);
-    if (SoloBlancos(resto, std::abs(n1 - n2))) return 0;
-    return n1 > n2 ? 1 : -1;
+    return util::CompararTextoSuite(static_cast<const unsigned char*>(p1), n1,
+                                    static_cast<const unsigned char*>(p2), n2);
 }
 
 using Texto32 = QVarLengthArray<char32_t, 128>;
@@ -181,8 +43,8 @@ using Texto32 = QVarLengthArray<char32_t, 128>;
 Texto32 Plegado(const unsigned char* s, int n) {
     Texto32 r;
     r.reserve(n);
-    for (int i = 0; i < n;)
-        r.push_back(PesosDe(Decodificar(s, n, i)).secundario);
+    for (qsizetype i = 0; i < n;)
+        r.push_back(util::SinMayusculas(util::LeerUtf8(s, n, i)));
     return r;
 }
 
@@ -304,11 +166,11 @@ private:
             return true;
         case Elemento::Conjunto: {
             bool dentro = false;
-            const char32_t pc = PesosDe(c).primario;
+            const char32_t pc = util::PesoPrimario(c);
             for (int k = e.desde; k < e.hasta && !dentro; ++k) {
                 const auto [lo, hi] = rangos_[k];
-                dentro =
-                    lo == hi ? c == lo : PesosDe(lo).primario <= pc && pc <= PesosDe(hi).primario;
+                dentro = lo == hi ? c == lo
+                                  : util::PesoPrimario(lo) <= pc && pc <= util::PesoPrimario(hi);
             }
             return dentro != e.negado;
         }

@@ -1,5 +1,7 @@
 #include "platform/engine/FormulaValor.h"
 
+#include "platform/util/OrdenTexto.h"
+
 #include <QTime>
 #include <cmath>
 
@@ -123,12 +125,12 @@ QStringView SinBlancos(QStringView t) {
 }
 
 int CompararTexto(QStringView a, QStringView b) {
-    return SinBlancosDerecha(a).compare(SinBlancosDerecha(b), Qt::CaseInsensitive);
+    return util::CompararTextoSuite(a, b);
 }
 
 namespace {
 inline char32_t Plegar(QChar c) {
-    return QChar::toCaseFolded(char32_t(c.unicode()));
+    return util::SinMayusculas(char32_t(c.unicode()));
 }
 } // namespace
 
