@@ -1,6 +1,7 @@
 #include "core/FormulaSeleccion.h"
 
 #include "core/TextoUtil.h"
+#include "platform/engine/FormulaLexico.h"
 #include "platform/ui/ErrorVB.h"
 #include "platform/util/OrdenTexto.h"
 #include "platform/util/Utilidades.h"
@@ -15,12 +16,6 @@ namespace {
 
 bool Vacio(const QString& s) {
     return RecortarBlancos(s).isEmpty();
-}
-
-// A quote typed in a bound must not close the literal it is written in.
-QString DentroDeComillas(const QString& s) {
-    QString r = s;
-    return r.replace(u'\'', QStringLiteral("''"));
 }
 
 // The date of a typed bound, as the formula will carry it; nullopt when it is not a date.
@@ -169,16 +164,18 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
                 recorta ? QStringLiteral("TrimLeft(TrimRight(") + f.Campo + QStringLiteral("))")
                         : f.Campo;
             const QString q = texto ? QStringLiteral("'") : QString();
-            auto cota = [texto](const QString& s) { return texto ? DentroDeComillas(s) : s; };
+            auto cota = [texto](const QString& s) {
+                return texto ? motor::DentroDeComillasFormula(s) : s;
+            };
             const bool desdeComodin = f.Desde.contains(u'*');
             if (desdeComodin)
                 c = QStringLiteral(" (") + campo + QStringLiteral(" LIKE '") +
-                    DentroDeComillas(f.Desde) + QStringLiteral("' ");
+                    motor::DentroDeComillasFormula(f.Desde) + QStringLiteral("' ");
             else if (!Vacio(f.Desde))
                 c = campo + QStringLiteral(" >= ") + q + cota(f.Desde) + q + u' ';
             if (f.Hasta.contains(u'*')) {
                 if (!Vacio(c)) c += desdeComodin ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
-                c += campo + QStringLiteral(" LIKE '") + DentroDeComillas(f.Hasta) +
+                c += campo + QStringLiteral(" LIKE '") + motor::DentroDeComillasFormula(f.Hasta) +
                      QStringLiteral("' ");
             } else if (!Vacio(f.Hasta)) {
                 if (!Vacio(c)) c += QStringLiteral(" AND ");

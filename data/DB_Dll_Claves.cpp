@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 
 using plataforma::ErrorVB;
+using textosql::ComillasSQL;
+using textosql::NombreSQL;
 
 namespace {
 

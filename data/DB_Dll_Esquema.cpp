@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 using plataforma::ErrorVB;
+using textosql::NombreSQL;
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "data/DB_Dll.h"
 
 #include "core/TextoUtil.h"
-#include "platform/ado/Tokenizador.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -15,6 +14,9 @@
 #include <initializer_list>
 
 using plataforma::ErrorVB;
+using textosql::ComillasSQL;
+using textosql::FechaSQL;
+using textosql::NumeroSQL;
 namespace ErroresVB = plataforma::ErroresVB;
 
 namespace {
@@ -87,26 +89,6 @@ bool tipoEntre(const QVariant& qtype, std::initializer_list<int> codigos) {
     return false;
 }
 
-// Names separated by points, each bare or wholly in brackets, as the tokenizer reads them.
-bool EsNombreCompuesto(const QString& nombre) {
-    namespace d = ado::dialecto;
-    std::vector<d::Token> tokens;
-    try {
-        tokens = d::Tokenizar(nombre);
-    } catch (const ErrorVB&) {
-        return false;
-    }
-    bool esperaNombre = true;
-    for (const d::Token& t : tokens) {
-        const bool esNombre = t.tipo == d::TipoToken::Palabra ||
-                              t.tipo == d::TipoToken::NombreCorchete ||
-                              t.tipo == d::TipoToken::Variable;
-        if (esperaNombre ? !esNombre : t.tipo != d::TipoToken::Punto) return false;
-        esperaNombre = !esperaNombre;
-    }
-    return !esperaNombre;
-}
-
 int anioDosCifras(int anio) {
     return anio < 30 ? 2000 + anio : 1900 + anio;
 }
@@ -120,26 +102,6 @@ DB_Dll::FormaFecha DB_Dll::FormaFechaDe(const ado::ConnectionPtr& destino) {
         destino->TipoOrigen() != QLatin1String("odbc"))
         return FormaFecha::Iso;
     return FormaFecha::SqlServer;
-}
-
-QString DB_Dll::ComillasSQL(const QString& texto) {
-    QString doblado = texto;
-    doblado.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doblado + QLatin1Char('\'');
-}
-
-QString DB_Dll::NumeroSQL(double valor) {
-    if (!std::isfinite(valor)) desbordamiento(QStringLiteral("SQLValue"));
-    if (valor == 0.0) return QStringLiteral("0");
-    char buffer[400];
-    const double magnitud = std::fabs(valor);
-    // Shortest text that reads back as the same double; plain notation where it stays short.
-    const auto r =
-        (magnitud >= 1e-5 && magnitud < 1e17)
-            ? std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed)
-            : std::to_chars(buffer, buffer + sizeof buffer, valor);
-    if (r.ec != std::errc()) desbordamiento(QStringLiteral("SQLValue"));
-    return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
 QString DB_Dll::NumeroInicialSQL(const QString& texto, bool admiteComa) {
@@ -215,18 +177,6 @@ double DB_Dll::NumeroInicial(const QVariant& valor) {
     return NumeroInicialSQL(valor.toString(), false).toDouble();
 }
 
-QString DB_Dll::FechaSQL(const QDateTime& momento, bool soloFecha, FormaFecha forma) {
-    const bool iso = forma == FormaFecha::Iso;
-    QString texto =
-        momento.date().toString(iso ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyyMMdd"));
-    if (!soloFecha) {
-        const QTime hora = momento.time();
-        texto += QLatin1Char(' ') + hora.toString(QStringLiteral("HH:mm:ss"));
-        if (hora.msec() != 0) texto += hora.toString(QStringLiteral(".zzz"));
-    }
-    return QLatin1Char('\'') + texto + QLatin1Char('\'');
-}
-
 QString DB_Dll::FechaClaveSQL(const QString& texto, FormaFecha forma) {
     static const QRegularExpression diaPrimero(QStringLiteral(
         R"(^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
@@ -288,26 +238,6 @@ QString DB_Dll::ValorSQL(const QVariant& valor, const QString& tipo, FormaFecha 
         return NumeroInicialSQL(texto, true);
     }
     return texto;
-}
-
-const QString& DB_Dll::NombreSQL(const QString& nombre) {
-    const QString limpio = Recortar(nombre);
-    bool valido = !limpio.isEmpty();
-    for (QChar c : limpio) {
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') ||
-              c == QLatin1Char('.') || c == QLatin1Char('[') || c == QLatin1Char(']'))) {
-            valido = false;
-            break;
-        }
-    }
-    // Brackets must close where the name ends: an open "[" would swallow the text after
-    // the name (a key's literal among it) into a longer name.
-    if (valido) valido = EsNombreCompuesto(limpio);
-    if (!valido)
-        throw ErrorVB(ErroresVB::LlamadaInvalida,
-                      QStringLiteral("Nombre no válido para la base de datos: \"%1\"").arg(nombre),
-                      QStringLiteral("DB_Dll"));
-    return nombre;
 }
 
 // ---- Public members ----------------------------------------------------------------------------

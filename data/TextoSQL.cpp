@@ -1,11 +1,100 @@
 #include "data/TextoSQL.h"
 
+#include "core/TextoUtil.h"
 #include "platform/ado/Tokenizador.h"
 #include "platform/ui/ErrorVB.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
+#include <charconv>
+#include <cmath>
+
 namespace textosql {
+
+namespace {
+
+[[noreturn]] void Desbordamiento() {
+    throw plataforma::ErrorVB(plataforma::ErroresVB::Desbordamiento,
+                              QStringLiteral("Desbordamiento"), QStringLiteral("SQLValue"));
+}
+
+// Names separated by points, each bare or wholly in brackets, as the tokenizer reads them.
+bool EsNombreCompuesto(const QString& nombre) {
+    namespace d = ado::dialecto;
+    std::vector<d::Token> tokens;
+    try {
+        tokens = d::Tokenizar(nombre);
+    } catch (const plataforma::ErrorVB&) {
+        return false;
+    }
+    bool esperaNombre = true;
+    for (const d::Token& t : tokens) {
+        const bool esNombre = t.tipo == d::TipoToken::Palabra ||
+                              t.tipo == d::TipoToken::NombreCorchete ||
+                              t.tipo == d::TipoToken::Variable;
+        if (esperaNombre ? !esNombre : t.tipo != d::TipoToken::Punto) return false;
+        esperaNombre = !esperaNombre;
+    }
+    return !esperaNombre;
+}
+
+} // namespace
+
+// ---- Values and names ----------------------------------------------------------------------
+
+QString ComillasSQL(const QString& texto) {
+    QString doblado = texto;
+    doblado.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doblado + QLatin1Char('\'');
+}
+
+QString NumeroSQL(double valor) {
+    if (!std::isfinite(valor)) Desbordamiento();
+    if (valor == 0.0) return QStringLiteral("0");
+    char buffer[400];
+    const double magnitud = std::fabs(valor);
+    // Shortest text that reads back as the same double; plain notation where it stays short.
+    const auto r =
+        (magnitud >= 1e-5 && magnitud < 1e17)
+            ? std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed)
+            : std::to_chars(buffer, buffer + sizeof buffer, valor);
+    if (r.ec != std::errc()) Desbordamiento();
+    return QString::fromLatin1(buffer, r.ptr - buffer);
+}
+
+QString FechaSQL(const QDateTime& momento, bool soloFecha, FormaFecha forma) {
+    const bool iso = forma == FormaFecha::Iso;
+    QString texto =
+        momento.date().toString(iso ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyyMMdd"));
+    if (!soloFecha) {
+        const QTime hora = momento.time();
+        texto += QLatin1Char(' ') + hora.toString(QStringLiteral("HH:mm:ss"));
+        if (hora.msec() != 0) texto += hora.toString(QStringLiteral(".zzz"));
+    }
+    return QLatin1Char('\'') + texto + QLatin1Char('\'');
+}
+
+const QString& NombreSQL(const QString& nombre) {
+    const QString limpio = RecortarBlancos(nombre);
+    bool valido = !limpio.isEmpty();
+    for (QChar c : limpio) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') ||
+              c == QLatin1Char('.') || c == QLatin1Char('[') || c == QLatin1Char(']'))) {
+            valido = false;
+            break;
+        }
+    }
+    // Brackets must close where the name ends: an open "[" would swallow the text after
+    // the name (a key's literal among it) into a longer name.
+    if (valido) valido = EsNombreCompuesto(limpio);
+    if (!valido)
+        throw plataforma::ErrorVB(
+            plataforma::ErroresVB::LlamadaInvalida,
+            QStringLiteral("Nombre no válido para la base de datos: \"%1\"").arg(nombre),
+            QStringLiteral("DB_Dll"));
+    return nombre;
+}
 
 bool EsLetraPalabra(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';

@@ -8,7 +8,31 @@
 #include <functional>
 #include <vector>
 
+class QDateTime;
+
 namespace textosql {
+
+// ---- Values and names written into statements --------------------------------------------
+// The data layer's one quoting: every value the system writes into SQL text goes through
+// these (or DB_Dll::SQLValue, which uses them), whatever the machine's locale.
+
+// How dates are written: SQL Server reads 'YYYYMMDD' the same under any login date format;
+// the embedded store (and Oracle's rewriting) compare ISO 'YYYY-MM-DD' texts.
+enum class FormaFecha { SqlServer, Iso };
+
+// '…' with inner quotes doubled.
+QString ComillasSQL(const QString& texto);
+// "." as decimal mark, the shortest text that reads back as the same Double; a value that is
+// not finite raises plataforma::ErrorVB 6 (overflow).
+QString NumeroSQL(double valor);
+// A date literal; with `soloFecha` without its time, otherwise with seconds (and
+// milliseconds when there are any).
+QString FechaSQL(const QDateTime& momento, bool soloFecha, FormaFecha forma);
+// A table or column name as given, when it is one: names of letters, digits, "_" and "@",
+// bare or wholly in brackets, joined by "."; anything else raises plataforma::ErrorVB 5.
+const QString& NombreSQL(const QString& nombre);
+
+// ---- Statements as SQL Server reads them --------------------------------------------------
 
 struct Trozo {
     enum Clase { Codigo, Literal, Comentario, Corchetes, Comillas };

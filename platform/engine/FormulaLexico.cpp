@@ -156,6 +156,11 @@ Token Lexico::Siguiente() {
     throw FallaAnalisis{t.inicio, {}, {}, QStringLiteral("carácter inesperado '%1'").arg(c)};
 }
 
+QString DentroDeComillasFormula(const QString& texto) {
+    QString r = texto;
+    return r.replace(u'\'', QStringLiteral("''"));
+}
+
 QString DescribirToken(const Token& t) {
     switch (t.clase) {
     case ClaseToken::Fin:

@@ -58,4 +58,8 @@ private:
 // How a token is shown in a message: "'then'", "el fin de la fórmula", …
 QString DescribirToken(const Token& t);
 
+// A text to write between single quotes in a formula: its quotes doubled, as the scanner
+// reads them back, so that it can never close its literal.
+QString DentroDeComillasFormula(const QString& texto);
+
 } // namespace motor
