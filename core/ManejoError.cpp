@@ -20,6 +20,30 @@ QString RutaLogManejoError() {
     return carpeta + QStringLiteral("QVERR.LOG");
 }
 
+int CajaErrorOperador(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
+                      const QVariant& Rutina, int caja, const QString& rutaLog) {
+    if (CodErr.Number == 0) return 0;
+    // A routine given empty still counts as given; only an absent one leaves the part out.
+    const QString rutina = Rutina.isValid() ? Rutina.toString() + QStringLiteral("") : QString();
+    const QString parteRutina = Rutina.isValid() ? QStringLiteral(" - ") + rutina : QString();
+    // Passwords never reach the box or the log.
+    const QString mensaje = OcultarContrasenas(
+        QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(CodErr.Number) +
+        QStringLiteral(") ") + RecortarBlancos(CodErr.Description));
+    const QString titulo = OcultarContrasenas(
+        CodErr.Source + parteRutina + QStringLiteral(" Aviso al operador!!! - %1 ").arg(caja));
+    const int botones = Botones.isValid() ? Botones.toInt()
+                                          : plataforma::vbAbortRetryIgnore + plataforma::vbCritical;
+    const int boton = plataforma::MsgBox(mensaje, botones, titulo);
+    if (!rutaLog.isEmpty()) {
+        try {
+            AgregarAlLog(rutaLog, LineaLogErrores(plataforma::Ahora(), rutina, mensaje, boton));
+        } catch (...) {
+        }
+    }
+    return boton;
+}
+
 int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
                 const QVariant& Rutina) {
     QString ruta;
@@ -30,24 +54,5 @@ int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
     } catch (...) {
         ruta.clear();
     }
-    // A routine given empty still counts as given; only an absent one leaves the part out.
-    const QString rutina = Rutina.isValid() ? Rutina.toString() + QStringLiteral("") : QString();
-    const QString parteRutina = Rutina.isValid() ? QStringLiteral(" - ") + rutina : QString();
-    // Passwords never reach the box or the log.
-    const QString mensaje = OcultarContrasenas(
-        QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(CodErr.Number) +
-        QStringLiteral(") ") + RecortarBlancos(CodErr.Description));
-    const QString titulo = OcultarContrasenas(CodErr.Source + parteRutina +
-                                              QStringLiteral(" Aviso al operador!!! - 2 "));
-    const int botones = Botones.isValid() ? Botones.toInt()
-                                          : plataforma::vbAbortRetryIgnore + plataforma::vbCritical;
-    if (CodErr.Number == 0) return 0;
-    const int boton = plataforma::MsgBox(mensaje, botones, titulo);
-    if (!ruta.isEmpty()) {
-        try {
-            AgregarAlLog(ruta, LineaLogErrores(plataforma::Ahora(), rutina, mensaje, boton));
-        } catch (...) {
-        }
-    }
-    return boton;
+    return CajaErrorOperador(CodErr, Botones, Rutina, 2, ruta);
 }

@@ -2,8 +2,9 @@
 #include "data/DB_Dll.h"
 
 #include "core/LogErrores.h"
+#include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "data/ProtocoloRespuesta.h"
+#include "core/ProtocoloRespuesta.h"
 #include "data/frmAcceso.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
@@ -286,25 +287,11 @@ void DB_Dll::ArchivoErrores(const QVariant& vNewValue) {
 
 int DB_Dll::TratamientoErrores(const ErrorVB& CodErr, const QVariant& Botones,
                                const QVariant& Rutina) {
-    if (CodErr.Number == 0) return 0;
     const QString ruta =
         gLogErr.isEmpty()
             ? plataforma::AgregarBarra(plataforma::CarpetaPrograma()) + QStringLiteral("QVERR.LOG")
             : gLogErr;
-    // Passwords never reach the box or the log.
-    const QString mensaje = OcultarContrasenas(QStringLiteral("Ha ocurrido el Siguiente Error (") +
-                                               QString::number(CodErr.Number) +
-                                               QStringLiteral(") ") + CodErr.Description.trimmed());
-    const QString rutina = Rutina.isValid() ? Rutina.toString() : QString();
-    const QString parteRutina = Rutina.isValid() ? QStringLiteral(" - ") + rutina : QString();
-    const QString titulo = OcultarContrasenas(CodErr.Source + parteRutina +
-                                              QStringLiteral(" Aviso al operador!!! - 5 "));
-    const int botones = Botones.isValid() ? Botones.toInt()
-                                          : plataforma::vbAbortRetryIgnore + plataforma::vbCritical;
-    const int boton = plataforma::MsgBox(mensaje, botones, titulo);
-    AgregarAlLog(ruta, LineaLogErrores(plataforma::Ahora(), Rutina.isValid() ? rutina : QString(),
-                                       mensaje.trimmed(), boton));
-    return boton;
+    return CajaErrorOperador(CodErr, Botones, Rutina, 5, ruta);
 }
 
 // ---- Members kept for the interface ----------------------------------------------------

@@ -142,6 +142,9 @@ private:
     // Reconnects after a lost connection; true repeats the statement, false gives it up.
     // "No" in the operator's box ends the program.
     bool ProtocoloConexionPerdida(int& contador);
+    // Reconnects until it works: after `avisarTras` failed attempts (counted in `fallos`)
+    // each further failure asks the operator, whose "No" ends the program.
+    void ReconectarHastaLograrlo(int& fallos, int avisarTras);
     void EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected, ado::RecordsetPtr* Lrcs,
                            bool conReconexion);
     QString PrepararSentencia(const QString& SentenciaSQL);

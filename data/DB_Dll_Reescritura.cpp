@@ -18,22 +18,10 @@ using textosql::SoloCodigo;
 
 namespace {
 
-const QString kMarca = QStringLiteral("@Admin_");
-
-bool esMarcada(const QString& palabra) {
-    return palabra.startsWith(kMarca, Qt::CaseInsensitive) && palabra.size() > kMarca.size();
-}
-
-// The statement without its "@Admin_" markers: each marked name is the unrestricted object.
-QString quitarMarcas(const QString& sql) {
-    return textosql::TransformarPalabras(sql, [](const QString& palabra) {
-        return esMarcada(palabra) ? palabra.mid(kMarca.size()) : palabra;
-    });
-}
-
-bool tieneMarca(const QString& sql) {
-    return textosql::AlgunaPalabra(sql, esMarcada);
-}
+using textosql::EsMarcaAdmin;
+using textosql::QuitarMarcasAdmin;
+using textosql::SinMarcaAdmin;
+using textosql::TieneMarcaAdmin;
 
 bool mismoNombre(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -259,16 +247,16 @@ QString estilo103(const QString& sql) {
 } // namespace
 
 QString DB_Dll::SS_TSinonimos(const QString& sql) {
-    if (gEsAdmin) return quitarMarcas(sql);
+    if (gEsAdmin) return QuitarMarcasAdmin(sql);
     const bool mencionaAsientos = textosql::AlgunaPalabra(sql, [](const QString& palabra) {
-        const QString nombre = esMarcada(palabra) ? palabra.mid(kMarca.size()) : palabra;
+        const QString nombre = EsMarcaAdmin(palabra) ? SinMarcaAdmin(palabra) : palabra;
         return mismoNombre(nombre, "MV_ASIENTOS");
     });
-    if (mencionaAsientos && !SSConfidencialidad) return quitarMarcas(sql);
+    if (mencionaAsientos && !SSConfidencialidad) return QuitarMarcasAdmin(sql);
     // A statement that carries any marker reads the real accounts table everywhere.
-    const bool marcada = tieneMarca(sql);
+    const bool marcada = TieneMarcaAdmin(sql);
     return textosql::TransformarPalabras(sql, [marcada](const QString& palabra) {
-        if (esMarcada(palabra)) return palabra.mid(kMarca.size());
+        if (EsMarcaAdmin(palabra)) return SinMarcaAdmin(palabra);
         if (marcada) {
             if (mismoNombre(palabra, "MA_CUENTAS")) return palabra;
             if (mismoNombre(palabra, "SS_MA_CUENTAS")) return QStringLiteral("MA_CUENTAS");

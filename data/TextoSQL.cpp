@@ -96,6 +96,25 @@ const QString& NombreSQL(const QString& nombre) {
     return nombre;
 }
 
+bool EsMarcaAdmin(const QString& palabra) {
+    static const QString marca = QStringLiteral("@Admin_");
+    return palabra.size() > marca.size() && palabra.startsWith(marca, Qt::CaseInsensitive);
+}
+
+QString SinMarcaAdmin(const QString& palabra) {
+    return palabra.mid(7);
+}
+
+bool TieneMarcaAdmin(const QString& sql) {
+    return AlgunaPalabra(sql, EsMarcaAdmin);
+}
+
+QString QuitarMarcasAdmin(const QString& sql) {
+    return TransformarPalabras(sql, [](const QString& palabra) {
+        return EsMarcaAdmin(palabra) ? SinMarcaAdmin(palabra) : palabra;
+    });
+}
+
 bool EsLetraPalabra(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
 }

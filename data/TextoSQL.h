@@ -64,6 +64,13 @@ QString ReemplazarEnCodigo(const QString& sql, const QString& buscar, const QStr
 // A regular expression (case-insensitive) replaced in the code pieces only.
 QString ReemplazarPatronEnCodigo(const QString& sql, const QString& patron, const QString& por);
 
+// "@Admin_Name" marks a name that reads the unrestricted object for any user: the marker
+// of a word, the name without it, and the statement without its markers.
+bool EsMarcaAdmin(const QString& palabra);
+QString SinMarcaAdmin(const QString& palabra);
+bool TieneMarcaAdmin(const QString& sql);
+QString QuitarMarcasAdmin(const QString& sql);
+
 // A batch in SQL Server style cut into statements for Oracle (see EjecutaLoteOracle).
 QStringList CortarLoteOracle(const QString& lote);
 
