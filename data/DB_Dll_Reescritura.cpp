@@ -4,6 +4,7 @@
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
 #include "data/TextoSQL.h"
+#include "platform/util/LeerFecha.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -133,21 +134,13 @@ const QStringList& columnasFecha() {
     return c;
 }
 
-// A literal's text read as a date: day first (d/m/yyyy, d-m-yyyy) or ISO (yyyy-mm-dd),
-// with an optional time after a blank.
+// A literal's text read as a date: day first (d/m/yyyy, d-m-yyyy) or ISO (yyyy-mm-dd), with
+// an optional time.
 QDate leerFecha(const QString& texto) {
-    static const QRegularExpression diaPrimero(QStringLiteral(
-        "^\\s*(\\d{1,2})[/-](\\d{1,2})[/-](\\d{4})(\\s+\\d{1,2}:\\d{2}(:\\d{2})?)?\\s*$"));
-    static const QRegularExpression iso(
-        QStringLiteral("^\\s*(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})([ "
-                       "T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?\\s*$"));
-    auto m = diaPrimero.match(texto);
-    if (m.hasMatch())
-        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    m = iso.match(texto);
-    if (m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return {};
+    util::FormasFecha formas;
+    formas.guiones = true;
+    const auto leida = util::LeerFechaDiaPrimero(texto, formas);
+    return leida ? leida->fecha : QDate();
 }
 
 // Position just after the first match of `patron` in the code, or -1.

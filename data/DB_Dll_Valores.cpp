@@ -5,6 +5,7 @@
 #include "data/DB_Dll.h"
 
 #include "core/TextoUtil.h"
+#include "platform/util/LeerFecha.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -87,10 +88,6 @@ bool tipoEntre(const QVariant& qtype, std::initializer_list<int> codigos) {
     for (int c : codigos)
         if (c == codigo) return true;
     return false;
-}
-
-int anioDosCifras(int anio) {
-    return anio < 30 ? 2000 + anio : 1900 + anio;
 }
 
 } // namespace
@@ -178,38 +175,12 @@ double DB_Dll::NumeroInicial(const QVariant& valor) {
 }
 
 QString DB_Dll::FechaClaveSQL(const QString& texto, FormaFecha forma) {
-    static const QRegularExpression diaPrimero(QStringLiteral(
-        R"(^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
-    static const QRegularExpression isoSeparada(QStringLiteral(
-        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$)"));
-    static const QRegularExpression isoCompacta(
-        QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
-    const QString valor = texto.trimmed();
-    int anio = 0, mes = 0, dia = 0;
-    QRegularExpressionMatch m = diaPrimero.match(valor);
-    if (m.hasMatch()) {
-        dia = m.captured(1).toInt();
-        mes = m.captured(2).toInt();
-        anio = m.captured(3).toInt();
-        if (m.captured(3).size() == 2) anio = anioDosCifras(anio);
-    } else {
-        m = isoSeparada.match(valor);
-        if (!m.hasMatch()) m = isoCompacta.match(valor);
-        if (!m.hasMatch()) tiposIncompatibles(QStringLiteral("Fecha"));
-        anio = m.captured(1).toInt();
-        mes = m.captured(2).toInt();
-        dia = m.captured(3).toInt();
-    }
-    const QDate fecha(anio, mes, dia);
-    QTime hora(0, 0);
-    if (!m.captured(4).isEmpty()) {
-        QString milis = m.lastCapturedIndex() >= 7 ? m.captured(7) : QString();
-        milis = milis.leftJustified(3, QLatin1Char('0'));
-        hora = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
-                     milis.toInt());
-    }
-    if (!fecha.isValid() || !hora.isValid()) tiposIncompatibles(QStringLiteral("Fecha"));
-    return FechaSQL(QDateTime(fecha, hora), hora == QTime(0, 0), forma);
+    util::FormasFecha formas;
+    formas.anioCorto = true;
+    formas.compacta = true;
+    const auto leida = util::LeerFechaDiaPrimero(texto, formas);
+    if (!leida) tiposIncompatibles(QStringLiteral("Fecha"));
+    return FechaSQL(QDateTime(leida->fecha, leida->hora), leida->hora == QTime(0, 0), forma);
 }
 
 QString DB_Dll::ValorSQL(const QVariant& valor, const QString& tipo, FormaFecha forma) {

@@ -2,6 +2,7 @@
 // source also builds the loadable extension for other SQLite tools (RP_EXTENSION_SQLITE),
 // where every sqlite3_* call goes through the table the loading program hands over.
 #include "platform/ado/Dialecto.h"
+#include "platform/util/LeerFecha.h"
 #include "platform/util/OrdenTexto.h"
 
 #ifdef RP_EXTENSION_SQLITE
@@ -220,61 +221,14 @@ struct Momento {
     }
 };
 
-bool Digitos(QStringView s, qsizetype& p, int cuantos, int& valor) {
-    valor = 0;
-    for (int k = 0; k < cuantos; ++k, ++p) {
-        if (p >= s.size() || s[p] < u'0' || s[p] > u'9') return false;
-        valor = valor * 10 + (s[p].unicode() - '0');
-    }
-    return true;
-}
-
-// Reads 'YYYY-MM-DD', 'YYYYMMDD' or 'DD/MM/YYYY', each optionally followed by a blank or "T"
-// and H:MM[:SS[.fff]].
+// Reads the store's forms: 'YYYY-MM-DD', 'YYYYMMDD' or 'DD/MM/YYYY', each optionally
+// followed by a blank or "T" and H:MM[:SS[.fff]].
 bool LeerMomento(QStringView s, Momento& m) {
-    s = s.trimmed();
-    qsizetype p = 0;
-    int anio = 0, mes = 0, dia = 0;
-    if (s.size() >= 10 && s[4] == u'-') {
-        if (!Digitos(s, p, 4, anio) || s[p++] != u'-' || !Digitos(s, p, 2, mes) || p >= s.size() ||
-            s[p++] != u'-' || !Digitos(s, p, 2, dia))
-            return false;
-    } else if (s.size() >= 8 && s[2] == u'/' && s.size() >= 10 && s[5] == u'/') {
-        if (!Digitos(s, p, 2, dia) || s[p++] != u'/' || !Digitos(s, p, 2, mes) || s[p++] != u'/' ||
-            !Digitos(s, p, 4, anio))
-            return false;
-    } else if (s.size() >= 8) {
-        if (!Digitos(s, p, 4, anio) || !Digitos(s, p, 2, mes) || !Digitos(s, p, 2, dia))
-            return false;
-    } else {
-        return false;
-    }
-    const QDate fecha(anio, mes, dia);
-    if (!fecha.isValid()) return false;
-    m = Momento{fecha.toJulianDay(), 0, false};
-    if (p == s.size()) return true;
-    if (s[p] != u' ' && s[p] != u'T') return false;
-    while (p < s.size() && (s[p] == u' ' || s[p] == u'T'))
-        ++p;
-    int h = 0, mi = 0, seg = 0, ms = 0;
-    if (!Digitos(s, p, 2, h) || p >= s.size() || s[p++] != u':' || !Digitos(s, p, 2, mi))
-        return false;
-    if (p < s.size() && s[p] == u':') {
-        ++p;
-        if (!Digitos(s, p, 2, seg)) return false;
-        if (p < s.size() && s[p] == u'.') {
-            ++p;
-            int escala = 100;
-            while (p < s.size() && s[p] >= u'0' && s[p] <= u'9') {
-                ms += (s[p].unicode() - '0') * escala;
-                escala /= 10;
-                ++p;
-            }
-        }
-    }
-    if (p != s.size() || h > 23 || mi > 59 || seg > 59) return false;
-    m.ms = ((h * 60LL + mi) * 60 + seg) * 1000 + ms;
-    m.conHora = true;
+    util::FormasFecha formas;
+    formas.compacta = true;
+    const auto leida = util::LeerFechaDiaPrimero(s, formas);
+    if (!leida) return false;
+    m = Momento{leida->fecha.toJulianDay(), leida->hora.msecsSinceStartOfDay(), leida->conHora};
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ado/Tokenizador.h"
 
 #include "platform/ui/ErrorVB.h"
+#include "platform/util/LeerFecha.h"
 
 #include <QDate>
 #include <QTime>
@@ -250,19 +251,6 @@ bool PareceFecha(QStringView contenido) {
     return true;
 }
 
-// Reads an unsigned decimal number of 1 to `maximo` digits at `pos`.
-bool LeerEntero(QStringView s, qsizetype& pos, int maximo, int& valor, int* digitos = nullptr) {
-    int leidos = 0;
-    valor = 0;
-    while (pos < s.size() && EsDigito(s[pos]) && leidos < maximo) {
-        valor = valor * 10 + (s[pos].unicode() - '0');
-        ++pos;
-        ++leidos;
-    }
-    if (digitos) *digitos = leidos;
-    return leidos > 0;
-}
-
 } // namespace
 
 bool EsReservada(Clave clave) {
@@ -285,13 +273,13 @@ QString FechaHashAIso(QStringView contenido) {
     const QStringView s = contenido.trimmed();
     qsizetype p = 0;
     int a = 0, b = 0, c = 0, digitosA = 0, digitosC = 0;
-    if (!LeerEntero(s, p, 4, a, &digitosA) || p >= s.size()) return {};
+    if (!util::LeerDigitos(s, p, 4, a, &digitosA) || p >= s.size()) return {};
     const QChar sep = s[p];
     if (sep != u'/' && sep != u'-') return {};
     ++p;
-    if (!LeerEntero(s, p, 2, b) || p >= s.size() || s[p] != sep) return {};
+    if (!util::LeerDigitos(s, p, 2, b) || p >= s.size() || s[p] != sep) return {};
     ++p;
-    if (!LeerEntero(s, p, 4, c, &digitosC)) return {};
+    if (!util::LeerDigitos(s, p, 4, c, &digitosC)) return {};
     int anio, mes, dia;
     if (digitosA == 4) { // ISO
         anio = a;
@@ -314,12 +302,12 @@ QString FechaHashAIso(QStringView contenido) {
         ++p;
     if (p >= s.size()) return iso;
     int h = 0, m = 0, seg = 0;
-    if (!LeerEntero(s, p, 2, h) || p >= s.size() || s[p] != u':') return {};
+    if (!util::LeerDigitos(s, p, 2, h) || p >= s.size() || s[p] != u':') return {};
     ++p;
-    if (!LeerEntero(s, p, 2, m)) return {};
+    if (!util::LeerDigitos(s, p, 2, m)) return {};
     if (p < s.size() && s[p] == u':') {
         ++p;
-        if (!LeerEntero(s, p, 2, seg)) return {};
+        if (!util::LeerDigitos(s, p, 2, seg)) return {};
     }
     while (p < s.size() && s[p] == u' ')
         ++p;
