@@ -1,6 +1,7 @@
 #include "core/FormulaSeleccion.h"
 
 #include "core/TextoUtil.h"
+#include "platform/ado/Ado.h"
 #include "platform/engine/FormulaLexico.h"
 #include "platform/ui/ErrorVB.h"
 #include "platform/util/OrdenTexto.h"
@@ -46,18 +47,18 @@ QString SinNulos(const QString& s) {
 // integers exactly.
 long double ValorNumerico(const QString& cota, int tipo) {
     switch (tipo) {
-    case 2:
+    case ado::adSmallInt:
         return EnteroDeTexto(cota);
-    case 20:
+    case ado::adBigInt:
         return (long double)EnteroLargoDeTexto(cota);
-    case 4: {
+    case ado::adSingle: {
         const double n = NumeroDeTexto(cota);
         if (std::abs(n) > double(std::numeric_limits<float>::max()))
             throw plataforma::ErrorVB(plataforma::ErroresVB::Desbordamiento,
                                       QStringLiteral("Desbordamiento"));
         return float(n);
     }
-    case 6: {
+    case ado::adCurrency: {
         // Currency: four decimals, within its range.
         const double n = NumeroDeTexto(cota);
         if (std::abs(n) > 922337203685477.5807)
@@ -71,7 +72,8 @@ long double ValorNumerico(const QString& cota, int tipo) {
 }
 
 bool EsNumerico(int tipo) {
-    return tipo == 5 || tipo == 4 || tipo == 2 || tipo == 20 || tipo == 6;
+    return tipo == ado::adDouble || tipo == ado::adSingle || tipo == ado::adSmallInt ||
+           tipo == ado::adBigInt || tipo == ado::adCurrency;
 }
 
 } // namespace
@@ -93,10 +95,10 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
         }
         const QString conector = u' ' + operador + u' ';
         const int tipo = f.Tipo;
-        const bool texto = tipo != 7 && !EsNumerico(tipo);
+        const bool texto = tipo != ado::adDate && !EsNumerico(tipo);
 
         // 2. Checks.
-        if (tipo == 7) {
+        if (tipo == ado::adDate) {
             const QString d = SinNulos(f.Desde), h = SinNulos(f.Hasta);
             std::optional<QDate> fd, fh;
             if (!d.isEmpty()) {
@@ -119,7 +121,7 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
             }
         } else if (EsNumerico(tipo)) {
             const QString d = RecortarBlancos(f.Desde);
-            const QString h = tipo == 20 ? SinNulos(f.Hasta) : RecortarBlancos(f.Hasta);
+            const QString h = tipo == ado::adBigInt ? SinNulos(f.Hasta) : RecortarBlancos(f.Hasta);
             if (!h.isEmpty()) {
                 const long double vh = ValorNumerico(RecortarBlancos(f.Hasta), tipo);
                 // Without a lower bound the range is open below.
@@ -127,7 +129,7 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
                     Mensaje = mayor + f.Campo;
                     return;
                 }
-            } else if (!d.isEmpty() && (tipo == 5 || !f.Desde.contains(u'*'))) {
+            } else if (!d.isEmpty() && (tipo == ado::adDouble || !f.Desde.contains(u'*'))) {
                 // A lone bound goes into the formula as it stands: it must be a number. Only
                 // the other numeric types put a "*" bound inside a quoted LIKE.
                 ValorNumerico(d, tipo);
@@ -142,7 +144,7 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
 
         // 3. The condition of the row.
         QString c;
-        if (tipo == 7) {
+        if (tipo == ado::adDate) {
             auto& util = util::UtilidadesGlobal();
             // The date that was checked is the date that is written.
             if (!SinNulos(f.Desde).isEmpty())
@@ -151,7 +153,7 @@ void ArmarFormulaSeleccion(const std::vector<RangoFiltro>& Filtros, QString& For
                 if (!Vacio(c)) c += QStringLiteral(" AND ");
                 c += f.Campo + QStringLiteral(" <= ") + util.FechaFormula(SinCeros(f.Hasta)) + u' ';
             }
-        } else if (tipo == 5) {
+        } else if (tipo == ado::adDouble) {
             const QString campo = QStringLiteral("tonumber(") + f.Campo + u')';
             if (!Vacio(f.Desde)) c = campo + QStringLiteral(" >= ") + f.Desde + u' ';
             if (!Vacio(f.Hasta)) {

@@ -1,6 +1,7 @@
 #include "core/LogErrores.h"
 
 #include "core/TextoUtil.h"
+#include "platform/ui/Avisos.h"
 
 #include <QFile>
 
@@ -65,17 +66,17 @@ QString UnaLinea(const QString& texto) {
 
 QString PalabraRespuesta(int boton) {
     switch (boton) {
-    case 4:
+    case plataforma::vbRetry:
         return QStringLiteral("Reintentar");
-    case 5:
+    case plataforma::vbIgnore:
         return QStringLiteral("Ignorar");
-    case 3:
+    case plataforma::vbAbort:
         return QStringLiteral("Abortar");
-    case 2:
+    case plataforma::vbCancel:
         return QStringLiteral("Cancelar");
-    case 6:
+    case plataforma::vbYes:
         return QStringLiteral("Sí");
-    case 7:
+    case plataforma::vbNo:
         return QStringLiteral("No");
     default:
         return QString();

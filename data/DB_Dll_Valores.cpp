@@ -223,7 +223,7 @@ QVariant DB_Dll::SQLValue(const QVariant& Valor, const QString& Tipo) {
 
 bool DB_Dll::adodate(const QVariant& Qtype) {
     return tipoEntre(Qtype, {ado::adDate, ado::adDBDate, ado::adDBTime, ado::adDBTimeStamp,
-                             137 /* adDBFileTime */, 64 /* adFileTime */});
+                             ado::adDBFileTime, ado::adFileTime});
 }
 
 bool DB_Dll::ADOText(const QVariant& Qtype) {
@@ -238,8 +238,8 @@ QString DB_Dll::ADOComilla(const QVariant& Qtype) {
 bool DB_Dll::ADONumeric(const QVariant& Qtype) {
     return tipoEntre(Qtype,
                      {ado::adBigInt, ado::adDecimal, ado::adDouble, ado::adInteger, ado::adNumeric,
-                      ado::adSingle, ado::adSmallInt, ado::adTinyInt, 21 /* adUnsignedBigInt */,
-                      19 /* adUnsignedInt */, 18 /* adUnsignedSmallInt */, ado::adUnsignedTinyInt});
+                      ado::adSingle, ado::adSmallInt, ado::adTinyInt, ado::adUnsignedBigInt,
+                      ado::adUnsignedInt, ado::adUnsignedSmallInt, ado::adUnsignedTinyInt});
 }
 
 bool DB_Dll::ADOCurrency(const QVariant& Qtype) {

@@ -97,7 +97,7 @@ bool coincide(const QVariantList& restricciones, int i, const QString& valor) {
 long NumeroAdoDeNativo(long nativo) {
     switch (nativo) {
     case Nativos::ClaveDuplicada:
-    case 2601:
+    case Nativos::FilaDuplicada:
     case Nativos::Restriccion:
     case Nativos::NuloNoPermitido:
         return Errores::ViolacionIntegridad;
@@ -106,13 +106,13 @@ long NumeroAdoDeNativo(long nativo) {
     case Nativos::ColumnaDesconocida:
     case Nativos::Sintaxis:
     case Nativos::ProcedimientoDesconocido:
-    case 156:
-    case 195:
-    case 209:
-    case 245:
-    case 2714:
-    case 3902:
-    case 3903:
+    case Nativos::PalabraReservada:
+    case Nativos::FuncionDesconocida:
+    case Nativos::ColumnaAmbigua:
+    case Nativos::ConversionFallida:
+    case Nativos::ObjetoExistente:
+    case Nativos::ConfirmarSinComenzar:
+    case Nativos::DeshacerSinComenzar:
         return Errores::ErroresEnComando;
     case Nativos::Truncamiento:
         return Errores::DatosDesbordados;
@@ -124,7 +124,7 @@ long NumeroAdoDeNativo(long nativo) {
 QString SqlStateDeNativo(long nativo) {
     switch (nativo) {
     case Nativos::ClaveDuplicada:
-    case 2601:
+    case Nativos::FilaDuplicada:
     case Nativos::Restriccion:
     case Nativos::NuloNoPermitido:
         return QStringLiteral("23000");
@@ -132,24 +132,24 @@ QString SqlStateDeNativo(long nativo) {
         return QStringLiteral("42S02");
     case Nativos::ColumnaDesconocida:
         return QStringLiteral("42S22");
-    case 2714:
+    case Nativos::ObjetoExistente:
         return QStringLiteral("42S01");
     case Nativos::Sintaxis:
     case Nativos::ProcedimientoDesconocido:
     case Nativos::BaseNoDisponible:
-    case 156:
-    case 195:
-    case 209:
-    case 911:
+    case Nativos::PalabraReservada:
+    case Nativos::FuncionDesconocida:
+    case Nativos::ColumnaAmbigua:
+    case Nativos::BaseDesconocida:
         return QStringLiteral("42000");
     case Nativos::Truncamiento:
         return QStringLiteral("22001");
-    case 245:
+    case Nativos::ConversionFallida:
         return QStringLiteral("22018");
     case Nativos::ConexionPerdida:
         return QStringLiteral("08S01");
-    case 3902:
-    case 3903:
+    case Nativos::ConfirmarSinComenzar:
+    case Nativos::DeshacerSinComenzar:
         return QStringLiteral("25000");
     default:
         return QStringLiteral("HY000");

@@ -65,6 +65,8 @@ enum DataTypeEnum {
     adUnsignedSmallInt = 18,
     adUnsignedInt = 19,
     adBigInt = 20,
+    adUnsignedBigInt = 21,
+    adFileTime = 64,
     adGUID = 72,
     adBinary = 128,
     adChar = 129,
@@ -73,6 +75,7 @@ enum DataTypeEnum {
     adDBDate = 133,
     adDBTime = 134,
     adDBTimeStamp = 135,
+    adDBFileTime = 137,
     adVarChar = 200,
     adLongVarChar = 201,
     adVarWChar = 202,
@@ -112,6 +115,20 @@ constexpr long Truncamiento = 8152;
 constexpr long BaseNoDisponible = 4060;   // cannot open database requested by the login
 constexpr long BaseEnUso = 924;           // another user holds the database exclusively
 constexpr long TransaccionPerdida = 3998; // the transaction ended with the lost connection
+constexpr long PalabraReservada = 156;    // incorrect syntax near a keyword
+constexpr long FuncionDesconocida = 195;
+constexpr long ColumnaAmbigua = 209;
+constexpr long ConversionFallida = 245;
+constexpr long BaseDesconocida = 911;  // no database of that name
+constexpr long BloqueoAgotado = 1222;  // lock request time out period exceeded
+constexpr long SinEspacio = 1105;      // could not allocate space in the database
+constexpr long FilaDuplicada = 2601;   // duplicate key in a unique index
+constexpr long ObjetoExistente = 2714; // there is already an object of that name
+constexpr long ConfirmarSinComenzar = 3902;
+constexpr long DeshacerSinComenzar = 3903;
+constexpr long BaseSoloLectura = 3906;
+constexpr long BaseDaniada = 5172;
+constexpr long ErrorGeneral = 50000; // any other failure of the provider
 } // namespace Nativos
 
 // ---- Errors ------------------------------------------------------------------------------

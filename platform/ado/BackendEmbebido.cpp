@@ -290,7 +290,7 @@ public:
         }
         const int rc = RegistrarExtensionesSqlite(h_);
         if (rc != SQLITE_OK)
-            throw ErrorProveedor(FuenteEmbebido(), 50000,
+            throw ErrorProveedor(FuenteEmbebido(), Nativos::ErrorGeneral,
                                  QStringLiteral("Cannot register the SQL Server functions (%1).")
                                      .arg(QString::fromUtf8(sqlite3_errstr(rc))));
         // WAL lets readers and a writer of other connections work at once.
@@ -305,7 +305,7 @@ public:
 
     void CambiarBase(const QString& nombre) override {
         if (nombre.trimmed().compare(base_, Qt::CaseInsensitive) == 0) return;
-        throw ErrorProveedor(FuenteEmbebido(), 911,
+        throw ErrorProveedor(FuenteEmbebido(), Nativos::BaseDesconocida,
                              QStringLiteral("Could not locate entry in sysdatabases for database "
                                             "'%1'. No entry found with that name.")
                                  .arg(nombre),
@@ -362,7 +362,7 @@ public:
     void Confirmar() override {
         sincronizarNivel();
         if (nivel_ == 0)
-            throw ErrorProveedor(FuenteEmbebido(), 3902,
+            throw ErrorProveedor(FuenteEmbebido(), Nativos::ConfirmarSinComenzar,
                                  QStringLiteral("The COMMIT TRANSACTION request has no "
                                                 "corresponding BEGIN TRANSACTION."));
         if (nivel_ == 1) ejecutarSimple("COMMIT");
@@ -372,7 +372,7 @@ public:
     void Deshacer() override {
         sincronizarNivel();
         if (nivel_ == 0)
-            throw ErrorProveedor(FuenteEmbebido(), 3903,
+            throw ErrorProveedor(FuenteEmbebido(), Nativos::DeshacerSinComenzar,
                                  QStringLiteral("The ROLLBACK TRANSACTION request has no "
                                                 "corresponding BEGIN TRANSACTION."));
         ejecutarSimple("ROLLBACK");
@@ -698,30 +698,31 @@ private:
                 QStringLiteral("The statement conflicted with a constraint (%1).").arg(msg));
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            throw ErrorProveedor(fuente, 1222,
+            throw ErrorProveedor(fuente, Nativos::BloqueoAgotado,
                                  QStringLiteral("Lock request time out period exceeded."));
         case SQLITE_INTERRUPT:
             throw ErrorProveedor(fuente, 0, QStringLiteral("Query timeout expired"),
                                  QStringLiteral("HYT00"), Errores::TiempoAgotado);
         case SQLITE_READONLY:
-            throw ErrorProveedor(fuente, 3906,
+            throw ErrorProveedor(fuente, Nativos::BaseSoloLectura,
                                  QStringLiteral("Failed to update database \"%1\" because the "
                                                 "database is read-only.")
                                      .arg(base_));
         case SQLITE_FULL:
             throw ErrorProveedor(
-                fuente, 1105,
+                fuente, Nativos::SinEspacio,
                 QStringLiteral("Could not allocate space in database '%1'.").arg(base_));
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             throw ErrorProveedor(
-                fuente, 5172,
+                fuente, Nativos::BaseDaniada,
                 QStringLiteral("The database file of '%1' is damaged (%2).").arg(base_, msg));
         case SQLITE_TOOBIG:
             throw ErrorProveedor(fuente, Nativos::Truncamiento,
                                  QStringLiteral("String or binary data would be truncated."));
         case SQLITE_MISMATCH:
-            throw ErrorProveedor(fuente, 245, QStringLiteral("Conversion failed (%1).").arg(msg));
+            throw ErrorProveedor(fuente, Nativos::ConversionFallida,
+                                 QStringLiteral("Conversion failed (%1).").arg(msg));
         default:
             break;
         }
@@ -733,8 +734,9 @@ private:
             {"no such table: ", Nativos::ObjetoDesconocido, "Invalid object name '%1'."},
             {"no such view: ", Nativos::ObjetoDesconocido, "Invalid object name '%1'."},
             {"no such column: ", Nativos::ColumnaDesconocida, "Invalid column name '%1'."},
-            {"no such function: ", 195, "'%1' is not a recognized built-in function name."},
-            {"ambiguous column name: ", 209, "Ambiguous column name '%1'."},
+            {"no such function: ", Nativos::FuncionDesconocida,
+             "'%1' is not a recognized built-in function name."},
+            {"ambiguous column name: ", Nativos::ColumnaAmbigua, "Ambiguous column name '%1'."},
         };
         for (const auto& m : mensajes) {
             const QString nombre = nombreTras(msg, QLatin1String(m.marca));
@@ -746,7 +748,7 @@ private:
         }
         if (msg.contains(QLatin1String("already exists"))) {
             const QString n = msg.section(u' ', 1, 1);
-            throw ErrorProveedor(fuente, 2714,
+            throw ErrorProveedor(fuente, Nativos::ObjetoExistente,
                                  QStringLiteral("There is already an object named '%1' in the "
                                                 "database.")
                                      .arg(n));
@@ -760,7 +762,7 @@ private:
             throw ErrorProveedor(fuente, Nativos::Sintaxis,
                                  QStringLiteral("Incorrect syntax near '%1'.").arg(cerca));
         }
-        throw ErrorProveedor(fuente, 50000, msg);
+        throw ErrorProveedor(fuente, Nativos::ErrorGeneral, msg);
     }
 
     QString conexion_;

@@ -54,6 +54,7 @@ bool Registro::Fijar(const QString& nombre, const QVariant& valor) {
 
 namespace {
 const QString OrigenMotor = QStringLiteral("Motor de reportes");
+constexpr long kDivisionPorCero = 11; // VB's error number
 
 QString Lugar(const QString& origen, int pos) {
     QString t = QStringLiteral("en la fórmula");
@@ -94,7 +95,7 @@ public:
                   .arg(esperado, NombreTipo(encontrado.tipo())));
     }
     [[noreturn]] void Falla(long numero, const QString& que) const {
-        const QString titulo = numero == 11 ? QStringLiteral("División por cero")
+        const QString titulo = numero == kDivisionPorCero ? QStringLiteral("División por cero")
                                : numero == plataforma::ErroresVB::TipoIncompatible
                                    ? QStringLiteral("Tipo incompatible")
                                : numero == plataforma::ErroresVB::Desbordamiento
@@ -430,7 +431,7 @@ public:
             break;
         case Operador::Cociente:
             if (a->EsNumero() && b->EsNumero()) {
-                if (b->numero() == 0) Falla(11, QStringLiteral("el divisor es cero"));
+                if (b->numero() == 0) Falla(kDivisionPorCero, QStringLiteral("el divisor es cero"));
                 return Valor::Numero(Finito(a->numero() / b->numero()));
             }
             break;
