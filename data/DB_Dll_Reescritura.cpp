@@ -4,6 +4,7 @@
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
 #include "data/TextoSQL.h"
+#include "platform/ado/Tokenizador.h"
 #include "platform/util/LeerFecha.h"
 
 #include <QDate>
@@ -152,12 +153,21 @@ qsizetype finEnCodigo(const QString& sql, const QString& patron) {
 
 // TOP n: the row limit of Oracle.
 QString limiteFilas(const QString& sql) {
-    const QRegularExpression top(kAntes + QStringLiteral("TOP\\s+"),
-                                 QRegularExpression::CaseInsensitiveOption);
-    const auto m = top.match(SoloCodigo(sql));
-    if (!m.hasMatch()) return sql;
-    const QString cabeza = sql.left(m.capturedStart()).trimmed();
-    const QString resto = sql.mid(m.capturedEnd());
+    // The keyword as the tokenizer reads it: never inside a literal, a name or "laptop".
+    std::vector<ado::dialecto::Token> tokens;
+    try {
+        tokens = ado::dialecto::Tokenizar(sql);
+    } catch (const plataforma::ErrorVB&) {
+        return sql;
+    }
+    const auto top = std::find_if(tokens.begin(), tokens.end(), [](const auto& t) {
+        return t.tipo == ado::dialecto::TipoToken::Palabra && t.clave == ado::dialecto::Clave::Top;
+    });
+    if (top == tokens.end() || top + 1 == tokens.end() ||
+        (top + 1)->tipo != ado::dialecto::TipoToken::Espacio)
+        return sql;
+    const QString cabeza = sql.left(top->inicio).trimmed();
+    const QString resto = sql.mid((top + 1)->inicio + (top + 1)->largo);
     qsizetype finN = 0;
     while (finN < resto.size() && !resto[finN].isSpace())
         ++finN;
@@ -280,10 +290,10 @@ QString DB_Dll::ORACLE_Dicc(const QString& Valor) {
         auto trozos = textosql::Trocear(s);
         for (auto& t : trozos) {
             if (t.clase != textosql::Trozo::Corchetes) continue;
-            QString nombre = t.texto.mid(1);
-            if (nombre.endsWith(u']')) nombre.chop(1);
-            nombre.replace(QStringLiteral("]]"), QStringLiteral("]"));
-            t.texto = u'"' + nombre + u'"';
+            ado::dialecto::Token nombre;
+            nombre.tipo = ado::dialecto::TipoToken::NombreCorchete;
+            nombre.largo = int(t.texto.size());
+            t.texto = u'"' + ado::dialecto::ValorNombre(t.texto, nombre) + u'"';
         }
         s = textosql::Unir(trozos);
     }

@@ -115,10 +115,6 @@ QString QuitarMarcasAdmin(const QString& sql) {
     });
 }
 
-bool EsLetraPalabra(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
-}
-
 std::vector<Trozo> Trocear(const QString& sql) {
     using ado::dialecto::TipoToken;
     std::vector<ado::dialecto::Token> tokens;
@@ -194,17 +190,20 @@ QString SoloCodigo(const QString& sql) {
 
 namespace {
 
-QString transformarCodigo(const QString& codigo, const std::function<QString(const QString&)>& f) {
+// Without tokens (a statement the tokenizer refuses): the words of the code as the tokenizer
+// would make them, everything taken for code.
+QString transformarSinTokens(const QString& codigo,
+                             const std::function<QString(const QString&)>& f) {
     QString r;
     const qsizetype n = codigo.size();
     qsizetype i = 0;
     while (i < n) {
-        if (!EsLetraPalabra(codigo[i])) {
+        if (!ado::dialecto::EsCaracterDeNombre(codigo[i])) {
             r += codigo[i++];
             continue;
         }
         qsizetype j = i;
-        while (j < n && EsLetraPalabra(codigo[j]))
+        while (j < n && ado::dialecto::EsCaracterDeNombre(codigo[j]))
             ++j;
         r += f(codigo.mid(i, j - i));
         i = j;
@@ -212,31 +211,49 @@ QString transformarCodigo(const QString& codigo, const std::function<QString(con
     return r;
 }
 
-// "[a]]b]" -> "a]b" and back.
-QString nombreDelimitado(const Trozo& t, QChar cierre) {
-    QString dentro = t.texto.mid(1);
-    if (dentro.endsWith(cierre)) dentro.chop(1);
-    return dentro.replace(QString(2, cierre), QString(cierre));
-}
-
 } // namespace
 
 QString TransformarPalabras(const QString& sql, const std::function<QString(const QString&)>& f,
                             bool delimitados) {
-    auto trozos = Trocear(sql);
-    for (auto& t : trozos) {
-        if (t.clase == Trozo::Codigo) {
-            t.texto = transformarCodigo(t.texto, f);
-        } else if (delimitados && (t.clase == Trozo::Corchetes || t.clase == Trozo::Comillas)) {
-            const QChar apertura = t.texto[0];
-            const QChar cierre = apertura == u'[' ? u']' : u'"';
-            const QString nombre = nombreDelimitado(t, cierre);
-            QString nuevo = f(nombre);
-            if (nuevo != nombre)
-                t.texto = apertura + nuevo.replace(QString(cierre), QString(2, cierre)) + cierre;
+    namespace d = ado::dialecto;
+    std::vector<d::Token> tokens;
+    try {
+        tokens = d::Tokenizar(sql);
+    } catch (const plataforma::ErrorVB&) {
+        return transformarSinTokens(sql, f);
+    }
+    QString r;
+    r.reserve(sql.size());
+    for (const d::Token& t : tokens) {
+        const QString texto = sql.mid(t.inicio, t.largo);
+        switch (t.tipo) {
+        case d::TipoToken::Palabra:
+        case d::TipoToken::Variable:
+            r += f(texto);
+            break;
+        case d::TipoToken::NombreCorchete:
+        case d::TipoToken::NombreCitado: {
+            if (!delimitados) {
+                r += texto;
+                break;
+            }
+            const QString nombre = d::ValorNombre(sql, t);
+            const QString nuevo = f(nombre);
+            if (nuevo == nombre) {
+                r += texto;
+                break;
+            }
+            const bool corchete = t.tipo == d::TipoToken::NombreCorchete;
+            const QChar cierre = corchete ? u']' : u'"';
+            r += (corchete ? u'[' : u'"') +
+                 QString(nuevo).replace(QString(cierre), QString(2, cierre)) + cierre;
+            break;
+        }
+        default:
+            r += texto;
         }
     }
-    return Unir(trozos);
+    return r;
 }
 
 bool AlgunaPalabra(const QString& sql, const std::function<bool(const QString&)>& f) {

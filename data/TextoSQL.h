@@ -47,11 +47,9 @@ QString Unir(const std::vector<Trozo>& trozos);
 // same length, so positions found in it are positions in the statement.
 QString SoloCodigo(const QString& sql);
 
-// A character of a word (identifiers, keywords, variables, numbers).
-bool EsLetraPalabra(QChar c);
-
-// Every word of the code, and (with `delimitados`) the name inside a delimited identifier,
-// passed through `f`; what `f` returns takes its place (the delimiters stay).
+// Every word of the code (a name, keyword or @variable token), and (with `delimitados`) the
+// name inside a delimited identifier, passed through `f`; what `f` returns takes its place
+// (the delimiters stay).
 QString TransformarPalabras(const QString& sql,
                             const std::function<QString(const QString& palabra)>& f,
                             bool delimitados = true);

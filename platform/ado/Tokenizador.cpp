@@ -253,6 +253,10 @@ bool PareceFecha(QStringView contenido) {
 
 } // namespace
 
+bool EsCaracterDeNombre(QChar c) {
+    return SigueNombre(c);
+}
+
 bool EsReservada(Clave clave) {
     switch (clave) {
     case Clave::Ninguna:

@@ -139,6 +139,10 @@ bool EsReservada(Clave clave);
 // that is not a date.
 std::vector<Token> Tokenizar(const QString& texto);
 
+// True for a character that continues a name or keyword: letters, digits, "_", "@", "#",
+// "$" (what makes a word of the code).
+bool EsCaracterDeNombre(QChar c);
+
 // The value of a 'text' or N'text' token (doubled quotes made single).
 QString ValorCadena(QStringView texto, const Token& t);
 // The name inside a [name] or "name" token (doubled closers made single).
