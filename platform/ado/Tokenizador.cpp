@@ -387,6 +387,118 @@ QString FechaLiteralAIso(QStringView s) {
            fraccion;
 }
 
+namespace {
+
+// End of a literal or quoted name opened at `i` (one past its closer); the syntax error of an
+// unclosed one, quoting what follows the opener at `desde`.
+int FinCitadoOError(const QString& texto, int i, char16_t cierre, int desde) {
+    const int fin = FinCitado(texto.constData(), int(texto.size()), i, cierre);
+    if (fin < 0)
+        ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                          .arg(Fragmento(texto, desde)));
+    return fin;
+}
+
+// End of a /* … */ comment opened at `i`; SQL Server nests them.
+int FinComentarioBloque(const QChar* z, int n, int i) {
+    int profundidad = 1;
+    int fin = i + 2;
+    while (fin < n && profundidad > 0) {
+        if (z[fin] == u'/' && fin + 1 < n && z[fin + 1] == u'*') {
+            ++profundidad;
+            fin += 2;
+        } else if (z[fin] == u'*' && fin + 1 < n && z[fin + 1] == u'/') {
+            --profundidad;
+            fin += 2;
+        } else {
+            ++fin;
+        }
+    }
+    if (profundidad > 0) ErrorSintaxis(QStringLiteral("Missing end comment mark '*/'."));
+    return fin;
+}
+
+// A token that starts with "#": a #date# as VB writes it, a #temp name, or an operator.
+int FinNumeral(const QChar* z, int n, int i, TipoToken& tipo) {
+    int cierre = -1;
+    for (int j = i + 1; j < n && j <= i + 40; ++j) {
+        if (z[j] == u'#') {
+            cierre = j;
+            break;
+        }
+        if (z[j] == u'\n' || z[j] == u'\r') break;
+    }
+    const QStringView contenido =
+        cierre > 0 ? QStringView(z + i + 1, cierre - i - 1) : QStringView();
+    if (cierre > 0 && PareceFecha(contenido)) {
+        if (FechaHashAIso(contenido).isEmpty())
+            ErrorSintaxis(
+                QStringLiteral("Incorrect syntax near '#%1#'.").arg(contenido.toString()));
+        tipo = TipoToken::Fecha;
+        return cierre + 1;
+    }
+    int fin = i + 1;
+    if (fin < n && SigueNombre(z[fin])) {
+        tipo = TipoToken::Palabra; // #temp, ##temp
+        while (fin < n && SigueNombre(z[fin]))
+            ++fin;
+        return fin;
+    }
+    tipo = TipoToken::Operador;
+    return fin;
+}
+
+// End of a number at `i`: 12, 1.5, .5, 1e3, 0x1F.
+int FinNumero(const QChar* z, int n, int i) {
+    int fin = i;
+    if (z[i] == u'0' && i + 1 < n && (z[i + 1] == u'x' || z[i + 1] == u'X')) {
+        fin = i + 2;
+        while (fin < n && EsHexa(z[fin]))
+            ++fin;
+        return fin;
+    }
+    while (fin < n && EsDigito(z[fin]))
+        ++fin;
+    if (fin < n && z[fin] == u'.') {
+        ++fin;
+        while (fin < n && EsDigito(z[fin]))
+            ++fin;
+    }
+    if (fin < n && (z[fin] == u'e' || z[fin] == u'E')) {
+        int j = fin + 1;
+        if (j < n && (z[j] == u'+' || z[j] == u'-')) ++j;
+        if (j < n && EsDigito(z[j])) {
+            fin = j;
+            while (fin < n && EsDigito(z[fin]))
+                ++fin;
+        }
+    }
+    return fin;
+}
+
+// End of an operator of one or two characters at `i`.
+int FinOperador(const QChar* z, int n, int i, Clase clase) {
+    const int fin = i + 1;
+    if (fin >= n) return fin;
+    const QChar s = z[fin];
+    switch (clase) {
+    case cMenor:
+        return fin + (s == u'=' || s == u'>' || s == u'<');
+    case cMayor:
+        return fin + (s == u'=' || s == u'>');
+    case cExclamacion:
+        return fin + (s == u'=' || s == u'<' || s == u'>');
+    case cBarraVertical:
+        return fin + (s == u'|');
+    case cIgual:
+        return fin + (s == u'=');
+    default:
+        return fin + (z[i].isHighSurrogate() && s.isLowSurrogate());
+    }
+}
+
+} // namespace
+
 std::vector<Token> Tokenizar(const QString& texto) {
     std::vector<Token> tokens;
     const QChar* z = texto.constData();
@@ -401,94 +513,43 @@ std::vector<Token> Tokenizar(const QString& texto) {
         t.inicio = i;
         int fin = i + 1;
         const QChar ch = z[i];
-        switch (ClaseDe(ch)) {
+        const Clase clase = ClaseDe(ch);
+        switch (clase) {
         case cEspacio:
             t.tipo = TipoToken::Espacio;
             while (fin < n && ClaseDe(z[fin]) == cEspacio)
                 ++fin;
             break;
         case cMenos:
+            t.tipo = TipoToken::Operador;
             if (fin < n && z[fin] == u'-') {
                 t.tipo = TipoToken::Comentario;
                 while (fin < n && z[fin] != u'\n' && z[fin] != u'\r')
                     ++fin;
-            } else {
-                t.tipo = TipoToken::Operador;
             }
             break;
         case cBarra:
+            t.tipo = TipoToken::Operador;
             if (fin < n && z[fin] == u'*') {
-                // SQL Server nests block comments.
                 t.tipo = TipoToken::Comentario;
-                int profundidad = 1;
-                ++fin;
-                while (fin < n && profundidad > 0) {
-                    if (z[fin] == u'/' && fin + 1 < n && z[fin + 1] == u'*') {
-                        ++profundidad;
-                        fin += 2;
-                    } else if (z[fin] == u'*' && fin + 1 < n && z[fin + 1] == u'/') {
-                        --profundidad;
-                        fin += 2;
-                    } else {
-                        ++fin;
-                    }
-                }
-                if (profundidad > 0)
-                    ErrorSintaxis(QStringLiteral("Missing end comment mark '*/'."));
-            } else {
-                t.tipo = TipoToken::Operador;
+                fin = FinComentarioBloque(z, n, i);
             }
             break;
         case cComilla:
             t.tipo = TipoToken::Cadena;
-            fin = FinCitado(z, n, i, u'\'');
-            if (fin < 0)
-                ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character "
-                                             "string '%1'.")
-                                  .arg(Fragmento(texto, i + 1)));
+            fin = FinCitadoOError(texto, i, u'\'', i + 1);
             break;
         case cDobleComilla:
             t.tipo = TipoToken::NombreCitado;
-            fin = FinCitado(z, n, i, u'"');
-            if (fin < 0)
-                ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character "
-                                             "string '%1'.")
-                                  .arg(Fragmento(texto, i + 1)));
+            fin = FinCitadoOError(texto, i, u'"', i + 1);
             break;
         case cCorchete:
             t.tipo = TipoToken::NombreCorchete;
-            fin = FinCitado(z, n, i, u']');
-            if (fin < 0)
-                ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character "
-                                             "string '%1'.")
-                                  .arg(Fragmento(texto, i + 1)));
+            fin = FinCitadoOError(texto, i, u']', i + 1);
             break;
-        case cNumeral: {
-            int cierre = -1;
-            for (int j = i + 1; j < n && j <= i + 40; ++j) {
-                if (z[j] == u'#') {
-                    cierre = j;
-                    break;
-                }
-                if (z[j] == u'\n' || z[j] == u'\r') break;
-            }
-            const QStringView contenido =
-                cierre > 0 ? QStringView(z + i + 1, cierre - i - 1) : QStringView();
-            if (cierre > 0 && PareceFecha(contenido)) {
-                if (FechaHashAIso(contenido).isEmpty())
-                    ErrorSintaxis(
-                        QStringLiteral("Incorrect syntax near '#%1#'.").arg(contenido.toString()));
-                t.tipo = TipoToken::Fecha;
-                fin = cierre + 1;
-            } else if (fin < n && SigueNombre(z[fin])) {
-                t.tipo = TipoToken::Palabra; // #temp, ##temp
-                while (fin < n && SigueNombre(z[fin]))
-                    ++fin;
-            } else {
-                t.tipo = TipoToken::Operador;
-            }
+        case cNumeral:
+            fin = FinNumeral(z, n, i, t.tipo);
             break;
-        }
         case cArroba:
             t.tipo = TipoToken::Variable;
             while (fin < n && SigueNombre(z[fin]))
@@ -497,11 +558,7 @@ std::vector<Token> Tokenizar(const QString& texto) {
         case cLetra:
             if ((ch == u'N' || ch == u'n') && fin < n && z[fin] == u'\'') {
                 t.tipo = TipoToken::CadenaN;
-                fin = FinCitado(z, n, i + 1, u'\'');
-                if (fin < 0)
-                    ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character "
-                                                 "string '%1'.")
-                                      .arg(Fragmento(texto, i + 2)));
+                fin = FinCitadoOError(texto, i + 1, u'\'', i + 2);
                 break;
             }
             t.tipo = TipoToken::Palabra;
@@ -517,29 +574,7 @@ std::vector<Token> Tokenizar(const QString& texto) {
             [[fallthrough]];
         case cDigito:
             t.tipo = TipoToken::Numero;
-            if (ch == u'0' && fin < n && (z[fin] == u'x' || z[fin] == u'X')) {
-                ++fin;
-                while (fin < n && EsHexa(z[fin]))
-                    ++fin;
-                break;
-            }
-            fin = i;
-            while (fin < n && EsDigito(z[fin]))
-                ++fin;
-            if (fin < n && z[fin] == u'.') {
-                ++fin;
-                while (fin < n && EsDigito(z[fin]))
-                    ++fin;
-            }
-            if (fin < n && (z[fin] == u'e' || z[fin] == u'E')) {
-                int j = fin + 1;
-                if (j < n && (z[j] == u'+' || z[j] == u'-')) ++j;
-                if (j < n && EsDigito(z[j])) {
-                    fin = j;
-                    while (fin < n && EsDigito(z[fin]))
-                        ++fin;
-                }
-            }
+            fin = FinNumero(z, n, i);
             break;
         case cParenAbre:
             t.tipo = TipoToken::ParenAbre;
@@ -553,31 +588,17 @@ std::vector<Token> Tokenizar(const QString& texto) {
         case cPuntoYComa:
             t.tipo = TipoToken::PuntoYComa;
             break;
-        case cMenor:
-            t.tipo = TipoToken::Operador;
-            if (fin < n && (z[fin] == u'=' || z[fin] == u'>' || z[fin] == u'<')) ++fin;
-            break;
-        case cMayor:
-            t.tipo = TipoToken::Operador;
-            if (fin < n && (z[fin] == u'=' || z[fin] == u'>')) ++fin;
-            break;
-        case cExclamacion:
-            t.tipo = TipoToken::Operador;
-            if (fin < n && (z[fin] == u'=' || z[fin] == u'<' || z[fin] == u'>')) ++fin;
-            break;
-        case cBarraVertical:
-            t.tipo = TipoToken::Operador;
-            if (fin < n && z[fin] == u'|') ++fin;
-            break;
-        case cIgual:
-            t.tipo = TipoToken::Operador;
-            if (fin < n && z[fin] == u'=') ++fin;
-            break;
         case cOtro:
             // SQL Server refuses it; SQLite would read it as the start of a quoted name.
             if (ch == u'`') ErrorSintaxis(QStringLiteral("Incorrect syntax near '`'."));
+            [[fallthrough]];
+        case cMenor:
+        case cMayor:
+        case cExclamacion:
+        case cBarraVertical:
+        case cIgual:
             t.tipo = TipoToken::Operador;
-            if (ch.isHighSurrogate() && fin < n && z[fin].isLowSurrogate()) ++fin;
+            fin = FinOperador(z, n, i, clase);
             break;
         }
         t.largo = fin - i;

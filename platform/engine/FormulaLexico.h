@@ -51,6 +51,11 @@ public:
     Token Siguiente();
 
 private:
+    Token Texto(Token& t, QChar comilla);
+    Token Campo(Token& t);
+    Token Numero(Token& t);
+    Token Identificador(Token& t);
+
     const QString& texto_;
     int pos_ = 0;
 };
