@@ -28,6 +28,24 @@ const QString kProveedorOracle = QStringLiteral("OraOLEDB.Oracle.1");
 QString nombreProceso() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
+
+// The operator's box when the server cannot be opened: the provider's first error and what to
+// check.
+QString textoErrorConexion(const ado::Error& p) {
+    const DB_Dll& principal = gDBPrincipal();
+    return QStringLiteral(" Estado de Sql: ") + p.SQLState + CR +
+           QStringLiteral("Numero de Error: ") + QString::number(p.Number) + CR +
+           QStringLiteral("Descripcion: ") + p.Description + CR +
+           QStringLiteral("Codigo Nativo: ") + QString::number(p.NativeError) + CR + CRLF +
+           QStringLiteral("Nombre de Proceso: ") + nombreProceso() + CR + CRLF + CRLF +
+           QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + CRLF +
+           QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el "
+                          "nombre de la instancia, por ejemplo : ") +
+           principal.gServidor + QStringLiteral("\\ORVANTA") + CRLF +
+           QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") +
+           principal.gUsuario + QStringLiteral(" existe") + CRLF + CRLF + CRLF +
+           QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+}
 } // namespace
 
 QString OcultarContrasenas(const QString& texto) {
@@ -163,21 +181,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             if (MuestraError) plataforma::MsgBox(OcultarContrasenas(e.Description));
             return plataforma::vbAbort;
         }
-        const ado::Error& p = errores.Item(0);
-        const DB_Dll& principal = gDBPrincipal();
-        const QString texto =
-            QStringLiteral(" Estado de Sql: ") + p.SQLState + CR +
-            QStringLiteral("Numero de Error: ") + QString::number(p.Number) + CR +
-            QStringLiteral("Descripcion: ") + p.Description + CR +
-            QStringLiteral("Codigo Nativo: ") + QString::number(p.NativeError) + CR + CRLF +
-            QStringLiteral("Nombre de Proceso: ") + nombreProceso() + CR + CRLF + CRLF +
-            QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + CRLF +
-            QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el "
-                           "nombre de la instancia, por ejemplo : ") +
-            principal.gServidor + QStringLiteral("\\ORVANTA") + CRLF +
-            QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") +
-            principal.gUsuario + QStringLiteral(" existe") + CRLF + CRLF + CRLF +
-            QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+        const QString texto = textoErrorConexion(errores.Item(0));
         const int respuesta = plataforma::MsgBox(
             OcultarContrasenas(texto), plataforma::vbYesNo + plataforma::vbCritical,
             QStringLiteral(" Error de Conexion a Base de Datos"));

@@ -662,70 +662,93 @@ private:
     }
 
     // Throws the connection's last SQLite error as SQL Server would report it.
+    // What a SQLite code means in SQL Server's words. Extended codes are looked up first, then
+    // the primary code; the text takes, by `dato`, nothing, the table of a constraint, the
+    // column and table of a NOT NULL, the database's name, or that and SQLite's message.
+    enum class Dato { Ninguno, Tabla, ColumnaYTabla, Base, Mensaje, BaseYMensaje };
+    struct Traduccion {
+        int codigo;
+        long nativo;
+        Dato dato;
+        const char* texto;
+    };
+    static const Traduccion* traduccion(int codigo) {
+        static const Traduccion kTabla[] = {
+            {SQLITE_CONSTRAINT_PRIMARYKEY, Nativos::ClaveDuplicada, Dato::Tabla,
+             "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object "
+             "'dbo.%1'."},
+            {SQLITE_CONSTRAINT_UNIQUE, Nativos::ClaveDuplicada, Dato::Tabla,
+             "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object "
+             "'dbo.%1'."},
+            {SQLITE_CONSTRAINT_NOTNULL, Nativos::NuloNoPermitido, Dato::ColumnaYTabla,
+             "Cannot insert the value NULL into column '%1', table '%2'; column does not allow "
+             "nulls."},
+            {SQLITE_CONSTRAINT_FOREIGNKEY, Nativos::Restriccion, Dato::Ninguno,
+             "The statement conflicted with a FOREIGN KEY constraint."},
+            {SQLITE_CONSTRAINT, Nativos::Restriccion, Dato::Mensaje,
+             "The statement conflicted with a constraint (%1)."},
+            {SQLITE_BUSY, Nativos::BloqueoAgotado, Dato::Ninguno,
+             "Lock request time out period exceeded."},
+            {SQLITE_LOCKED, Nativos::BloqueoAgotado, Dato::Ninguno,
+             "Lock request time out period exceeded."},
+            {SQLITE_READONLY, Nativos::BaseSoloLectura, Dato::Base,
+             "Failed to update database \"%1\" because the database is read-only."},
+            {SQLITE_FULL, Nativos::SinEspacio, Dato::Base,
+             "Could not allocate space in database '%1'."},
+            {SQLITE_CORRUPT, Nativos::BaseDaniada, Dato::BaseYMensaje,
+             "The database file of '%1' is damaged (%2)."},
+            {SQLITE_NOTADB, Nativos::BaseDaniada, Dato::BaseYMensaje,
+             "The database file of '%1' is damaged (%2)."},
+            {SQLITE_TOOBIG, Nativos::Truncamiento, Dato::Ninguno,
+             "String or binary data would be truncated."},
+            {SQLITE_MISMATCH, Nativos::ConversionFallida, Dato::Mensaje, "Conversion failed (%1)."},
+        };
+        for (const Traduccion& t : kTabla)
+            if (t.codigo == codigo) return &t;
+        return nullptr;
+    }
+
+    // Throws the connection's last SQLite error as SQL Server would report it.
     [[noreturn]] void lanzar() {
         const int ext = sqlite3_extended_errcode(h_);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(h_));
         const QString fuente = FuenteEmbebido();
-        switch (ext) {
-        case SQLITE_CONSTRAINT_PRIMARYKEY:
-            throw ErrorProveedor(fuente, Nativos::ClaveDuplicada,
-                                 QStringLiteral("Violation of PRIMARY KEY constraint. Cannot "
-                                                "insert duplicate key in object 'dbo.%1'.")
-                                     .arg(tablaDeRestriccion(msg)));
-        case SQLITE_CONSTRAINT_UNIQUE:
-            throw ErrorProveedor(fuente, Nativos::ClaveDuplicada,
-                                 QStringLiteral("Violation of UNIQUE KEY constraint. Cannot "
-                                                "insert duplicate key in object 'dbo.%1'.")
-                                     .arg(tablaDeRestriccion(msg)));
-        case SQLITE_CONSTRAINT_NOTNULL: {
-            const QString col = nombreTras(msg, QStringLiteral("failed: "));
-            throw ErrorProveedor(fuente, Nativos::NuloNoPermitido,
-                                 QStringLiteral("Cannot insert the value NULL into column '%1', "
-                                                "table '%2'; column does not allow nulls.")
-                                     .arg(col.section(u'.', 1), col.section(u'.', 0, 0)));
-        }
-        case SQLITE_CONSTRAINT_FOREIGNKEY:
-            throw ErrorProveedor(fuente, Nativos::Restriccion,
-                                 QStringLiteral("The statement conflicted with a FOREIGN KEY "
-                                                "constraint."));
-        default:
-            break;
-        }
-        switch (ext & 0xff) {
-        case SQLITE_CONSTRAINT:
-            throw ErrorProveedor(
-                fuente, Nativos::Restriccion,
-                QStringLiteral("The statement conflicted with a constraint (%1).").arg(msg));
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            throw ErrorProveedor(fuente, Nativos::BloqueoAgotado,
-                                 QStringLiteral("Lock request time out period exceeded."));
-        case SQLITE_INTERRUPT:
+        if ((ext & 0xff) == SQLITE_INTERRUPT)
             throw ErrorProveedor(fuente, 0, QStringLiteral("Query timeout expired"),
                                  QStringLiteral("HYT00"), Errores::TiempoAgotado);
-        case SQLITE_READONLY:
-            throw ErrorProveedor(fuente, Nativos::BaseSoloLectura,
-                                 QStringLiteral("Failed to update database \"%1\" because the "
-                                                "database is read-only.")
-                                     .arg(base_));
-        case SQLITE_FULL:
-            throw ErrorProveedor(
-                fuente, Nativos::SinEspacio,
-                QStringLiteral("Could not allocate space in database '%1'.").arg(base_));
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            throw ErrorProveedor(
-                fuente, Nativos::BaseDaniada,
-                QStringLiteral("The database file of '%1' is damaged (%2).").arg(base_, msg));
-        case SQLITE_TOOBIG:
-            throw ErrorProveedor(fuente, Nativos::Truncamiento,
-                                 QStringLiteral("String or binary data would be truncated."));
-        case SQLITE_MISMATCH:
-            throw ErrorProveedor(fuente, Nativos::ConversionFallida,
-                                 QStringLiteral("Conversion failed (%1).").arg(msg));
-        default:
-            break;
+        const Traduccion* t = traduccion(ext);
+        if (!t) t = traduccion(ext & 0xff);
+        if (t) {
+            QString texto = QString::fromLatin1(t->texto);
+            switch (t->dato) {
+            case Dato::Ninguno:
+                break;
+            case Dato::Tabla:
+                texto = texto.arg(tablaDeRestriccion(msg));
+                break;
+            case Dato::ColumnaYTabla: {
+                const QString col = nombreTras(msg, QStringLiteral("failed: "));
+                texto = texto.arg(col.section(u'.', 1), col.section(u'.', 0, 0));
+                break;
+            }
+            case Dato::Base:
+                texto = texto.arg(base_);
+                break;
+            case Dato::Mensaje:
+                texto = texto.arg(msg);
+                break;
+            case Dato::BaseYMensaje:
+                texto = texto.arg(base_, msg);
+                break;
+            }
+            throw ErrorProveedor(fuente, t->nativo, texto);
         }
+        lanzarPorMensaje(msg);
+    }
+
+    // Errors SQLite tells apart only by their message.
+    [[noreturn]] void lanzarPorMensaje(const QString& msg) const {
+        const QString fuente = FuenteEmbebido();
         const struct {
             const char* marca;
             long nativo;
