@@ -58,6 +58,13 @@ TEST_F(PruebaClaves, ExisteEnTablaEnviaElTextoDeCadaForma) {
          "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '2026-03-01 10:30:00' ", true},
         {"05/03/2026", "Fecha", 7, "",
          "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '2026-03-05' ", false},
+        // Two-digit years at the century cut-off: 00-29 are this century, 30-99 the last.
+        {"01/03/26", "Fecha", 7, "",
+         "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '2026-03-01' ", true},
+        {"1/1/29", "Fecha", 7, "",
+         "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '2029-01-01' ", false},
+        {"1/1/30", "Fecha", 7, "",
+         "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '1930-01-01' ", false},
         // Numbers: the leading number, "." as decimal mark under any locale.
         {"12abc", "Numero", 3, "", "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Numero = 12",
          true},
