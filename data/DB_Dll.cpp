@@ -9,6 +9,7 @@
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Sistema.h"
+#include "platform/util/ArchivosPrograma.h"
 #include "platform/util/DialogoArchivo.h"
 
 #include <QComboBox>
@@ -292,9 +293,7 @@ void DB_Dll::ArchivoErrores(const QVariant& vNewValue) {
 int DB_Dll::TratamientoErrores(const ErrorVB& CodErr, const QVariant& Botones,
                                const QVariant& Rutina) {
     const QString ruta =
-        gLogErr.isEmpty()
-            ? plataforma::AgregarBarra(plataforma::CarpetaPrograma()) + QStringLiteral("QVERR.LOG")
-            : gLogErr;
+        gLogErr.isEmpty() ? util::RutaEscrituraPrograma(QStringLiteral("QVERR.LOG")) : gLogErr;
     return CajaErrorOperador(CodErr, Botones, Rutina, 5, ruta);
 }
 

@@ -201,12 +201,17 @@ QString DB_Dll::ValorSQL(const QVariant& valor, const QString& tipo, FormaFecha 
     QString texto = textoNumero(valor);
     if (texto.isEmpty()) texto = esNumero(valor) ? NumeroSQL(valor.toDouble()) : valor.toString();
     if (tipo == QLatin1String("'")) return ComillasSQL(texto);
-    // Outside quotes only a number may stand: a text is read as one, whole, or refused.
+    // Outside quotes only a number may stand, read whole, or a call without arguments such as
+    // getdate() (the statement builders' own SQL): nothing that could widen a condition or
+    // start a statement.
     if (!esNumero(valor) && valor.typeId() != QMetaType::Bool) {
         static const QRegularExpression numero(
             QStringLiteral(R"(^ *[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)? *$)"));
-        if (!numero.match(texto).hasMatch()) tiposIncompatibles(QStringLiteral("SQLValue"));
-        return NumeroInicialSQL(texto, true);
+        static const QRegularExpression llamada(
+            QStringLiteral(R"(^ *[A-Za-z_][A-Za-z0-9_]*\(\) *$)"));
+        if (numero.match(texto).hasMatch()) return NumeroInicialSQL(texto, true);
+        if (llamada.match(texto).hasMatch()) return texto;
+        tiposIncompatibles(QStringLiteral("SQLValue"));
     }
     return texto;
 }

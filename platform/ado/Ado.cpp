@@ -1,5 +1,6 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/Backend.h"
+#include "platform/ado/Tokenizador.h"
 #include "platform/ui/Sistema.h"
 
 #include <QDir>
@@ -45,6 +46,10 @@ const QString& fuenteRecordset() {
     case Errores::NoSoportado:
         texto = QStringLiteral("Object or provider is not capable of performing requested "
                                "operation.");
+        break;
+    case Errores::FilaNoLocalizada:
+        texto = QStringLiteral("Row cannot be located for updating. Some values may have been "
+                               "changed since it was last read.");
         break;
     default:
         texto = QStringLiteral("Operation is not allowed in this context.");
@@ -284,7 +289,8 @@ Recordset::~Recordset() = default;
 Recordset::Recordset(const Recordset& otro)
     : abierto_(otro.abierto_), filas_(otro.filas_), fields_(otro.fields_), pos_(otro.pos_),
       cursorType_(otro.cursorType_), lockType_(otro.lockType_), origen_(otro.origen_),
-      conexion_(otro.conexion_) {
+      conexion_(otro.conexion_), editMode_(otro.editMode_), original_(otro.original_),
+      asignados_(otro.asignados_), borrada_(otro.borrada_) {
     enlazarCampos();
 }
 
@@ -298,6 +304,10 @@ Recordset& Recordset::operator=(const Recordset& otro) {
         lockType_ = otro.lockType_;
         origen_ = otro.origen_;
         conexion_ = otro.conexion_;
+        editMode_ = otro.editMode_;
+        original_ = otro.original_;
+        asignados_ = otro.asignados_;
+        borrada_ = otro.borrada_;
         enlazarCampos();
     }
     return *this;
@@ -335,11 +345,17 @@ void Recordset::Cargar(QVector<Columna> columnas, QVector<QVector<QVariant>> fil
     filas_ = std::move(filas);
     pos_ = 0;
     abierto_ = true;
+    editMode_ = adEditNone;
+    original_.clear();
+    asignados_.clear();
+    borrada_ = false;
 }
 
 void Recordset::Close() {
     requerirAbierto();
+    if (editMode_ != adEditNone) lanzarAdo(Errores::OperacionNoPermitida, fuenteRecordset());
     abierto_ = false;
+    borrada_ = false;
     filas_.clear();
     fields_.items_.clear();
     pos_ = 0;
@@ -355,7 +371,8 @@ void Recordset::requerirAbierto() const {
 
 void Recordset::requerirFila() const {
     requerirAbierto();
-    if (pos_ < 0 || pos_ >= filas_.size()) lanzarAdo(Errores::BofEof, fuenteRecordset());
+    if (borrada_ || pos_ < 0 || pos_ >= filas_.size())
+        lanzarAdo(Errores::BofEof, fuenteRecordset());
 }
 
 bool Recordset::BOF() const {
@@ -370,25 +387,37 @@ bool Recordset::EOF_() const {
 
 void Recordset::MoveFirst() {
     requerirAbierto();
+    actualizarAntesDeMover();
     if (filas_.isEmpty()) lanzarAdo(Errores::BofEof, fuenteRecordset());
+    borrada_ = false;
     pos_ = 0;
 }
 
 void Recordset::MoveNext() {
     requerirAbierto();
+    actualizarAntesDeMover();
+    if (borrada_) {
+        // The deleted row's place is already held by the row that followed it.
+        borrada_ = false;
+        return;
+    }
     if (EOF_()) lanzarAdo(Errores::BofEof, fuenteRecordset());
     ++pos_;
 }
 
 void Recordset::MovePrevious() {
     requerirAbierto();
+    actualizarAntesDeMover();
+    borrada_ = false;
     if (BOF()) lanzarAdo(Errores::BofEof, fuenteRecordset());
     --pos_;
 }
 
 void Recordset::MoveLast() {
     requerirAbierto();
+    actualizarAntesDeMover();
     if (filas_.isEmpty()) lanzarAdo(Errores::BofEof, fuenteRecordset());
+    borrada_ = false;
     pos_ = filas_.size() - 1;
 }
 
@@ -435,8 +464,230 @@ QVector<QVector<QVariant>> Recordset::GetRows(long filas) {
     return resultado;
 }
 
+// ---- Changes through the recordset -------------------------------------------------------
+
+namespace {
+
+// A table or column name written into a change statement: letters, digits, "_", "@", "#"
+// and "$" only, so that nothing read from a statement or a result can change the text.
+bool nombreSimple(const QString& nombre) {
+    if (nombre.isEmpty() || nombre.size() > 128 || nombre.front().isDigit()) return false;
+    for (QChar c : nombre)
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$'))
+            return false;
+    return true;
+}
+
+QString citado(const QString& nombre) {
+    return u'"' + nombre + u'"';
+}
+
+// Null as the provider binds it: a null text rather than an untyped value.
+QVariant valorEnlazado(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QVariant(QMetaType(QMetaType::QString));
+    return v;
+}
+
+} // namespace
+
+void Recordset::requerirActualizable() const {
+    requerirAbierto();
+    if (lockType_ == adLockReadOnly || !conexion_)
+        throw plataforma::ErrorVB(Errores::NoSoportado,
+                                  QStringLiteral("Current Recordset does not support updating. "
+                                                 "This may be a limitation of the provider, or "
+                                                 "of the selected locktype."),
+                                  fuenteRecordset());
+}
+
+QString Recordset::tablaActualizable() const {
+    using namespace dialecto;
+    const std::vector<Token> tokens = Tokenizar(origen_);
+    const QStringView texto(origen_);
+    int nivel = 0;
+    std::size_t i = 0;
+    for (; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.tipo == TipoToken::ParenAbre) ++nivel;
+        if (t.tipo == TipoToken::ParenCierra) --nivel;
+        if (nivel == 0 && t.tipo == TipoToken::Palabra && t.clave == Clave::From) break;
+    }
+    auto saltarEspacios = [&](std::size_t k) {
+        while (k < tokens.size() &&
+               (tokens[k].tipo == TipoToken::Espacio || tokens[k].tipo == TipoToken::Comentario))
+            ++k;
+        return k;
+    };
+    QString nombre;
+    std::size_t k = saltarEspacios(i + 1);
+    // owner.table or [owner].[table]: the last part names the table.
+    while (k < tokens.size()) {
+        const Token& t = tokens[k];
+        if (t.tipo == TipoToken::Palabra && !EsReservada(t.clave))
+            nombre = texto.mid(t.inicio, t.largo).toString();
+        else if (t.tipo == TipoToken::NombreCorchete || t.tipo == TipoToken::NombreCitado)
+            nombre = ValorNombre(texto, t);
+        else
+            break;
+        const std::size_t sig = k + 1;
+        if (sig < tokens.size() && tokens[sig].tipo == TipoToken::Punto) {
+            k = sig + 1;
+            continue;
+        }
+        k = sig;
+        break;
+    }
+    // A second table (a comma or a join after the first) leaves no single table to write.
+    bool unica = !nombre.isEmpty();
+    for (std::size_t j = k; unica && j < tokens.size(); ++j) {
+        const Token& t = tokens[j];
+        if (t.tipo == TipoToken::ParenAbre) ++nivel;
+        if (t.tipo == TipoToken::ParenCierra) --nivel;
+        if (nivel != 0) continue;
+        if (t.tipo == TipoToken::Coma || (t.tipo == TipoToken::Palabra && t.clave == Clave::Join))
+            unica = false;
+        if (t.tipo == TipoToken::Palabra &&
+            (t.clave == Clave::Where || t.clave == Clave::Order || t.clave == Clave::Group))
+            break;
+    }
+    if (!unica || !nombreSimple(nombre)) lanzarAdo(Errores::NoSoportado, fuenteRecordset());
+    return nombre;
+}
+
+QString Recordset::condicionFila(const QVector<QVariant>& fila, QVariantList& valores) const {
+    const QString tabla = tablaActualizable();
+    QStringList clave = conexion_->columnasClave(tabla);
+    QVector<int> indices;
+    for (const QString& c : clave) {
+        int hallado = -1;
+        for (int j = 0; j < fields_.Count(); ++j)
+            if (fields_.items_[std::size_t(j)].nombre_.compare(c, Qt::CaseInsensitive) == 0)
+                hallado = j;
+        if (hallado < 0) {
+            // The key is not among the columns read: fall back on every column.
+            indices.clear();
+            break;
+        }
+        indices.push_back(hallado);
+    }
+    if (indices.isEmpty())
+        for (int j = 0; j < fields_.Count(); ++j)
+            indices.push_back(j);
+    QStringList partes;
+    for (int j : indices) {
+        const QString& nombre = fields_.items_[std::size_t(j)].nombre_;
+        if (!nombreSimple(nombre)) lanzarAdo(Errores::NoSoportado, fuenteRecordset());
+        const QVariant& v = fila[j];
+        if (!v.isValid() || v.isNull()) {
+            partes << citado(nombre) + QStringLiteral(" IS NULL");
+        } else {
+            partes << citado(nombre) + QStringLiteral(" = ?");
+            valores << v;
+        }
+    }
+    return partes.join(QStringLiteral(" AND "));
+}
+
+void Recordset::AddNew() {
+    requerirActualizable();
+    actualizarAntesDeMover();
+    filas_.push_back(QVector<QVariant>(fields_.Count()));
+    pos_ = filas_.size() - 1;
+    borrada_ = false;
+    asignados_ = QVector<bool>(fields_.Count(), false);
+    original_.clear();
+    editMode_ = adEditAdd;
+}
+
+void Recordset::SetValue(const QString& campo, const QVariant& valor) {
+    requerirActualizable();
+    const Field& f = fields_.Item(campo);
+    if (editMode_ == adEditNone) {
+        requerirFila();
+        original_ = filas_[pos_];
+        asignados_ = QVector<bool>(fields_.Count(), false);
+        editMode_ = adEditInProgress;
+    }
+    filas_[pos_][f.indice_] = valor;
+    asignados_[f.indice_] = true;
+}
+
+void Recordset::Update() {
+    requerirActualizable();
+    if (editMode_ == adEditNone) return;
+    const QString tabla = tablaActualizable();
+    QStringList columnas;
+    QVariantList valores;
+    const QVector<QVariant>& fila = filas_[pos_];
+    for (int j = 0; j < fields_.Count(); ++j) {
+        if (!asignados_[j]) continue;
+        const QString& nombre = fields_.items_[std::size_t(j)].nombre_;
+        if (!nombreSimple(nombre)) lanzarAdo(Errores::NoSoportado, fuenteRecordset());
+        columnas << citado(nombre);
+        valores << valorEnlazado(fila[j]);
+    }
+    if (editMode_ == adEditAdd) {
+        QString texto;
+        if (columnas.isEmpty()) {
+            texto = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(citado(tabla));
+        } else {
+            QStringList marcas;
+            for (qsizetype j = 0; j < columnas.size(); ++j)
+                marcas << QStringLiteral("?");
+            texto = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(citado(tabla), columnas.join(u','), marcas.join(u','));
+        }
+        conexion_->ejecutarConValores(texto, valores);
+    } else if (!columnas.isEmpty()) {
+        QStringList asignaciones;
+        for (const QString& c : columnas)
+            asignaciones << c + QStringLiteral(" = ?");
+        const QString condicion = condicionFila(original_, valores);
+        const QString texto = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(citado(tabla), asignaciones.join(u','), condicion);
+        if (conexion_->ejecutarConValores(texto, valores) == 0)
+            lanzarAdo(Errores::FilaNoLocalizada, fuenteRecordset());
+    }
+    editMode_ = adEditNone;
+    original_.clear();
+    asignados_.clear();
+}
+
+void Recordset::Delete() {
+    requerirActualizable();
+    if (editMode_ == adEditAdd) {
+        CancelUpdate();
+        return;
+    }
+    requerirFila();
+    const QVector<QVariant> fila = editMode_ == adEditInProgress ? original_ : filas_[pos_];
+    QVariantList valores;
+    const QString texto = QStringLiteral("DELETE FROM %1 WHERE %2")
+                              .arg(citado(tablaActualizable()), condicionFila(fila, valores));
+    if (conexion_->ejecutarConValores(texto, valores) == 0)
+        lanzarAdo(Errores::FilaNoLocalizada, fuenteRecordset());
+    editMode_ = adEditNone;
+    original_.clear();
+    asignados_.clear();
+    filas_.removeAt(pos_);
+    borrada_ = true;
+}
+
 void Recordset::CancelUpdate() {
     requerirAbierto();
+    if (editMode_ == adEditAdd) {
+        filas_.removeLast();
+        pos_ = filas_.isEmpty() ? 0 : filas_.size() - 1;
+    } else if (editMode_ == adEditInProgress) {
+        filas_[pos_] = original_;
+    }
+    editMode_ = adEditNone;
+    original_.clear();
+    asignados_.clear();
+}
+
+void Recordset::actualizarAntesDeMover() {
+    if (editMode_ != adEditNone) Update();
 }
 
 // ---- Connection --------------------------------------------------------------------------
@@ -529,6 +780,11 @@ void Connection::requerirAbierta() const {
 }
 
 void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados) {
+    ejecutarEn(rs, texto, nullptr, afectados);
+}
+
+void Connection::ejecutarEn(Recordset& rs, const QString& texto, const QVariantList* parametros,
+                            long* afectados) {
     errores_.Clear();
     requerirAbierta();
     requerirTransaccionViva();
@@ -551,7 +807,8 @@ void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados
     }
     Resultado r;
     try {
-        r = backend_->Ejecutar(texto, afectados);
+        r = parametros ? backend_->EjecutarConParametros(texto, *parametros, afectados)
+                       : backend_->Ejecutar(texto, afectados);
     } catch (const ErrorVB& e) {
         fallar(e);
     }
@@ -559,6 +816,39 @@ void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados
         rs.Cargar(std::move(r.columnas), std::move(r.filas));
         rs.origen_ = texto;
         rs.conexion_ = shared_from_this();
+    }
+}
+
+RecordsetPtr Command::Execute(long* recordsAffected) {
+    if (!conexion_) lanzarAdo(Errores::ConexionInvalida, QStringLiteral("ADODB.Command"));
+    QVariantList valores;
+    valores.reserve(qsizetype(parametros_.size()));
+    for (const Parameter& p : parametros_)
+        valores.push_back(p.Value);
+    auto rs = std::make_shared<Recordset>();
+    conexion_->ejecutarEn(*rs, texto_, &valores, recordsAffected);
+    return rs;
+}
+
+long Connection::ejecutarConValores(const QString& texto, const QVariantList& valores) {
+    Recordset descartado;
+    if (fallosProgramados_ > 0 || !backend_) ejecutarEn(descartado, QString(), nullptr);
+    errores_.Clear();
+    requerirAbierta();
+    try {
+        return backend_->EjecutarConValores(texto, valores);
+    } catch (const ErrorVB& e) {
+        fallar(e);
+    }
+}
+
+QStringList Connection::columnasClave(const QString& tabla) {
+    requerirAbierta();
+    if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
+    try {
+        return backend_->ColumnasClave(tabla);
+    } catch (const ErrorVB& e) {
+        fallar(e);
     }
 }
 

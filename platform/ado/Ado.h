@@ -41,6 +41,7 @@ enum LockTypeEnum {
     adLockBatchOptimistic = 4
 };
 enum SchemaEnum { adSchemaColumns = 4, adSchemaTables = 20 };
+enum EditModeEnum { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2 };
 enum IsolationLevelEnum {
     adXactReadUncommitted = 256,
     adXactReadCommitted = 4096,
@@ -99,6 +100,7 @@ constexpr long ViolacionIntegridad = -2147217873; // 0x80040E2F (duplicate key, 
 constexpr long TiempoAgotado = -2147217871;       // 0x80040E31 (command time-out expired)
 constexpr long DatosDesbordados = -2147217833;    // 0x80040E57 (data would be truncated)
 constexpr long NoSoportado = 3251;                // the provider cannot do what was asked
+constexpr long FilaNoLocalizada = -2147217864;    // 0x80040E38 (row to update or delete gone)
 } // namespace Errores
 
 // SQL Server native error numbers the system tests.
@@ -230,7 +232,22 @@ public:
 
     // Rows from the current one (all when filas < 0) as [field][row], like ADO's GetRows.
     QVector<QVector<QVariant>> GetRows(long filas = -1);
-    void CancelUpdate(); // no pending edits exist on these read-only rows: does nothing
+
+    // ---- Changes through the recordset (any lock type but read-only) ---------------------
+    // The rows belong to the one table named after FROM in the statement. AddNew starts a
+    // row, SetValue assigns a field of the current or new row by name, Update writes the
+    // pending row as one INSERT or UPDATE and Delete removes the current row with a DELETE,
+    // every value bound, never pasted into the text. A row is found again by the table's
+    // primary key, or by every column's value as read when the table has none. A read-only
+    // recordset raises 3251; Update with no pending row does nothing; an UPDATE or DELETE
+    // that finds no row raises 0x80040E38. Moving away from a pending row updates it first
+    // and Close with a pending row raises 3219, as ADO does.
+    void AddNew();
+    void SetValue(const QString& campo, const QVariant& valor);
+    void Update();
+    void Delete();
+    void CancelUpdate(); // drops the pending row or changes
+    long EditMode() const { return editMode_; }
 
     long CursorType() const { return cursorType_; }
     long LockType() const { return lockType_; }
@@ -251,6 +268,12 @@ private:
     void enlazarCampos();
     void requerirAbierto() const;
     void requerirFila() const;
+    void requerirActualizable() const;
+    void actualizarAntesDeMover();
+    // The table of the statement's FROM, checked as a name; 3251 when there is not one.
+    QString tablaActualizable() const;
+    // "c1" = ? AND "c2" IS NULL ... for the row as read, with its bound values.
+    QString condicionFila(const QVector<QVariant>& fila, QVariantList& valores) const;
     bool abierto_ = false;
     QVector<QVector<QVariant>> filas_;
     Fields fields_;
@@ -259,6 +282,10 @@ private:
     long lockType_ = adLockReadOnly;
     QString origen_;
     ConnectionPtr conexion_;
+    long editMode_ = adEditNone;
+    QVector<QVariant> original_; // the current row as read, while it is being edited
+    QVector<bool> asignados_;    // fields given a value since AddNew or the first SetValue
+    bool borrada_ = false;       // the current row was deleted and not yet moved from
 };
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
@@ -340,12 +367,60 @@ private:
     long nivelTransaccion_ = 0; // transactions begun by BeginTrans and not ended
     bool transaccionPerdida_ = false;
     friend class Recordset;
+    friend class Command;
+    // Runs one statement with bound values ("?" in the text) for a recordset's changes;
+    // returns the rows it changed. Errors as for Execute.
+    long ejecutarConValores(const QString& texto, const QVariantList& valores);
+    QStringList columnasClave(const QString& tabla);
     // Runs a statement for Execute and Recordset::Open: clears Errors, applies the test
     // seam, records provider errors; fills `rs` when the statement returned rows.
     void ejecutarEn(Recordset& rs, const QString& texto, long* afectados);
+    void ejecutarEn(Recordset& rs, const QString& texto, const QVariantList* parametros,
+                    long* afectados);
     void requerirAbierta() const;
     [[noreturn]] void fallar(const plataforma::ErrorVB& e);
     void requerirTransaccionViva();
+};
+
+// ---- Command -----------------------------------------------------------------------------
+// One statement with "?" markers and its parameters, bound in order on every back end:
+// values never become part of the text. Dates are bound as QDate / QDateTime.
+enum ParameterDirectionEnum { adParamInput = 1 };
+
+struct Parameter {
+    QString Name;
+    int Type = adVariant;
+    int Direction = adParamInput;
+    QVariant Value;
+};
+
+class Command {
+public:
+    void SetActiveConnection(ConnectionPtr conexion) { conexion_ = std::move(conexion); }
+    ConnectionPtr ActiveConnection() const { return conexion_; }
+    void SetCommandText(const QString& texto) { texto_ = texto; }
+    QString CommandText() const { return texto_; }
+
+    std::vector<Parameter>& Parameters() { return parametros_; }
+    const std::vector<Parameter>& Parameters() const { return parametros_; }
+    static Parameter CreateParameter(const QString& nombre, int tipo, int direccion,
+                                     const QVariant& valor) {
+        return Parameter{nombre, tipo, direccion, valor};
+    }
+    void Append(Parameter p) { parametros_.push_back(std::move(p)); }
+    // Shorthand: appends an input parameter holding `valor`.
+    void AgregarValor(const QVariant& valor) {
+        Append(Parameter{{}, adVariant, adParamInput, valor});
+    }
+
+    // Runs the statement; the rows when it returned any, else a closed recordset. 3709
+    // without an open connection; provider errors as Connection::Execute.
+    RecordsetPtr Execute(long* recordsAffected = nullptr);
+
+private:
+    ConnectionPtr conexion_;
+    QString texto_;
+    std::vector<Parameter> parametros_;
 };
 
 // ---- Connection strings ------------------------------------------------------------------

@@ -32,6 +32,10 @@ public:
     virtual ~Backend() = default;
     virtual QString Tipo() const = 0;
     virtual Resultado Ejecutar(const QString& texto, long* afectados) = 0;
+    // One statement whose "?" markers take `parametros` in order; values are never written
+    // into the text.
+    virtual Resultado EjecutarConParametros(const QString& texto, const QVariantList& parametros,
+                                            long* afectados) = 0;
     // Transaction level after the call; Confirmar/Deshacer fail when none is active.
     virtual long Comenzar() = 0;
     virtual void Confirmar() = 0;
@@ -41,6 +45,10 @@ public:
     virtual QString BaseActual() const = 0;
     virtual void CambiarBase(const QString& nombre) = 0;
     virtual void FijarTiempoEspera(long segundos) = 0;
+    // One statement with "?" placeholders and their values in order; the rows it changed.
+    virtual long EjecutarConValores(const QString& texto, const QVariantList& valores) = 0;
+    // The table's primary-key columns in key order; empty when it has none.
+    virtual QStringList ColumnasClave(const QString& tabla) = 0;
 };
 
 // Values of the connection string and of Open that choose and configure a back end.

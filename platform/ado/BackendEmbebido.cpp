@@ -353,6 +353,28 @@ public:
         return r;
     }
 
+    Resultado EjecutarConParametros(const QString& texto, const QVariantList& parametros,
+                                    long* afectados) override {
+        reloj_.start();
+        QVector<SentenciaSqlite> sentencias;
+        try {
+            sentencias = TraducirSqlServer(texto);
+        } catch (ErrorVB& e) {
+            if (e.Source.isEmpty()) e.Source = FuenteEmbebido();
+            throw;
+        }
+        if (sentencias.size() != 1 || sentencias[0].clase != SentenciaSqlite::Clase::Sql)
+            throw ErrorProveedor(FuenteEmbebido(), Nativos::Sintaxis,
+                                 QStringLiteral("A command with parameters takes exactly one "
+                                                "statement."),
+                                 QStringLiteral("42000"));
+        Resultado r;
+        long total = -1;
+        ejecutarSql(sentencias[0].sql, &parametros, r, total);
+        if (afectados) *afectados = total;
+        return r;
+    }
+
     long Comenzar() override {
         sincronizarNivel();
         if (nivel_ == 0) ejecutarSimple("BEGIN");
@@ -377,6 +399,23 @@ public:
                                                 "corresponding BEGIN TRANSACTION."));
         ejecutarSimple("ROLLBACK");
         nivel_ = 0;
+    }
+
+    long EjecutarConValores(const QString& texto, const QVariantList& valores) override {
+        reloj_.start();
+        Resultado r;
+        long total = -1;
+        ejecutarSql(texto, &valores, r, total);
+        return std::max(total, 0L);
+    }
+
+    QStringList ColumnasClave(const QString& tabla) override {
+        QStringList columnas;
+        Sentencia st(*this, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+        st.enlazar(1, tabla);
+        while (st.paso())
+            columnas << st.texto(0);
+        return columnas;
     }
 
     QVector<InfoTabla> Tablas() override {

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -262,6 +263,29 @@ public:
         return r;
     }
 
+    Resultado EjecutarConParametros(const QString& texto, const QVariantList& parametros,
+                                    long* afectados) override {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.prepare(texto)) lanzarDe(q);
+        for (const QVariant& v : parametros)
+            q.addBindValue(v);
+        if (!q.exec()) lanzarDe(q);
+        Resultado r;
+        long total = -1;
+        do {
+            if (q.isSelect()) {
+                leerFilas(q, r);
+            } else {
+                const int n = q.numRowsAffected();
+                if (n >= 0) total = std::max(total, 0L) + n;
+            }
+        } while (q.nextResult());
+        if (q.lastError().isValid()) lanzarDe(q);
+        if (afectados) *afectados = total;
+        return r;
+    }
+
     long Comenzar() override {
         if (nivel_ == 0 && !db_.transaction()) lanzarDeConexion(db_.lastError().text());
         return ++nivel_;
@@ -283,6 +307,24 @@ public:
                                                 "corresponding BEGIN TRANSACTION."));
         nivel_ = 0;
         if (!db_.rollback()) lanzarDeConexion(db_.lastError().text());
+    }
+
+    long EjecutarConValores(const QString& texto, const QVariantList& valores) override {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.prepare(texto)) lanzarDe(q);
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        if (!q.exec()) lanzarDe(q);
+        return std::max(q.numRowsAffected(), 0);
+    }
+
+    QStringList ColumnasClave(const QString& tabla) override {
+        QStringList columnas;
+        const QSqlIndex indice = db_.primaryIndex(tabla);
+        for (int i = 0; i < indice.count(); ++i)
+            columnas << indice.fieldName(i);
+        return columnas;
     }
 
     QVector<InfoTabla> Tablas() override {

@@ -44,23 +44,39 @@ void PintarPagina(QPainter& pintor, const PaginaDibujo& pagina, const QRectF& de
     pintor.scale(escala, escala);
     pintor.setRenderHint(QPainter::Antialiasing);
     pintor.setRenderHint(QPainter::TextAntialiasing);
+    // A page uses a handful of text styles: their fonts and metrics are made once.
+    struct Fuente {
+        double puntos;
+        bool negrita, cursiva;
+        QFont fuente;
+        QFontMetricsF metricas;
+    };
+    std::vector<Fuente> fuentes;
+    auto fuenteDe = [&](const EstiloTexto& estilo) -> const Fuente& {
+        for (const auto& f : fuentes)
+            if (f.puntos == estilo.puntos && f.negrita == estilo.negrita &&
+                f.cursiva == estilo.cursiva)
+                return f;
+        // Sizes in points on a device scaled to points: keep the font in the same units.
+        QFont enPuntos = FuenteDe(estilo);
+        enPuntos.setPixelSize(std::max(1, qRound(estilo.puntos * 8)));
+        fuentes.push_back({estilo.puntos, estilo.negrita, estilo.cursiva, enPuntos,
+                           QFontMetricsF(enPuntos, pintor.device())});
+        return fuentes.back();
+    };
     for (const auto& e : pagina.elementos) {
         switch (e.tipo) {
         case ElementoDibujo::Tipo::Texto: {
-            const QFont fuente = FuenteDe(e.estilo);
-            // Sizes in points on a device scaled to points: keep the font in the same units.
-            QFont enPuntos = fuente;
-            enPuntos.setPixelSize(std::max(1, qRound(e.estilo.puntos * 8)));
+            const Fuente& f = fuenteDe(e.estilo);
             pintor.save();
             pintor.scale(0.125, 0.125);
-            pintor.setFont(enPuntos);
+            pintor.setFont(f.fuente);
             pintor.setPen(e.estilo.color);
             const QRectF caja(e.rect.x() * 8, e.rect.y() * 8, e.rect.width() * 8,
                               e.rect.height() * 8);
             QString texto = e.texto;
-            if (e.estilo.elidir)
-                texto = QFontMetricsF(enPuntos, pintor.device())
-                            .elidedText(texto, Qt::ElideRight, caja.width());
+            if (e.estilo.elidir && f.metricas.horizontalAdvance(texto) > caja.width())
+                texto = f.metricas.elidedText(texto, Qt::ElideRight, caja.width());
             pintor.drawText(caja, int(e.estilo.alineacion) | Qt::TextSingleLine, texto);
             pintor.restore();
             break;

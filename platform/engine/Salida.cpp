@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <algorithm>
+#include <vector>
 
 namespace motor {
 
@@ -34,21 +36,37 @@ std::pair<int, int> Rango(const DocumentoReporte& documento, int desde, int hast
     return {primera, ultima};
 }
 
-// Draws pages onto a device that starts on a page of its own; `nueva` starts the next page
-// with that page's layout.
+// Draws the given pages (1-based) onto a device that starts on a page of its own; `nueva`
+// starts the next page with that page's layout.
 template <typename Dispositivo>
-void Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pintor, int primera,
-             int ultima) {
-    for (int n = primera; n <= ultima; ++n) {
+void Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pintor,
+             const std::vector<int>& paginas) {
+    bool primera = true;
+    for (const int n : paginas) {
         const PaginaDibujo& pagina = documento.Pagina(n - 1);
-        if (n > primera) {
+        if (!primera) {
             dispositivo.setPageLayout(DisposicionDe(pagina));
             dispositivo.newPage();
         }
+        primera = false;
         const QRectF destino(QPointF(0, 0),
                              QSizeF(pintor.device()->width(), pintor.device()->height()));
         PintarPagina(pintor, pagina, destino);
     }
+}
+
+std::vector<int> Secuencia(int primera, int ultima, int copias = 1, bool intercaladas = true) {
+    std::vector<int> paginas;
+    if (intercaladas) {
+        for (int c = 0; c < copias; ++c)
+            for (int n = primera; n <= ultima; ++n)
+                paginas.push_back(n);
+    } else {
+        for (int n = primera; n <= ultima; ++n)
+            for (int c = 0; c < copias; ++c)
+                paginas.push_back(n);
+    }
+    return paginas;
 }
 
 } // namespace
@@ -67,7 +85,7 @@ void ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, in
         pdf.setResolution(300);
         if (ultima >= primera) pdf.setPageLayout(DisposicionDe(documento.Pagina(primera - 1)));
         QPainter pintor(&pdf);
-        Dibujar(documento, pdf, pintor, primera, ultima);
+        Dibujar(documento, pdf, pintor, Secuencia(primera, ultima));
         pintor.end();
     }
     if (!archivo.commit())
@@ -86,7 +104,11 @@ void ImprimirDocumento(DocumentoReporte& documento, QPrinter& impresora, int des
     if (!pintor.begin(&impresora))
         throw plataforma::ErrorVB(plataforma::ErroresVB::LlamadaInvalida,
                                   QStringLiteral("No se puede iniciar la impresión"));
-    Dibujar(documento, impresora, pintor, primera, ultima);
+    // A printer that cannot make copies itself (PDF, printers without a spooler) gets each
+    // copy drawn, collated or not as asked.
+    const int copias = impresora.supportsMultipleCopies() ? 1 : std::max(1, impresora.copyCount());
+    Dibujar(documento, impresora, pintor,
+            Secuencia(primera, ultima, copias, impresora.collateCopies()));
     pintor.end();
 }
 

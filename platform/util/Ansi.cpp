@@ -25,4 +25,20 @@ QString DecodificarAnsi(const QByteArray& bytes) {
     return texto;
 }
 
+QByteArray CodificarAnsi(const QString& texto) {
+    QByteArray bytes(texto.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto[i].unicode();
+        int codigo = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            codigo = c;
+        } else {
+            for (int k = 0; k < 32; ++k)
+                if (kAlto[k] == c) codigo = 0x80 + k;
+        }
+        bytes[i] = static_cast<char>(codigo);
+    }
+    return bytes;
+}
+
 } // namespace util

@@ -10,5 +10,7 @@ namespace util {
 QChar CaracterAnsi(int codigo);
 // Single-byte Windows-1252 text to QString.
 QString DecodificarAnsi(const QByteArray& bytes);
+// QString to single-byte Windows-1252 text; a character the code page lacks becomes "?".
+QByteArray CodificarAnsi(const QString& texto);
 
 } // namespace util

@@ -6,11 +6,13 @@
 #include "platform/util/Ansi.h"
 #include "platform/util/Entorno.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QSettings>
 #include <QStringDecoder>
@@ -82,6 +84,53 @@ QString grupoFormulario(const QWidget* formulario, const QString& clave) {
     // "/" and "\" would open sub-groups in QSettings.
     nombre.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     return QStringLiteral("Formularios/") + nombre;
+}
+
+// Values of a form's controls: every check box, option button and text box that has a name
+// of its own. Option buttons are put back only when they were selected (selecting one clears
+// the others of its group); read-only boxes are left out, their text is the program's.
+QString claveValor(const QWidget* control) {
+    return QStringLiteral("/Valores/") + control->objectName();
+}
+
+bool guardaValor(const QWidget* control) {
+    if (control->objectName().isEmpty()) return false;
+    if (auto* boton = qobject_cast<const QAbstractButton*>(control)) return boton->isCheckable();
+    if (auto* texto = qobject_cast<const QLineEdit*>(control)) return !texto->isReadOnly();
+    return false;
+}
+
+void guardarValores(QSettings& s, const QString& grupo, const QWidget* ventana) {
+    s.remove(grupo + QStringLiteral("/Valores"));
+    for (const QWidget* control : ventana->findChildren<QWidget*>()) {
+        if (!guardaValor(control)) continue;
+        if (auto* boton = qobject_cast<const QAbstractButton*>(control))
+            s.setValue(grupo + claveValor(control), boton->isChecked());
+        else if (auto* texto = qobject_cast<const QLineEdit*>(control))
+            s.setValue(grupo + claveValor(control), texto->text());
+    }
+}
+
+// Check boxes and option buttons first, in the order the form holds them: their click rules
+// may clear or switch other controls, as they do when the user clicks. A control switched
+// off keeps the value the program gave it.
+void restaurarValores(QSettings& s, const QString& grupo, QWidget* ventana) {
+    const QList<QWidget*> controles = ventana->findChildren<QWidget*>();
+    for (QWidget* control : controles) {
+        auto* boton = qobject_cast<QAbstractButton*>(control);
+        if (!boton || !guardaValor(control) || !boton->isEnabled()) continue;
+        const QVariant valor = s.value(grupo + claveValor(control));
+        if (!valor.isValid()) continue;
+        const bool marcado = valor.toBool();
+        if (boton->autoExclusive() && !marcado) continue;
+        boton->setChecked(marcado);
+    }
+    for (QWidget* control : controles) {
+        auto* texto = qobject_cast<QLineEdit*>(control);
+        if (!texto || !guardaValor(control) || !texto->isEnabled()) continue;
+        const QVariant valor = s.value(grupo + claveValor(control));
+        if (valor.isValid()) texto->setText(valor.toString());
+    }
 }
 
 } // namespace
@@ -287,6 +336,7 @@ void Utilidades::GuardarFormulario(QWidget* formulario, const QString& clave) co
     s.setValue(grupo + QStringLiteral("/Geometria"), ventana->saveGeometry());
     if (auto* principal = qobject_cast<QMainWindow*>(ventana))
         s.setValue(grupo + QStringLiteral("/Estado"), principal->saveState());
+    guardarValores(s, grupo, ventana);
     s.sync();
 }
 
@@ -295,6 +345,7 @@ void Utilidades::RestaurarFormulario(QWidget* formulario, const QString& clave) 
     QWidget* ventana = formulario->window();
     QSettings s = ajustes();
     const QString grupo = grupoFormulario(ventana, clave);
+    restaurarValores(s, grupo, ventana);
     const QByteArray geometria = s.value(grupo + QStringLiteral("/Geometria")).toByteArray();
     // Nothing saved yet (first start) or a damaged entry: the window keeps its place.
     if (geometria.isEmpty() || !ventana->restoreGeometry(geometria)) return;

@@ -43,7 +43,10 @@ public:
     // The path ending in one separator ("/" here).
     QString AgregarBarra(const QString& ruta) const;
 
-    // Forms: made ready for showing; state saved and restored under a key.
+    // Forms: made ready for showing; state saved and restored under a key: the window's
+    // place and size, and the values of its named check boxes, option buttons and editable
+    // text boxes (restored in that order, so that their change signals run as a user's
+    // clicks would).
     void PrepararFormulario(QWidget* formulario, int opcion = 0) const;
     void GuardarFormulario(QWidget* formulario, const QString& clave = QString()) const;
     void RestaurarFormulario(QWidget* formulario, const QString& clave = QString()) const;

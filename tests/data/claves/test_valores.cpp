@@ -45,6 +45,7 @@ std::vector<CasoValor> CasosValor() {
         {QStringLiteral("12"), bare, QStringLiteral("12")},
         {QStringLiteral(" -1,5 "), QStringLiteral("x"), QStringLiteral("-1.5")},
         {QStringLiteral("1e3"), bare, QStringLiteral("1000")},
+        {QStringLiteral("getdate()"), bare, QStringLiteral("getdate()")},
         {QStringLiteral(""), texto, QStringLiteral("''")},
         {QVariant(), texto, QStringLiteral("NULL")},
         {QVariant(), bare, QStringLiteral("NULL")},
@@ -117,7 +118,8 @@ TEST(ValoresSQL, NumeroFueraDeRangoEsDesbordamiento) {
 // A value for a number column never reaches the statement as text outside quotes.
 TEST(ValoresSQL, TextoSinComillasQueNoEsNumeroSeRechaza) {
     DB_Dll db;
-    for (const char* v : {"0 OR 1=1", "abc", "1; DELETE FROM T", "12abc", "", "1 --", "0x10"}) {
+    for (const char* v : {"0 OR 1=1", "abc", "1; DELETE FROM T", "12abc", "", "1 --", "0x10",
+                          "getdate() OR 1=1", "f(1)", "(SELECT 1)"}) {
         for (const QString& tipo :
              {QString(), db.ADOComilla(ado::adInteger), QStringLiteral("x")}) {
             try {

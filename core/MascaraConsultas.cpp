@@ -1,0 +1,111 @@
+#include "core/MascaraConsultas.h"
+
+#include "core/TextoUtil.h"
+#include "platform/ui/ErrorVB.h"
+#include "platform/util/Ansi.h"
+#include "platform/util/ArchivoIni.h"
+#include "platform/util/ArchivosPrograma.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int kTitulo = 100, kTabla = 100, kColumnas = 500, kCondicion = 500;
+
+QByteArray Campo(const QString& texto, int ancho) {
+    return util::CodificarAnsi(texto.left(ancho).leftJustified(ancho, u' '));
+}
+
+} // namespace
+
+QByteArray CodificarMascaraConsulta(const TipoMascaraConsulta& r) {
+    QByteArray bytes;
+    bytes.reserve(kLargoMascaraConsulta);
+    bytes += Campo(r.Titulo, kTitulo);
+    bytes += Campo(r.Tabla, kTabla);
+    bytes += Campo(r.Columnas, kColumnas);
+    bytes += Campo(r.Condicion, kCondicion);
+    bytes += "\r\n";
+    return bytes;
+}
+
+TipoMascaraConsulta DecodificarMascaraConsulta(const QByteArray& bytes) {
+    const QByteArray completo =
+        bytes.left(kLargoMascaraConsulta).leftJustified(kLargoMascaraConsulta, ' ');
+    TipoMascaraConsulta r;
+    r.Titulo = util::DecodificarAnsi(completo.mid(0, kTitulo));
+    r.Tabla = util::DecodificarAnsi(completo.mid(kTitulo, kTabla));
+    r.Columnas = util::DecodificarAnsi(completo.mid(kTitulo + kTabla, kColumnas));
+    r.Condicion = util::DecodificarAnsi(completo.mid(kTitulo + kTabla + kColumnas, kCondicion));
+    return r;
+}
+
+QVector<TipoMascaraConsulta> MascarasPredeterminadas() {
+    return {
+        {QStringLiteral("ARTICULOS"), QStringLiteral("V_MA_ARTICULOS"),
+         QStringLiteral("|DESCRIPCION|IDARTICULO|"), QString()},
+        {QStringLiteral("CLIENTES"), QStringLiteral("VT_CLIENTES"),
+         QStringLiteral("|RAZON_SOCIAL|CODIGO|CONTACTO|"), QString()},
+        {QStringLiteral("PROVEEDORES"), QStringLiteral("VT_PROVEEDORES"),
+         QStringLiteral("|RAZON_SOCIAL|CODIGO|"), QString()},
+        {QStringLiteral("CONTACTOS"), QStringLiteral("MA_CONTACTOS"),
+         QStringLiteral("|Nombre_y_Apellido|Domicilio|Localidad|Telefono|"), QString()},
+        {QStringLiteral("VENDEDORES"), QStringLiteral("V_TA_VENDEDORES"),
+         QStringLiteral("|NOMBRE|IDVENDEDOR|"), QString()},
+        {QStringLiteral("TECNICOS"), QStringLiteral("V_TA_TECNICOS"),
+         QStringLiteral("|NOMBRE|IDTECNICO|"), QString()},
+        {QStringLiteral("MANTENIMIENTOS"), QStringLiteral("V_MA_MANTENIMIENTOS"),
+         QStringLiteral("|DESCRIPCION|CODIGO|"), QString()},
+        {QStringLiteral("CUENTAS"), QStringLiteral("MA_CUENTAS"),
+         QStringLiteral("|DESCRIPCION|CODIGO|"), QString()},
+        {QStringLiteral("TAREAS"), QStringLiteral("V_TA_Tareas"),
+         QStringLiteral("|Descripcion|IdTarea|"), QString()},
+        {QStringLiteral("UnidadNegocio"), QStringLiteral("V_TA_UnidadNegocio"),
+         QStringLiteral("|Descripcion|Codigo|"), QString()},
+        {QStringLiteral("DEPOSITO"), QStringLiteral("V_TA_DEPOSITO"),
+         QStringLiteral("|Descripcion|IdDeposito|"), QString()},
+    };
+}
+
+QString RutaMascaraConsultas() {
+    return util::RutaLecturaPrograma(QStringLiteral("consultas.qvx"));
+}
+
+void CrearMascaraConsultas(const QString& Ruta) {
+    const auto fallo = [&](const QString& detalle) {
+        return plataforma::ErrorVB(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") +
+                                           Ruta + QStringLiteral(" (") + detalle +
+                                           QStringLiteral(")"));
+    };
+    QByteArray datos;
+    QFile anterior(Ruta);
+    if (anterior.exists()) {
+        if (!anterior.open(QIODevice::ReadOnly)) throw fallo(anterior.errorString());
+        datos = anterior.readAll();
+        anterior.close();
+        datos.truncate(datos.size() / kLargoMascaraConsulta * kLargoMascaraConsulta);
+    }
+    for (TipoMascaraConsulta r : MascarasPredeterminadas()) {
+        r.Titulo = RecortarBlancos(r.Titulo);
+        r.Columnas = RecortarBlancos(r.Columnas);
+        datos += CodificarMascaraConsulta(r);
+    }
+    QSaveFile archivo(Ruta);
+    if (!archivo.open(QIODevice::WriteOnly)) throw fallo(archivo.errorString());
+    if (archivo.write(datos) != datos.size() || !archivo.commit())
+        throw fallo(archivo.errorString());
+}
+
+bool ExisteArchivo(const QString& Ruta) {
+    QString ruta = Ruta;
+    ruta.remove(u'"');
+    if (ruta.isEmpty()) return false;
+    ruta = util::ArchivoIni::UbicarArchivo(ruta);
+    if (!QFileInfo(ruta).isFile()) return false;
+    QFile archivo(ruta);
+    const bool abierto = archivo.open(QIODevice::ReadOnly);
+    archivo.close();
+    return abierto;
+}

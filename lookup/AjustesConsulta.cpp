@@ -1,0 +1,7 @@
+#include "lookup/AjustesConsulta.h"
+
+#include "core/Configuracion.h"
+
+QString AjusteConsulta(const QString& clave) {
+    return Cfg(clave);
+}

@@ -1,0 +1,260 @@
+#include "platform/engine/Exportar.h"
+
+#include "platform/ui/ErrorVB.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <tuple>
+#include <xlsxwriter.h>
+
+namespace motor {
+
+namespace {
+
+plataforma::ErrorVB NoSePuedeEscribir(const QString& ruta) {
+    return plataforma::ErrorVB(plataforma::ErroresVB::RutaNoEncontrada,
+                               QStringLiteral("No se puede escribir el archivo %1").arg(ruta));
+}
+
+bool EsNumero(const QVariant& v) {
+    const auto id = v.typeId();
+    return id == QMetaType::Double || id == QMetaType::Float || id == QMetaType::Int ||
+           id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::ULongLong;
+}
+
+bool EsFecha(const QVariant& v) {
+    return v.typeId() == QMetaType::QDate;
+}
+
+bool Resaltada(FilaExportable::Tipo tipo) {
+    return tipo != FilaExportable::Tipo::Detalle;
+}
+
+// What a spreadsheet number format says about decimals: the first section only.
+struct FormatoNumero {
+    bool general = true;
+    int decimales = 0;
+    bool porcentaje = false;
+};
+
+FormatoNumero LeerFormato(const QString& formato) {
+    FormatoNumero f;
+    const QString seccion = formato.section(QLatin1Char(';'), 0, 0);
+    if (seccion.trimmed().isEmpty()) return f;
+    f.general = false;
+    f.porcentaje = seccion.contains(QLatin1Char('%'));
+    const qsizetype punto = seccion.indexOf(QLatin1Char('.'));
+    if (punto >= 0)
+        for (qsizetype i = punto + 1; i < seccion.size(); ++i) {
+            const QChar c = seccion[i];
+            if (c == QLatin1Char('0') || c == QLatin1Char('#'))
+                ++f.decimales;
+            else
+                break;
+        }
+    return f;
+}
+
+QString NumeroCsv(double valor, const QString& formato) {
+    if (!std::isfinite(valor)) return QString();
+    const FormatoNumero f = LeerFormato(formato);
+    QString texto;
+    if (f.general) {
+        texto = QString::number(valor, 'g', 15);
+    } else {
+        texto = QString::number(f.porcentaje ? valor * 100 : valor, 'f', f.decimales);
+        if (f.porcentaje) texto += QLatin1Char('%');
+    }
+    // "-0,00" reads oddly and sorts apart from zero.
+    if (texto.startsWith(QLatin1Char('-')) && texto.mid(1).toDouble() == 0) texto.remove(0, 1);
+    texto.replace(QLatin1Char('.'), QLatin1Char(','));
+    return texto;
+}
+
+QString CampoCsv(const QString& texto) {
+    const bool comillas = texto.contains(QLatin1Char(';')) || texto.contains(QLatin1Char('"')) ||
+                          texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r')) ||
+                          (!texto.isEmpty() && (texto.front().isSpace() || texto.back().isSpace()));
+    if (!comillas) return texto;
+    QString doble = texto;
+    doble.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doble + QLatin1Char('"');
+}
+
+QString TextoCelda(const CeldaExportable& celda) {
+    if (celda.valor.isNull()) return QString();
+    if (EsNumero(celda.valor)) return NumeroCsv(celda.valor.toDouble(), celda.formato);
+    if (EsFecha(celda.valor)) return celda.valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return celda.valor.toString();
+}
+
+// A sheet name Excel accepts: at most 31 characters, none of []:*?/\ and no outer quote.
+QString NombreHoja(const QString& titulo) {
+    QString nombre;
+    for (const QChar c : titulo)
+        if (!QStringLiteral("[]:*?/\\").contains(c) && c.isPrint()) nombre += c;
+    nombre = nombre.trimmed();
+    while (nombre.startsWith(QLatin1Char('\'')))
+        nombre.remove(0, 1);
+    nombre = nombre.left(31);
+    while (nombre.endsWith(QLatin1Char('\'')))
+        nombre.chop(1);
+    nombre = nombre.trimmed();
+    return nombre.isEmpty() ? QStringLiteral("Reporte") : nombre;
+}
+
+class LibroXlsx {
+public:
+    explicit LibroXlsx(const QByteArray& archivo) {
+        lxw_workbook_options opciones{};
+        // Rows go straight to disk: a report of thousands of pages keeps little in memory.
+        opciones.constant_memory = LXW_TRUE;
+        libro_ = workbook_new_opt(archivo.constData(), &opciones);
+    }
+    ~LibroXlsx() {
+        // A workbook never closed still owns its memory; close() frees it even when it fails.
+        if (libro_) workbook_close(libro_);
+    }
+    LibroXlsx(const LibroXlsx&) = delete;
+    LibroXlsx& operator=(const LibroXlsx&) = delete;
+
+    lxw_workbook* libro() const { return libro_; }
+    bool Cerrar() {
+        const lxw_error error = workbook_close(libro_);
+        libro_ = nullptr;
+        return error == LXW_NO_ERROR;
+    }
+
+    lxw_format* Formato(const QString& numero, bool negrita, int sangria) {
+        const auto clave = std::make_tuple(numero, negrita, sangria);
+        auto it = formatos_.find(clave);
+        if (it != formatos_.end()) return it->second;
+        lxw_format* f = workbook_add_format(libro_);
+        if (!numero.isEmpty()) format_set_num_format(f, numero.toUtf8().constData());
+        if (negrita) format_set_bold(f);
+        if (sangria > 0) format_set_indent(f, uint8_t(std::min(sangria, 15)));
+        formatos_.emplace(clave, f);
+        return f;
+    }
+
+private:
+    lxw_workbook* libro_ = nullptr;
+    std::map<std::tuple<QString, bool, int>, lxw_format*> formatos_;
+};
+
+void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo,
+                  const QString& archivo) {
+    LibroXlsx libro(QFile::encodeName(archivo));
+    if (!libro.libro()) throw NoSePuedeEscribir(archivo);
+    lxw_worksheet* hoja = workbook_add_worksheet(libro.libro(), NombreHoja(titulo).toUtf8());
+    if (!hoja) hoja = workbook_add_worksheet(libro.libro(), "Reporte");
+    if (!hoja) throw NoSePuedeEscribir(archivo);
+
+    // Column widths before any row: in constant-memory mode rows are written as they come.
+    std::vector<double> anchos;
+    for (const auto& fila : filas)
+        for (std::size_t c = 0; c < fila.celdas.size(); ++c) {
+            if (anchos.size() <= c) anchos.resize(c + 1, 8);
+            const double largo = double(TextoCelda(fila.celdas[c]).size()) + 2;
+            anchos[c] = std::clamp(largo, anchos[c], 60.0);
+        }
+    for (std::size_t c = 0; c < anchos.size(); ++c)
+        worksheet_set_column(hoja, lxw_col_t(c), lxw_col_t(c), anchos[c], nullptr);
+    if (!filas.empty() && filas.front().tipo == FilaExportable::Tipo::Encabezado)
+        worksheet_freeze_panes(hoja, 1, 0);
+
+    lxw_row_t r = 0;
+    for (const auto& fila : filas) {
+        const bool negrita = Resaltada(fila.tipo);
+        for (std::size_t c = 0; c < fila.celdas.size(); ++c) {
+            const CeldaExportable& celda = fila.celdas[c];
+            const lxw_col_t col = lxw_col_t(c);
+            if (celda.valor.isNull()) continue;
+            if (EsNumero(celda.valor)) {
+                const double v = celda.valor.toDouble();
+                if (std::isfinite(v))
+                    worksheet_write_number(hoja, r, col, v,
+                                           libro.Formato(celda.formato, negrita, 0));
+            } else if (EsFecha(celda.valor)) {
+                const QDate d = celda.valor.toDate();
+                lxw_datetime fecha{d.year(), d.month(), d.day(), 0, 0, 0};
+                const QString formato =
+                    celda.formato.isEmpty() ? QStringLiteral("dd/mm/yyyy") : celda.formato;
+                worksheet_write_datetime(hoja, r, col, &fecha, libro.Formato(formato, negrita, 0));
+            } else {
+                // Group levels show as indentation of the row's first text.
+                const int sangria = (c == 0 && fila.tipo != FilaExportable::Tipo::Encabezado &&
+                                     fila.tipo != FilaExportable::Tipo::TotalGeneral)
+                                        ? fila.nivel
+                                        : 0;
+                const QByteArray texto = celda.valor.toString().left(32767).toUtf8();
+                worksheet_write_string(hoja, r, col, texto.constData(),
+                                       libro.Formato(QString(), negrita, sangria));
+            }
+        }
+        ++r;
+    }
+    lxw_doc_properties propiedades{};
+    QByteArray tituloUtf8 = titulo.toUtf8();
+    propiedades.title = tituloUtf8.data();
+    workbook_set_properties(libro.libro(), &propiedades);
+    if (!libro.Cerrar()) throw NoSePuedeEscribir(archivo);
+}
+
+} // namespace
+
+QByteArray ContenidoCsv(const std::vector<FilaExportable>& filas) {
+    QString texto = QStringLiteral("\xFEFF");
+    for (const auto& fila : filas) {
+        QStringList campos;
+        for (const auto& celda : fila.celdas)
+            campos << (EsNumero(celda.valor) || EsFecha(celda.valor) ? TextoCelda(celda)
+                                                                     : CampoCsv(TextoCelda(celda)));
+        texto += campos.join(QLatin1Char(';'));
+        texto += QStringLiteral("\r\n");
+    }
+    return texto.toUtf8();
+}
+
+void ExportarCsv(DocumentoReporte& documento, const QString& ruta) {
+    const QByteArray contenido = ContenidoCsv(documento.Filas());
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(contenido) != contenido.size() ||
+        !archivo.commit())
+        throw NoSePuedeEscribir(ruta);
+}
+
+void ExportarXlsx(DocumentoReporte& documento, const QString& ruta) {
+    const std::vector<FilaExportable> filas = documento.Filas();
+    const QFileInfo destino(ruta);
+    // Written beside the target and renamed over it once complete.
+    QTemporaryFile temporal(destino.absoluteDir().filePath(QStringLiteral(".exportando-XXXXXX")));
+    if (!temporal.open()) throw NoSePuedeEscribir(ruta);
+    const QString intermedio = temporal.fileName();
+    // A temporary file is private to its owner; the export is an ordinary document.
+    temporal.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    temporal.close();
+    try {
+        EscribirXlsx(filas, documento.Titulo(), intermedio);
+    } catch (...) {
+        QFile::remove(intermedio);
+        throw;
+    }
+    temporal.setAutoRemove(false);
+    if (std::rename(QFile::encodeName(intermedio).constData(),
+                    QFile::encodeName(destino.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(intermedio);
+        throw NoSePuedeEscribir(ruta);
+    }
+}
+
+} // namespace motor

@@ -1,0 +1,325 @@
+// The report form's range fields: focus colours, the current field, Enter completion, the
+// family "*", the code-search drop-down, F5 and the field lookups.
+#include "core/TextoUtil.h"
+#include "platform/controls/BusquedaCodigo.h"
+#include "platform/controls/ControlesForm.h"
+#include "platform/controls/TBarRep.h"
+#include "platform/util/Utilidades.h"
+#include "report/CamposFiltro.h"
+#include "report/Rp_Tolvexa.h"
+#include "report/Rt_BusquedaCodigo.h"
+#include "report/ServiciosFormulario.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace {
+
+// VB key code of a Qt key; 0 for keys VB has no code for here.
+int codigoVB(const QKeyEvent& e) {
+    const int k = e.key();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return 112 + (k - Qt::Key_F1);
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;
+    switch (k) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+int estadoVB(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
+}
+
+QColor colorVB(long c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+void pintar(QLineEdit* campo, const QColor& fondo, const QColor& letra) {
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Base, fondo);
+    p.setColor(QPalette::Text, letra);
+    campo->setPalette(p);
+}
+
+// A date typed day first (d/m/yyyy); null when the text is none.
+QDate fechaDiaPrimero(const QString& texto) {
+    const QStringList partes = texto.trimmed().split(QLatin1Char('/'));
+    if (partes.size() != 3) return {};
+    bool okD = false, okM = false, okA = false;
+    const int d = partes[0].toInt(&okD), m = partes[1].toInt(&okM), a = partes[2].toInt(&okA);
+    if (!okD || !okM || !okA || partes[2].size() != 4) return {};
+    return QDate(a, m, d);
+}
+
+bool esFamilia(const QString& filtro) {
+    return filtro.compare(QStringLiteral("FLIA_DESDE"), Qt::CaseInsensitive) == 0 ||
+           filtro.compare(QStringLiteral("FLIA_HASTA"), Qt::CaseInsensitive) == 0;
+}
+
+QString sinAsterisco(QString t) {
+    t = t.trimmed();
+    while (t.endsWith(QLatin1Char('*')))
+        t.chop(1);
+    return t;
+}
+
+QString filtroDe(const QLineEdit* campo) {
+    return campo->property(controles::PropiedadNombreFiltro).toString();
+}
+
+} // namespace
+
+void Rp_Tolvexa::PrepararCampos() {
+    for (std::size_t i = 0; i < TXTFIELDS.size(); ++i) {
+        TXTFIELDS[i]->setProperty("Tag", QString::fromLatin1(reporte::kCamposFiltro[i].tag));
+        TXTFIELDS[i]->installEventFilter(this);
+    }
+    BusquedaCodigo1 = new controles::BusquedaCodigo(this);
+    BusquedaCodigo1->setConsulta(&reporte::BuscarCodigos);
+    connect(BusquedaCodigo1, &controles::BusquedaCodigo::FocoPerdido, this,
+            [this] { BusquedaCodigo1_LostFocus(); });
+    connect(BusquedaCodigo1, &controles::BusquedaCodigo::CodigoSeleccionado, this,
+            [this] { BusquedaCodigo1_CodigoSeleccionado(); });
+    // The form sees every key first.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!TXTFIELDS.empty() &&
+            std::find(TXTFIELDS.begin(), TXTFIELDS.end(), w) == TXTFIELDS.end())
+            w->installEventFilter(this);
+}
+
+void Rp_Tolvexa::OcultarBusquedaCodigo() {
+    BusquedaCodigo1->hide();
+}
+
+bool Rp_Tolvexa::eventFilter(QObject* objeto, QEvent* evento) {
+    const auto tipo = evento->type();
+    if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::FocusIn &&
+        tipo != QEvent::FocusOut && tipo != QEvent::MouseButtonPress)
+        return QMainWindow::eventFilter(objeto, evento);
+    if (tipo == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(evento);
+        QWidget* foco = QApplication::focusWidget();
+        if (!foco || objeto == foco) Form_KeyDown(codigoVB(*e), estadoVB(e->modifiers()));
+    }
+    const auto donde = std::find(TXTFIELDS.begin(), TXTFIELDS.end(), objeto);
+    if (donde == TXTFIELDS.end()) return QMainWindow::eventFilter(objeto, evento);
+    const int i = int(donde - TXTFIELDS.begin());
+    switch (tipo) {
+    case QEvent::FocusIn:
+        TXTFIELDS_GotFocus(i);
+        return false;
+    case QEvent::FocusOut:
+        TXTFIELDS_LostFocus(i);
+        return false;
+    case QEvent::MouseButtonPress: {
+        const auto* m = static_cast<QMouseEvent*>(evento);
+        TXTFIELDS_MouseDown(i, m->button() == Qt::RightButton ? 2 : 1);
+        return m->button() == Qt::RightButton;
+    }
+    case QEvent::KeyPress: {
+        auto* e = static_cast<QKeyEvent*>(evento);
+        int codigo = codigoVB(*e);
+        TXTFIELDS_KeyDown(i, codigo, estadoVB(e->modifiers()));
+        int caracter = 0;
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            caracter = 13;
+        else if (!e->text().isEmpty() && e->text()[0].isPrint())
+            caracter = e->text()[0].unicode();
+        if (caracter == 0) return false;
+        TXTFIELDS_KeyPress(i, caracter);
+        return caracter == 0;
+    }
+    case QEvent::KeyRelease: {
+        auto* e = static_cast<QKeyEvent*>(evento);
+        if (e->isAutoRepeat()) return false;
+        int codigo = codigoVB(*e);
+        TXTFIELDS_KeyUp(i, codigo, estadoVB(e->modifiers()));
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void Rp_Tolvexa::TXTFIELDS_GotFocus(int Index) {
+    CampoActual = Index;
+    QLineEdit* campo = TXTFIELDS[std::size_t(Index)];
+    TBarRep1->setConsultaHabilitada(!campo->property("Tag").toString().trimmed().isEmpty());
+    const auto& s = reporte::Servicios();
+    pintar(campo, colorVB(s.ColorFondoFoco), colorVB(s.ColorLetraFoco));
+    campo->selectAll();
+}
+
+void Rp_Tolvexa::TXTFIELDS_LostFocus(int Index) {
+    QLineEdit* campo = TXTFIELDS[std::size_t(Index)];
+    pintar(campo, Qt::white, Qt::black);
+    if (!esFamilia(filtroDe(campo))) return;
+    // A family alone is a prefix ("0102" takes in "010203"); two different families make a
+    // range of prefixes, which the "*" would turn into two separate LIKEs.
+    QLineEdit* desde = Campo(QStringLiteral("FLIA_DESDE"));
+    QLineEdit* hasta = Campo(QStringLiteral("FLIA_HASTA"));
+    const QString d = sinAsterisco(desde->text());
+    const QString h = sinAsterisco(hasta->text());
+    if (!d.isEmpty() && !h.isEmpty() && d.compare(h, Qt::CaseInsensitive) != 0) {
+        desde->setText(d);
+        hasta->setText(h);
+        return;
+    }
+    const QString texto = campo->text();
+    if (!texto.isEmpty() && !texto.endsWith(QLatin1Char('*')))
+        campo->setText(texto + QLatin1Char('*'));
+}
+
+void Rp_Tolvexa::TXTFIELDS_KeyDown(int Index, int& KeyCode, int /*Shift*/) {
+    BusquedaCodigo1->TextoActual = TXTFIELDS[std::size_t(Index)]->text();
+    controles::ControlesFormGlobal().TeclaAbajo(KeyCode);
+    TBarRep1->ProcesarTecla(KeyCode);
+}
+
+void Rp_Tolvexa::TXTFIELDS_KeyPress(int Index, int& KeyAscii) {
+    QLineEdit* campo = TXTFIELDS[std::size_t(Index)];
+    controles::ControlesFormGlobal().TeclaPresionada(campo, KeyAscii);
+    if (KeyAscii != 13) return;
+    const QString filtro = filtroDe(campo);
+    const bool esFecha = filtro.compare(QStringLiteral("FECHA_DESDE"), Qt::CaseInsensitive) == 0;
+    QLineEdit* siguiente =
+        std::size_t(Index + 1) < TXTFIELDS.size() ? TXTFIELDS[std::size_t(Index + 1)] : nullptr;
+    if (siguiente && siguiente->text().trimmed().isEmpty()) {
+        if (esFecha)
+            CompletarFechaHasta(Index);
+        else if (filtro.contains(QStringLiteral("_desde"), Qt::CaseInsensitive))
+            siguiente->setText(campo->text());
+    }
+    KeyAscii = 0;
+}
+
+// The last day of the lower date's month into the empty upper date; a text that is no date
+// leaves it alone.
+void Rp_Tolvexa::CompletarFechaHasta(int Index) {
+    const QDate desde = fechaDiaPrimero(TXTFIELDS[std::size_t(Index)]->text());
+    if (!desde.isValid()) return;
+    const int dias = DiasDelMes(QString::number(desde.month()), QString::number(desde.year()));
+    TXTFIELDS[std::size_t(Index + 1)]->setText(
+        QDate(desde.year(), desde.month(), dias).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void Rp_Tolvexa::TXTFIELDS_KeyUp(int Index, int& KeyCode, int /*Shift*/) {
+    QLineEdit* campo = TXTFIELDS[std::size_t(Index)];
+    BusquedaCodigo1->TextoBusqueda = campo->text();
+    MostrarBusquedaCodigo(*BusquedaCodigo1, *campo, KeyCode, QStringLiteral("0"));
+}
+
+void Rp_Tolvexa::TXTFIELDS_MouseDown(int Index, int Button) {
+    CampoActual = Index;
+    if (Button == 2) ConsultarCampo();
+}
+
+void Rp_Tolvexa::BusquedaCodigo1_LostFocus() {
+    BusquedaCodigo1->hide();
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco || !isAncestorOf(foco) || foco == this)
+        TXTFIELDS[std::size_t(CampoActual)]->setFocus();
+}
+
+void Rp_Tolvexa::BusquedaCodigo1_CodigoSeleccionado() {
+    QLineEdit* campo = TXTFIELDS[std::size_t(CampoActual)];
+    campo->setText(BusquedaCodigo1->CodigoElegido().trimmed());
+    campo->setFocus();
+    int enter = 13;
+    TXTFIELDS_KeyDown(CampoActual, enter, 0);
+    BusquedaCodigo1->hide();
+}
+
+bool Rp_Tolvexa::Form_KeyDown(int KeyCode, int /*Shift*/) {
+    if (!BusquedaCodigo1->isVisible()) {
+        TBarRep1->ProcesarTecla(KeyCode);
+        return false;
+    }
+    if (KeyCode != controles::Teclas::vbKeyF5) return false;
+    // The toolbar answers F5 with CONSULTAR, which would close the list: with the list open,
+    // F5 only copies its marked code into the field.
+    TXTFIELDS[std::size_t(CampoActual)]->setText(BusquedaCodigo1->CodigoMarcado());
+    return false;
+}
+
+void Rp_Tolvexa::ConsultarCampo() {
+    QLineEdit* campo = TXTFIELDS[std::size_t(CampoActual)];
+    if (BusquedaCodigo1->isVisible()) {
+        campo->setText(BusquedaCodigo1->CodigoMarcado());
+        BusquedaCodigo1->hide();
+    }
+    const QString tag = campo->property("Tag").toString().trimmed();
+    if (tag.isEmpty()) return;
+    const auto& s = reporte::Servicios();
+    struct Consulta {
+        const char* tag;
+        const char* sql;
+        const char* campo;
+        bool recortar;
+        bool arbol;
+    };
+    static constexpr Consulta kConsultas[] = {
+        {"VT_CLIENTES", "VT_CLIENTES", "CODIGO", false, false},
+        {"VT_PROVEEDORES", "VT_PROVEEDORES", "CODIGO", false, false},
+        {"V_MA_ARTICULOS", "V_MA_ARTICULOS", "IDARTICULO", true, false},
+        {"V_TA_RUBROS", "V_TA_RUBROS", "IDRUBRO", true, false},
+        {"V_TA_FAMILIAS", "SELECT IDFAMILIA,DESCRIPCION FROM V_TA_FAMILIAS ORDER BY IDFAMILIA",
+         "IDFAMILIA", true, true},
+        {"V_TA_VENDEDORES", "V_TA_VENDEDORES", "IDVENDEDOR", true, false},
+        {"V_ta_cpra_vta",
+         "select IDCond_Cpra_Vta, descripcion, CantidadDias, porcrecargo from V_ta_cpra_vta "
+         "order by porcrecargo desc",
+         "IDCond_Cpra_Vta", false, false},
+        {"TA_ESTADOS",
+         "select CODIGO, descripcion from TA_ESTADOS WHERE CODIGO <>'CODI' order by CODIGO ",
+         "CODIGO", false, false},
+    };
+    if (tag.compare(QStringLiteral("FECHA"), Qt::CaseInsensitive) == 0) {
+        const QString fecha = util::UtilidadesGlobal().ElegirFecha();
+        // A cancelled calendar changes nothing, not even the upper date.
+        if (fecha.isEmpty()) return;
+        campo->setText(fecha);
+    } else {
+        const Consulta* elegida = nullptr;
+        for (const Consulta& c : kConsultas)
+            if (tag.compare(QLatin1String(c.tag), Qt::CaseInsensitive) == 0) elegida = &c;
+        QString valor;
+        if (elegida) {
+            if (s.ConsultaSearch)
+                valor = s.ConsultaSearch(QString::fromLatin1(elegida->sql),
+                                         QString::fromLatin1(elegida->campo), elegida->arbol);
+            if (elegida->recortar) valor = valor.trimmed();
+        } else if (s.BuscarEnTabla) {
+            valor = s.BuscarEnTabla(tag).trimmed();
+        }
+        // Nothing chosen: the field keeps its text.
+        if (!valor.isEmpty()) campo->setText(valor);
+    }
+    int enter = 13;
+    TXTFIELDS_KeyPress(CampoActual, enter);
+}

@@ -1,0 +1,64 @@
+#include "report/ServiciosFormulario.h"
+
+#include "core/ModGlobal.h"
+#include "data/DB_Dll.h"
+
+namespace reporte {
+
+ServiciosFormulario& Servicios() {
+    static ServiciosFormulario servicios;
+    return servicios;
+}
+
+} // namespace reporte
+
+namespace reporte {
+
+namespace {
+
+// LIKE with "\\" as its escape character reads the same on SQL Server and the embedded store.
+QString escaparComodines(const QString& texto) {
+    QString r;
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('[') ||
+            c == QLatin1Char('\\'))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    return r;
+}
+
+} // namespace
+
+std::vector<controles::FilaCodigo> BuscarCodigos(const controles::PedidoCodigos& pedido) {
+    std::vector<controles::FilaCodigo> filas;
+    DB_Dll& db = gDBPrincipal();
+    // Names come from the control's catalogue only; they are checked all the same.
+    for (const QString& nombre : {pedido.tabla, pedido.columnaCodigo, pedido.columnaDescripcion})
+        for (const QChar c : nombre)
+            if (!c.isLetterOrNumber() && c != QLatin1Char('_')) return filas;
+    if (!db.gOpenFlag) return filas;
+    const QString cod = pedido.columnaCodigo;
+    const QString des = pedido.columnaDescripcion;
+    const QString texto = escaparComodines(pedido.texto);
+    QString sql = QStringLiteral("SELECT TOP %1 %2, %3 FROM %4 with(nolock) ")
+                      .arg(pedido.limite > 0 ? pedido.limite : 50)
+                      .arg(cod, des, pedido.tabla);
+    if (!pedido.texto.isEmpty())
+        sql += QStringLiteral("WHERE LTRIM(%1) LIKE %2 ESCAPE '\\' OR %3 LIKE %4 ESCAPE '\\' ")
+                   .arg(cod, db.SQLValue(texto + QLatin1Char('%')).toString(), des,
+                        db.SQLValue(QLatin1Char('%') + texto + QLatin1Char('%')).toString());
+    sql += QStringLiteral("ORDER BY ") + cod;
+    ado::RecordsetPtr rs;
+    db.AbrirRecordset(sql, rs);
+    if (rs && rs->State() == ado::adStateOpen) {
+        auto& util = util::UtilidadesGlobal();
+        for (; !rs->EOF_(); rs->MoveNext())
+            filas.push_back(
+                {util.ValorNoNulo((*rs)[0]).toString(), util.ValorNoNulo((*rs)[1]).toString()});
+    }
+    db.CierraRecordset(rs);
+    return filas;
+}
+
+} // namespace reporte

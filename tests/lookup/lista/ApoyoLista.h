@@ -1,0 +1,102 @@
+#pragma once
+// The list dialog on the demo company database: one database for the whole program, opened
+// as the main connection before each test.
+#include "core/ModGlobal.h"
+#include "data/DB_Dll.h"
+#include "demo/GeneradorDemo.h"
+#include "lookup/Lib_FrmCons3.h"
+#include "lookup/Lib_FrmCons3_Modelo.h"
+#include "tests/comun/Arnes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace pruebas {
+
+class ListaDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        carpeta_ = std::make_unique<CarpetaProgramaTemporal>();
+        QString error;
+        creada_ = demo::CrearDemo(carpeta_->Ruta(), 1, &error);
+        EXPECT_TRUE(creada_) << error.toStdString();
+    }
+    static void TearDownTestSuite() {
+        ReiniciarInstanciasDB();
+        carpeta_.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(creada_);
+        ReiniciarInstanciasDB();
+        DB_Dll& db = gDBPrincipal();
+        db.gServidor = QStringLiteral("(local)");
+        db.gDBName = QStringLiteral("DEMO");
+        db.gUsuario = QStringLiteral("DEMO");
+        db.gUserPassWord = QStringLiteral("DEMO");
+        db.OpenServerADODB(false, 3, QString(), false, true);
+        ASSERT_TRUE(db.gOpenFlag);
+        db.gEsAdmin = true;
+    }
+    void TearDown() override { ReiniciarInstanciasDB(); }
+
+    static QString Archivo(const QString& relativo) { return carpeta_->Archivo(relativo); }
+
+    // A value read directly from the database.
+    static QVariant Leer(const QString& sentencia) {
+        ado::RecordsetPtr rs;
+        gDBPrincipal().AbrirRecordset(sentencia, rs);
+        return rs->BOF() ? QVariant() : (*rs)[0];
+    }
+
+    // A dialog loaded on a statement, shown (off screen) so that its geometry is real.
+    static std::unique_ptr<Lib_FrmCons3>
+    Abrir(const QString& sentencia, const std::function<void(Lib_FrmCons3&)>& antes = {}) {
+        auto d = std::make_unique<Lib_FrmCons3>();
+        d->sql = sentencia;
+        if (antes) antes(*d);
+        d->show();
+        QApplication::processEvents();
+        return d;
+    }
+
+    static void Tecla(QObject* destino, int tecla, const QString& texto = QString(),
+                      Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent ev(QEvent::KeyPress, tecla, mods, texto);
+        QApplication::sendEvent(destino, &ev);
+    }
+    static QLineEdit* Caja(Lib_FrmCons3& d, int k) {
+        return d.CmbSearch[static_cast<std::size_t>(k)]->lineEdit();
+    }
+    // Typing a text into search box k, one character at a time.
+    static void Escribir(Lib_FrmCons3& d, int k, const QString& texto) {
+        for (QChar c : texto)
+            d.CmbSearch[static_cast<std::size_t>(k)]->setEditText(
+                d.CmbSearch[static_cast<std::size_t>(k)]->currentText() + c);
+    }
+    static QString TextoSeleccionado(Lib_FrmCons3& d, int columna = 0) {
+        const int f = d.FilaSeleccionada();
+        return f < 0 ? QString() : d.Modelo().Texto(f, columna);
+    }
+
+    static inline std::unique_ptr<CarpetaProgramaTemporal> carpeta_;
+    static inline bool creada_ = false;
+};
+
+// The clients' lookup as the facade builds it from the default mask.
+inline const QString SqlClientes = QStringLiteral(
+    "SELECT TOP 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES  with(nolock)  WHERE "
+    "Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL");
+
+} // namespace pruebas
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

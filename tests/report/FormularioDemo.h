@@ -1,0 +1,95 @@
+#pragma once
+// The report form loaded on the demo company database: the database is generated once per
+// test program in a temporary program folder and opened as the main connection; every test
+// starts with no saved form state and the demo's configuration.
+#include "core/ModGlobal.h"
+#include "data/DB_Dll.h"
+#include "demo/GeneradorDemo.h"
+#include "report/Rp_Tolvexa.h"
+#include "report/ServiciosFormulario.h"
+#include "tests/comun/Arnes.h"
+
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace pruebas {
+
+class FormularioDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        carpeta_ = std::make_unique<CarpetaProgramaTemporal>();
+        QString error;
+        creada_ = demo::CrearDemo(carpeta_->Ruta(), 1, &error);
+        EXPECT_TRUE(creada_) << error.toStdString();
+    }
+
+    static void TearDownTestSuite() {
+        ReiniciarInstanciasDB();
+        carpeta_.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(creada_);
+        BorrarEstadoGuardado();
+        reporte::Servicios() = reporte::ServiciosFormulario{};
+        ReiniciarInstanciasDB();
+        DB_Dll& db = gDBPrincipal();
+        db.gServidor = QStringLiteral("(local)");
+        db.gDBName = QStringLiteral("DEMO");
+        db.gUsuario = QStringLiteral("DEMO");
+        db.gUserPassWord = QStringLiteral("DEMO");
+        db.OpenServerADODB(false, 3, QString(), false, true);
+        ASSERT_TRUE(db.gOpenFlag);
+        db.gEsAdmin = true;
+    }
+
+    void TearDown() override {
+        for (const auto& [clave, valor] : configuracionOriginal_)
+            FijarConfiguracion(clave, valor, false);
+        configuracionOriginal_.clear();
+        ReiniciarInstanciasDB();
+        reporte::Servicios() = reporte::ServiciosFormulario{};
+        BorrarEstadoGuardado();
+    }
+
+    static void BorrarEstadoGuardado() {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("rp_tolvexa"),
+                    QStringLiteral("formularios"));
+        s.clear();
+        s.sync();
+    }
+
+    // A configuration row changed for this test; a null value deletes it. Put back after it.
+    void FijarConfiguracion(const QString& clave, const QVariant& valor, bool recordar = true) {
+        DB_Dll& db = gDBPrincipal();
+        if (recordar) {
+            ado::RecordsetPtr rs;
+            db.AbrirRecordset(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = ") +
+                                  db.SQLValue(clave).toString(),
+                              rs);
+            configuracionOriginal_.emplace_back(clave, rs->EOF_() ? QVariant() : (*rs)[0]);
+        }
+        db.EjecutaConsultaSQL(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = ") +
+                              db.SQLValue(clave).toString());
+        if (!valor.isNull())
+            db.EjecutaConsultaSQL(
+                QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, ValorAux, Grupo) "
+                               "VALUES (") +
+                db.SQLValue(clave).toString() + QStringLiteral(", ") +
+                db.SQLValue(valor.toString()).toString() + QStringLiteral(", '', 'DATOS')"));
+    }
+
+    // A new form, loaded.
+    static std::unique_ptr<Rp_Tolvexa> Cargar() {
+        auto f = std::make_unique<Rp_Tolvexa>();
+        f->Form_Load();
+        return f;
+    }
+
+    static inline std::unique_ptr<CarpetaProgramaTemporal> carpeta_;
+    static inline bool creada_ = false;
+    std::vector<std::pair<QString, QVariant>> configuracionOriginal_;
+};
+
+} // namespace pruebas

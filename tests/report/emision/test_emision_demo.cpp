@@ -1,0 +1,179 @@
+// The report run end to end on the demo company: the form's options, the statistics rebuild,
+// the template and the engine, to a PDF printer; the printed totals against SQL.
+#include "platform/controls/TBarRep.h"
+#include "platform/engine/MotorReporte.h"
+#include "platform/ui/Sistema.h"
+#include "tests/report/FormularioDemo.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <map>
+
+using pruebas::FormularioDemo;
+
+namespace {
+
+class EmisionDemo : public FormularioDemo {
+protected:
+    void SetUp() override {
+        FormularioDemo::SetUp();
+        // The templates, where the program looks for them.
+        const QDir origen(QStringLiteral(RP_DIR_FUENTES "/report/plantillas"));
+        const QDir destino(carpeta_->Archivo(QStringLiteral("RPTS_RANKING_CONSUMO_CPRAS")));
+        QDir().mkpath(destino.path());
+        for (const QString& archivo : origen.entryList({QStringLiteral("*.plantilla")}))
+            QFile::copy(origen.filePath(archivo), destino.filePath(archivo));
+    }
+};
+
+// Rows of the last run's report of a kind.
+std::vector<motor::FilaExportable> FilasDe(Rp_Tolvexa& f, motor::FilaExportable::Tipo tipo) {
+    std::vector<motor::FilaExportable> r;
+    for (const auto& fila : f.UltimoDocumento->Filas())
+        if (fila.tipo == tipo) r.push_back(fila);
+    return r;
+}
+
+double Numero(const motor::FilaExportable& fila, int desdeElFinal) {
+    return fila.celdas[fila.celdas.size() - 1 - std::size_t(desdeElFinal)].valor.toDouble();
+}
+
+qint64 Centavos(double importe) {
+    return qRound64(importe * 100);
+}
+
+// Runs the form's current options for last year to a PDF printer.
+void EmitirAnioAnterior(Rp_Tolvexa& f, const QString& pdf) {
+    const int anio = plataforma::Hoy().year() - 1;
+    f.Campo("FECHA_DESDE")->setText(QStringLiteral("1/1/%1").arg(anio));
+    f.Campo("FECHA_HASTA")->setText(QStringLiteral("31/12/%1").arg(anio));
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf);
+    f.CrystalReport1->FijarImpresora(&impresora);
+    f.CrystalReport1->FijarEstricto(true);
+    f.AtenderBoton(QStringLiteral("IMPRESORA"));
+    f.CrystalReport1->FijarImpresora(nullptr);
+}
+
+// The purchase lines of last year, straight from the vouchers, grouped by `grupo`.
+std::vector<std::vector<QVariant>> Compras(const QString& columnas, const QString& grupo,
+                                           const QString& orden = QString()) {
+    const int anio = plataforma::Hoy().year() - 1;
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM MV_CPRA_CAB c JOIN MV_CPRA_ITEMS i ON i.IDCOMPROBANTE = "
+                       "c.IDCOMPROBANTE JOIN MA_ARTICULOS a ON a.IDARTICULO = i.IDARTICULO "
+                       "WHERE c.CIRCUITO = 'C' AND c.FECHA >= '%2-01-01' AND c.FECHA < "
+                       "'%3-01-01' GROUP BY %4 %5")
+            .arg(columnas)
+            .arg(anio)
+            .arg(anio + 1)
+            .arg(grupo, orden);
+    ado::RecordsetPtr rs;
+    gDBPrincipal().AbrirRecordset(sql, rs);
+    std::vector<std::vector<QVariant>> filas;
+    for (; rs && !rs->EOF_(); rs->MoveNext()) {
+        std::vector<QVariant> fila;
+        for (int i = 0; i < rs->GetFields().Count(); ++i)
+            fila.push_back((*rs)[i]);
+        filas.push_back(fila);
+    }
+    return filas;
+}
+
+} // namespace
+
+TEST_F(EmisionDemo, PorRubroDelAnioAnteriorSumaLoComprado) {
+    auto f = Cargar();
+    f->OptTipoRep[1]->setChecked(true);
+    EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("rubro.pdf")));
+    ASSERT_TRUE(f->UltimoDocumento);
+    EXPECT_TRUE(f->CrystalReport1->Advertencias().isEmpty());
+    EXPECT_GT(f->UltimoDocumento->PaginasListas(), 0);
+    EXPECT_TRUE(QFileInfo(carpeta_->Archivo(QStringLiteral("rubro.pdf"))).size() > 0);
+
+    // Currency, then rubro: quantity and cost of each group as the vouchers add them up.
+    std::map<QString, std::pair<qint64, qint64>> esperado;
+    for (const auto& fila : Compras(QStringLiteral("i.MONEDA, a.IDRUBRO, SUM(i.CANTIDAD), "
+                                                   "SUM(i.CANTIDAD * i.COSTO * i.COTIZACION)"),
+                                    QStringLiteral("i.MONEDA, a.IDRUBRO")))
+        esperado[fila[0].toString().trimmed() + u'|' + fila[1].toString().trimmed()] = {
+            qRound64(fila[2].toDouble()), Centavos(fila[3].toDouble())};
+
+    std::map<QString, std::pair<qint64, qint64>> impreso;
+    QString moneda;
+    qint64 costoTotal = 0;
+    for (const auto& fila : f->UltimoDocumento->Filas()) {
+        const QString etiqueta = fila.celdas.front().valor.toString();
+        if (fila.tipo == motor::FilaExportable::Tipo::GrupoCabecera && fila.nivel == 0)
+            moneda = etiqueta.section(u' ', 0, 0);
+        if (fila.tipo == motor::FilaExportable::Tipo::GrupoTotal && fila.nivel == 1) {
+            impreso[moneda + u'|' + etiqueta.section(u'-', 0, 0)] = {qRound64(Numero(fila, 2)),
+                                                                     Centavos(Numero(fila, 1))};
+            costoTotal += Centavos(Numero(fila, 1));
+        }
+    }
+    EXPECT_EQ(impreso, esperado);
+    const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_EQ(Centavos(Numero(total[0], 1)), costoTotal);
+}
+
+TEST_F(EmisionDemo, RankingPorUtilidadLosDiezPrimeros) {
+    auto f = Cargar();
+    f->SSTab1->setCurrentIndex(2);
+    f->optTipoRanking[3]->setChecked(true);
+    f->Campo("TOP")->setText(QStringLiteral("10"));
+    EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("ranking.pdf")));
+    ASSERT_TRUE(f->UltimoDocumento);
+
+    const auto esperado = Compras(
+        QStringLiteral("i.IDARTICULO, SUM(i.CANTIDAD * (i.PRECIO - i.COSTO) * i.COTIZACION) AS U"),
+        QStringLiteral("i.IDARTICULO"), QStringLiteral("ORDER BY U DESC LIMIT 10"));
+    // One line per article: each is the total of the article's purchases.
+    const auto lineas = FilasDe(*f, motor::FilaExportable::Tipo::GrupoTotal);
+    ASSERT_EQ(lineas.size(), 10u);
+    qint64 suma = 0;
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(lineas[i].celdas.front().valor.toString().section(u' ', 0, 0),
+                  esperado[i][0].toString().trimmed());
+        EXPECT_EQ(Centavos(Numero(lineas[i], 1)), Centavos(esperado[i][1].toDouble()));
+        suma += Centavos(Numero(lineas[i], 1));
+    }
+    const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_EQ(Centavos(Numero(total[0], 1)), suma);
+}
+
+TEST_F(EmisionDemo, UnaSeleccionRechazadaNoReconstruyeNiEmite) {
+    auto f = Cargar();
+    f->Campo("CLIENTE_DESDE")->setText(QStringLiteral("0005"));
+    f->Campo("CLIENTE_Hasta")->setText(QStringLiteral("0001"));
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar(QStringLiteral("Desde Mayor que Hasta"), plataforma::vbOK);
+    f->AtenderBoton(QStringLiteral("PANTALLA"));
+    EXPECT_FALSE(f->UltimoDocumento);
+    EXPECT_TRUE(f->TBarRep1->isEnabled());
+}
+
+TEST_F(EmisionDemo, PantallaAbreLaVistaPrevia) {
+    auto f = Cargar();
+    f->OptTipoRep[1]->setChecked(true);
+    f->Campo("FECHA_DESDE")->setText(QStringLiteral("01/03/2025"));
+    f->Campo("FECHA_HASTA")->setText(QStringLiteral("15/03/2025"));
+    pruebas::ModalesGuionados modales;
+    QString titulo;
+    modales.Esperar([&](QDialog& d) {
+        titulo = d.windowTitle();
+        d.reject();
+    });
+    f->AtenderBoton(QStringLiteral("PANTALLA"));
+    EXPECT_EQ(modales.Mostrados(), 1);
+    EXPECT_FALSE(titulo.isEmpty());
+    ASSERT_TRUE(f->UltimoDocumento);
+}

@@ -1,0 +1,389 @@
+// The report run as a plan: formulas, selection, template and rebuild from the form's state.
+#include "report/PlanEmision.h"
+
+#include <gtest/gtest.h>
+
+using namespace emision;
+
+namespace {
+
+EstadoFormulario Estado() {
+    EstadoFormulario e;
+    const char* tags[12] = {
+        "G:trim({VT_RankingConsumo.IdArticulo}) & \" \" & trim({V_MA_ARTICULOS.DESCRIPCION})",
+        "G:{V_MA_ARTICULOS.IDRUBRO} + \"-\" + {V_TA_Rubros.Descripcion}",
+        "RankingConsumoClientes",
+        "G:{VT_RANKINGCONSUMO.CUENTA} + \"  \" + {ma_cuentas.descripcion}",
+        "RankingConsumoAnalisisRentabilidad",
+        "G:{V_MA_ARTICULOS.IDTIPO} + \"-\" + {V_TA_TIPOARTICULO.Descripcion}",
+        "G:trim({VT_RankingConsumo.IdVendedor}) + \" - \" & {V_TA_VENDEDORES.Nombre}",
+        "RankingConsumoFamiliaNIVEL",
+        "RankingConsumoReal",
+        "RankingConsumoFamiliaNIVELTotalizado",
+        "G:{VT_RankingConsumo.UNegocio} & \" \" & {VT_RankingConsumo.Fecha}",
+        "G:"};
+    const char* captions[12] = {
+        "Por Artículo",        "Por Rubro de Artículo", "Por Cliente (no)",
+        "Por Proveedor",       "A. Rentabilidad",       "Por Marca",
+        "Por Vendedor",        "Por Familia",           "Ranking de Compras",
+        "Por Familia, Nivel:", "Por U.Negocio-Fecha",   "Otros..."};
+    for (int i = 0; i < 12; ++i) {
+        e.TagTipoRep[i] = QString::fromUtf8(tags[i]);
+        e.CaptionTipoRep[i] = QString::fromUtf8(captions[i]);
+    }
+    e.TagTipoRanking = {QString(), "Costos", "Ventas", "Utilidad", "PorcUtilidad"};
+    e.OptTipoRep[0] = e.OptTipoRep[4] = e.OptTipoRep[8] = true;
+    e.optTipoRanking[0] = true;
+    e.TextoCol1 = "Valor Costo";
+    e.TextoCol2 = "Valor Venta";
+    e.TextoLista2 = "LISTA BASE";
+    e.Campos = {{"FECHA_DESDE", ""}, {"FECHA_Hasta", ""},     {"Titulo", ""},
+                {"TOP", ""},         {"NivelDeFamilia", "3"}, {"NivelFamilia", "3"}};
+    return e;
+}
+
+Configuracion Config(QDate hoy = QDate(2026, 6, 15)) {
+    Configuracion c;
+    c.Hoy = hoy;
+    c.NombreEmpresa = "Distribuidora La Pampeana S.A.";
+    c.CarpetaInformes = "/prog/RPTS_RANKING_CONSUMO_CPRAS/";
+    return c;
+}
+
+void Elegir(EstadoFormulario& e, int tipo) {
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 9, 10, 11})
+        e.OptTipoRep[i] = i == tipo;
+}
+
+} // namespace
+
+TEST(PlanEmision, PorArticuloDiario) {
+    auto e = Estado();
+    e.Campos["FECHA_DESDE"] = "1/3/2026";
+    e.Campos["FECHA_Hasta"] = "15/3/2026";
+    const Plan p = PlanificarEmision(e, Config());
+    ASSERT_FALSE(p.Rechazado) << p.Mensaje.toStdString();
+    EXPECT_EQ(p.FechaDesde, "01/03/2026");
+    EXPECT_EQ(p.FechaHasta, "15/03/2026");
+    EXPECT_EQ(p.TipoReporte, 0);
+    EXPECT_EQ(p.NombreBase, "RankingConsumoG");
+    EXPECT_EQ(p.Plantilla, "RankingConsumoG.RPT");
+    EXPECT_EQ(p.RutaPlantilla, "/prog/RPTS_RANKING_CONSUMO_CPRAS/RankingConsumoG.RPT");
+    EXPECT_EQ(p.Reconstruccion, "EXEC QV_RECONS_ESTADISTICASCPRA_PASO1 'C'");
+    EXPECT_EQ(p.VistaReporte, "VT_RankingConsumo");
+    EXPECT_EQ(p.Entradas[0], "NombreEmpresa = 'Distribuidora La Pampeana S.A.'");
+    EXPECT_EQ(p.Entradas[1], "IncluyeGrafico= '0'");
+    EXPECT_EQ(p.Entradas[2], "");
+    EXPECT_EQ(p.Entradas[3], "");
+    EXPECT_EQ(p.Entradas[4], "Parametros = 'Cuenta: - Fecha: 01/03/2026-15/03/2026 '");
+    EXPECT_EQ(p.Entradas[5], "");
+    EXPECT_EQ(p.Entradas[6], "MonedaOrigen=0");
+    EXPECT_EQ(p.Entradas[7], "TCol1='Valor Costo'");
+    EXPECT_EQ(p.Entradas[8], "TCol2='Valor Venta'");
+    EXPECT_TRUE(p.Entradas[9].startsWith("Col1=if {@MonedaOrigen} =1 then tonumber(("));
+    EXPECT_TRUE(p.Entradas[10].startsWith("Col2=if {@MonedaOrigen} = 1 then tonumber(("));
+    EXPECT_EQ(p.Entradas[11], "ListaPrecios='LISTA BASE'");
+    for (int i = 12; i <= 17; ++i)
+        EXPECT_EQ(p.Entradas[i], "") << i;
+    EXPECT_EQ(p.Entradas[22], "NomRep=''");
+    EXPECT_EQ(p.Entradas[23], "Graficos=''");
+    EXPECT_EQ(p.Entradas[24], "RESUMIDO=0");
+    EXPECT_EQ(p.Entradas[25], "");
+    EXPECT_EQ(p.Entradas[26], "");
+    EXPECT_EQ(p.Entradas[27], "SubTitulo='Por Artículo'");
+    EXPECT_EQ(p.Entradas[28], "Grupo=trim({VT_RankingConsumo.IdArticulo}) & \" \" & "
+                              "trim({V_MA_ARTICULOS.DESCRIPCION})");
+    EXPECT_EQ(p.Entradas[29], "ResumenMensual=0");
+    EXPECT_EQ(p.Entradas[30],
+              "GrupoPrincipal={VT_RankingConsumo.ArtMoneda} & ' ' & {TA_MONEDAS.DESCRIPCION}");
+    EXPECT_EQ(p.Entradas[31], "DetalleMensual=0");
+    EXPECT_EQ(p.FormulaSeleccion, "{VT_RankingConsumo.FECHA} >= Date(2026,03,01)  AND "
+                                  "{VT_RankingConsumo.FECHA} <= Date(2026,03,15) ");
+}
+
+TEST(PlanEmision, PorRubroUnAnioEsMensualConMesesCompletos) {
+    auto e = Estado();
+    Elegir(e, 1);
+    e.Campos["FECHA_DESDE"] = "01/01/2025";
+    e.Campos["FECHA_Hasta"] = "31/12/2025";
+    const Plan p = PlanificarEmision(e, Config());
+    ASSERT_FALSE(p.Rechazado);
+    EXPECT_EQ(p.NombreBase, "RankingConsumoGMes");
+    EXPECT_EQ(p.Plantilla, "RankingConsumoGMes.RPT");
+    EXPECT_TRUE(p.PeriodosMensuales);
+    EXPECT_EQ(p.Reconstruccion, "EXEC QV_RECONS_ESTADISTICASCPRA_MES_PASO1 'C'");
+    EXPECT_TRUE(p.FormulaSeleccion.startsWith("({VT_RankingConsumo.Fecha} = '1/2025' or "));
+    EXPECT_TRUE(p.FormulaSeleccion.endsWith("{VT_RankingConsumo.Fecha} = '12/2025' )"));
+    EXPECT_EQ(p.Entradas[26], "AgrFamilia=0");
+    EXPECT_FALSE(p.MesesAmpliados);
+}
+
+TEST(PlanEmision, PlantillaPorCasilleros) {
+    struct Caso {
+        int tab, tipo, diario, mensual, ranking;
+        const char* descendente;
+        const char* desde;
+        const char* hasta;
+        const char* plantilla;
+        const char* reconstruccion; // "D" or "M"
+    };
+    const Caso casos[] = {
+        {0, 1, 1, 0, 0, "", "", "", "RankingConsumoGRD.RPT", "D"},
+        {0, 2, 1, 0, 0, "", "", "", "RankingConsumoClientesRM.RPT", "D"},
+        {0, 9, 1, 0, 0, "", "", "", "RankingConsumoFamiliaNIVELTotalizadoRM.RPT", "D"},
+        {0, 1, 1, 1, 0, "", "", "", "RankingConsumoGRD.RPT", "D"},
+        {0, 3, 0, 1, 0, "", "01/01/2026", "15/03/2026", "RankingConsumoGMesRM.RPT", "M"},
+        {2, 8, 0, 0, 1, "Asc", "", "", "RankingConsumoRealCostosAsc.RPT", "D"},
+        {2, 8, 0, 0, 0, "", "", "", "RankingConsumoReal.RPT", "D"},
+        {2, 8, 0, 0, 3, "", "01/01/2026", "31/03/2026", "RankingConsumoRealMesUtilidad.RPT", "M"},
+        {0, 0, 0, 0, 0, "", "01/01/2026", "28/02/2026", "RankingConsumoGMes.RPT", "M"},
+        {0, 0, 0, 0, 0, "_desc_", "01/02/2024", "28/02/2024", "RankingConsumoG_desc_.RPT", "D"},
+        {0, 7, 0, 0, 0, "", "01/01/2026", "31/03/2026", "RankingConsumoFamiliaNIVEL.RPT", "D"},
+        {0, 2, 0, 0, 0, "", "01/01/2026", "31/03/2026", "RankingConsumoClientes.RPT", "D"},
+        {0, 10, 0, 0, 0, "", "01/01/2026", "31/03/2026", "RankingConsumoG.RPT", "D"},
+    };
+    for (const auto& c : casos) {
+        auto e = Estado();
+        e.tab = c.tab;
+        if (c.tab == 0) Elegir(e, c.tipo);
+        e.chkRMensual = c.diario;
+        e.chkDetalleMensual = c.mensual;
+        e.optTipoRanking = {};
+        e.optTipoRanking[c.ranking] = true;
+        e.TagDescendente = c.descendente;
+        e.Campos["FECHA_DESDE"] = c.desde;
+        e.Campos["FECHA_Hasta"] = c.hasta;
+        const Plan p = PlanificarEmision(e, Config());
+        ASSERT_FALSE(p.Rechazado) << c.plantilla << ": " << p.Mensaje.toStdString();
+        EXPECT_EQ(p.Plantilla, c.plantilla);
+        EXPECT_EQ(p.Reconstruccion,
+                  c.reconstruccion[0] == 'M' ? ReconstruccionMensual : ReconstruccionDiaria)
+            << c.plantilla;
+    }
+}
+
+TEST(PlanEmision, FormulasDeTiposYOpciones) {
+    { // Supplier with the daily box reads ma_cuentas_1.
+        auto e = Estado();
+        Elegir(e, 3);
+        e.chkRMensual = 1;
+        const Plan p = PlanificarEmision(e, Config());
+        EXPECT_EQ(p.Formulas[23],
+                  "Grupo={VT_RANKINGCONSUMO.CUENTA} + \"  \" + {ma_cuentas_1.descripcion}");
+        EXPECT_EQ(p.Formulas[19], "RESUMIDO=1");
+        EXPECT_EQ(p.Formulas[24], "ResumenMensual=1");
+    }
+    { // Rubro with the monthly box, the quantity frame and units: the rubro grouping.
+        auto e = Estado();
+        Elegir(e, 1);
+        e.chkDetalleMensual = 1;
+        e.FrmCantidadVisible = true;
+        e.ChkUnidadNegocio = 1;
+        e.CHKMuestraCantidades = 1;
+        e.Campos["FECHA_DESDE"] = "01/01/2026";
+        e.Campos["FECHA_Hasta"] = "31/03/2026";
+        const Plan p = PlanificarEmision(e, Config());
+        ASSERT_FALSE(p.Rechazado);
+        EXPECT_TRUE(p.Formulas[15].startsWith("RUBRO= \"(\" & {VT_RankingConsumo.UNEGOCIO}"));
+        EXPECT_EQ(p.Formulas[13], "MUESTRACANTIDADES=1");
+        EXPECT_EQ(p.Formulas[14], "MUESTRAIMPORTES=0");
+        EXPECT_EQ(p.Formulas[25], "GrupoPrincipal= {VT_RankingConsumo.Unegocio} ");
+        EXPECT_EQ(p.Formulas[26], "DetalleMensual=1");
+    }
+    { // Family level with blanks; daily summary shows the unit switch.
+        auto e = Estado();
+        Elegir(e, 9);
+        e.Campos["NivelDeFamilia"] = " 2 ";
+        const Plan p = PlanificarEmision(e, Config());
+        EXPECT_EQ(p.Formulas[16], "QueNivel =2");
+        EXPECT_EQ(p.Formulas[21], "AgrFamilia=0");
+    }
+    for (auto [texto, esperado] :
+         {std::pair{"10", "TOP=10"}, {"", "TOP=0"}, {"abc", "TOP=0"}, {"1 OR 1", "TOP=0"}}) {
+        auto e = Estado();
+        e.tab = 2;
+        e.Campos["TOP"] = texto;
+        EXPECT_EQ(PlanificarEmision(e, Config()).Formulas[20], esperado) << texto;
+    }
+    { // Price class 3 and a sale price list.
+        auto e = Estado();
+        e.CboCol1 = 3;
+        e.cboCol2 = 2;
+        e.cboLista2 = 1;
+        e.TextoLista2 = "MAYORISTA";
+        const Plan p = PlanificarEmision(e, Config());
+        EXPECT_TRUE(p.Formulas[4].contains("{v_ma_articulos.PRECIO3}"));
+        EXPECT_TRUE(p.Formulas[5].contains("{v_ma_precios.PRECIO2}"));
+        EXPECT_EQ(p.Formulas[6], "ListaPrecios='MAYORISTA'");
+    }
+    { // Charts and the missing company name.
+        auto e = Estado();
+        e.chkGTorta = e.chkGLineas = 1;
+        auto c = Config();
+        c.NombreEmpresa = " ";
+        const Plan p = PlanificarEmision(e, c);
+        EXPECT_EQ(p.Formulas[18], "Graficos='TL'");
+        EXPECT_EQ(p.Entradas[1], "IncluyeGrafico= '-1'");
+        EXPECT_EQ(p.Entradas[0], "NombreEmpresa = ' '");
+        EXPECT_EQ(p.ChkIncluyeGrafico, 1);
+    }
+}
+
+TEST(PlanEmision, ApostrofesQuedanDentroDelTexto) {
+    auto e = Estado();
+    e.Campos["Titulo"] = "Compras D'Angelo";
+    e.Campos["CLIENTE_DESDE"] = "O'Higgins";
+    auto c = Config();
+    c.NombreEmpresa = "Ferretería O'Higgins S.A.";
+    const Plan p = PlanificarEmision(e, c);
+    ASSERT_FALSE(p.Rechazado);
+    EXPECT_EQ(p.Entradas[0], "NombreEmpresa = 'Ferretería O''Higgins S.A.'");
+    EXPECT_EQ(p.Formulas[17], "NomRep='Compras D''Angelo'");
+    EXPECT_EQ(p.DescripcionFiltros, "Parametros = 'Cuenta: O''Higgins- '");
+    EXPECT_EQ(p.FormulaSeleccion, "{VT_RankingConsumo.CUENTA} >= 'O''Higgins' ");
+}
+
+TEST(PlanEmision, SeleccionYDescripcion) {
+    {
+        auto e = Estado();
+        e.Campos["CLIENTE_DESDE"] = "0001";
+        e.Campos["CLIENTE_Hasta"] = "0005";
+        e.Campos["FECHA_DESDE"] = "01/01/2026";
+        e.Campos["FECHA_Hasta"] = "31/03/2026";
+        e.Campos["PROVEEDOR_DESDE"] = "0100";
+        e.Campos["PROVEEDOR_HASTA"] = "0200";
+        e.Campos["PCIA_DESDE"] = "B";
+        e.chkRMensual = 1; // a daily run that keeps the date row
+        const Plan p = PlanificarEmision(e, Config());
+        ASSERT_FALSE(p.Rechazado);
+        EXPECT_EQ(p.DescripcionFiltros, "Parametros = 'Cuenta: 0001-0005 Fecha: "
+                                        "01/01/2026-31/03/2026 Proveedor: 0100-0200 PCIA: B- '");
+    }
+    { // Province ignored without a summary box; business units joined with OR.
+        auto e = Estado();
+        e.Campos["PCIA_DESDE"] = "B";
+        e.UnidadesSeleccionadas = {"0001 Casa Central", "0003 Sucursal"};
+        const Plan p = PlanificarEmision(e, Config());
+        EXPECT_EQ(p.FormulaSeleccion, " ({VT_RankingConsumo.UNEGOCIO} = '0001'  OR "
+                                      "{VT_RankingConsumo.UNEGOCIO} = '0003' ) ");
+        EXPECT_TRUE(p.DescripcionFiltros.endsWith("  U.Neg.:0001-0003'"));
+    }
+    { // Reversed client range refused with the builder's message.
+        auto e = Estado();
+        e.Campos["CLIENTE_DESDE"] = "0005";
+        e.Campos["CLIENTE_Hasta"] = "0001";
+        const Plan p = PlanificarEmision(e, Config());
+        EXPECT_TRUE(p.Rechazado);
+        EXPECT_EQ(p.Mensaje, "Desde Mayor que Hasta, Campo : {VT_RankingConsumo.CUENTA}");
+        EXPECT_EQ(p.TituloMensaje, "Aviso al Operador");
+        EXPECT_TRUE(p.Reconstruccion.isEmpty());
+    }
+}
+
+TEST(PlanEmision, FechasRechazadasAntesDeReconstruir) {
+    struct Caso {
+        const char* desde;
+        const char* hasta;
+        int mensual;
+        const char* fragmento;
+    };
+    const Caso casos[] = {
+        {"", "31/03/2026", 1, "necesita la Fecha Desde"},
+        {"xx", "", 1, "Fecha Desde no es una fecha"},
+        {"31/02/2026", "", 0, "Fecha Desde no es una fecha"},
+        {"01/01/2026", "abc", 0, "Fecha Hasta no es una fecha"},
+        {"01/04/2026", "01/03/2026", 0, "posterior"},
+    };
+    for (const auto& c : casos) {
+        auto e = Estado();
+        e.chkDetalleMensual = c.mensual;
+        e.Campos["FECHA_DESDE"] = c.desde;
+        e.Campos["FECHA_Hasta"] = c.hasta;
+        const Plan p = PlanificarEmision(e, Config());
+        EXPECT_TRUE(p.Rechazado) << c.desde << " " << c.hasta;
+        EXPECT_TRUE(p.Mensaje.contains(c.fragmento)) << p.Mensaje.toStdString();
+        EXPECT_TRUE(p.Reconstruccion.isEmpty());
+    }
+}
+
+TEST(PlanEmision, MesCompletoYPeriodos) {
+    const QDate hoy(2026, 6, 15);
+    EXPECT_TRUE(EsPeriodoMesCompleto("01/01/2026", "28/02/2026", hoy));
+    EXPECT_FALSE(EsPeriodoMesCompleto("01/02/2024", "28/02/2024", hoy));
+    EXPECT_TRUE(EsPeriodoMesCompleto("01/05/2026", "30/04/2026", hoy));
+    EXPECT_FALSE(EsPeriodoMesCompleto("01/03/2026", "", hoy));
+    EXPECT_TRUE(EsPeriodoMesCompleto("01/03/2026", "", QDate(2026, 6, 30)));
+    EXPECT_FALSE(EsPeriodoMesCompleto("", "31/03/2026", hoy));
+
+    struct Caso {
+        const char* desde;
+        const char* hasta;
+        const char* meses;
+    };
+    const Caso casos[] = {
+        {"01/01/2026", "15/03/2026", "1/2026 2/2026 3/2026"},
+        {"01/01/2026", "01/03/2026", "1/2026 2/2026 3/2026"},
+        {"15/01/2026", "10/03/2026", "1/2026 2/2026 3/2026"},
+        {"31/01/2026", "28/02/2026", "1/2026 2/2026"},
+        {"1/11/2025", "31/1/2026", "11/2025 12/2025 1/2026"},
+        {"01/03/2026", "01/03/2026", "3/2026"},
+    };
+    for (const auto& c : casos) {
+        QString d = c.desde, h = c.hasta;
+        QString esperado = "(";
+        for (const QString& m : QString(c.meses).split(' '))
+            esperado += "{V.Fecha} = '" + m + "' or ";
+        esperado.chop(4);
+        esperado += " )";
+        EXPECT_EQ(RangosPeriodos(d, h, "V", hoy), esperado) << c.desde;
+    }
+    QString d = "1/2/2026", h;
+    RangosPeriodos(d, h, "V", hoy);
+    EXPECT_EQ(d, "01/02/2026");
+    EXPECT_EQ(h, "15/06/2026");
+}
+
+TEST(PlanEmision, ClientePorMesLeeEstadisticasDeClientes) {
+    auto e = Estado();
+    Elegir(e, 2);
+    e.chkDetalleMensual = 1;
+    e.Campos["FECHA_DESDE"] = "01/01/2026";
+    e.Campos["FECHA_Hasta"] = "31/03/2026";
+    e.Campos["CLIENTE_DESDE"] = "0001";
+    const Plan p = PlanificarEmision(e, Config());
+    ASSERT_FALSE(p.Rechazado);
+    EXPECT_EQ(p.Plantilla, "RankingConsumoGMesRM.RPT");
+    EXPECT_EQ(p.VistaDatos, "VT_RankingConsumo_ClienteMes");
+    EXPECT_TRUE(p.FormulaSeleccion.startsWith("{VT_RankingConsumo.CUENTA} >= '0001' "));
+}
+
+TEST(PlanEmision, SinReconstruccionConEstHorario) {
+    auto e = Estado();
+    auto c = Config();
+    c.EstHorario = "NO";
+    EXPECT_TRUE(PlanificarEmision(e, c).Reconstruccion.isEmpty());
+}
+
+TEST(PlanEmision, FamiliaHastaEsUnPrefijo) {
+    auto e = Estado();
+    e.Campos["FLIA_DESDE"] = "01";
+    e.Campos["FLIA_HASTA"] = "05";
+    Plan p = PlanificarEmision(e, Config());
+    ASSERT_FALSE(p.Rechazado);
+    EXPECT_EQ(p.FormulaSeleccion, "{v_ma_articulos.IDFAMILIA} >= '01'  AND "
+                                  "({v_ma_articulos.IDFAMILIA} <= '05' OR "
+                                  "{v_ma_articulos.IDFAMILIA} LIKE '05*')");
+    EXPECT_EQ(p.DescripcionFiltros, "Parametros = 'Cuenta: - Familia: 01-05 '");
+
+    e.Campos["FLIA_DESDE"] = "01*";
+    e.Campos["FLIA_HASTA"] = "05*";
+    p = PlanificarEmision(e, Config());
+    EXPECT_EQ(p.FormulaSeleccion, " ({v_ma_articulos.IDFAMILIA} LIKE '01*'  OR "
+                                  "{v_ma_articulos.IDFAMILIA} LIKE '05*' )");
+
+    e.Campos["FLIA_DESDE"] = "07";
+    e.Campos["FLIA_HASTA"] = "05";
+    p = PlanificarEmision(e, Config());
+    EXPECT_TRUE(p.Rechazado);
+    EXPECT_EQ(p.Mensaje, "Desde Mayor que Hasta, Campo : {v_ma_articulos.IDFAMILIA}");
+}
