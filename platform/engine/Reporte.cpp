@@ -822,6 +822,8 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
     QStringList select, grupo;
     std::vector<std::vector<int>> posiciones; // schema positions of each selected field
     std::vector<bool> esSumado;
+    // Date columns the store keeps as ISO text are read as dates, so they print day first.
+    std::vector<bool> esFecha;
     QSet<QString> alias;
     for (const auto& [k, c] : usados) {
         const QString col = Cita(c.alias, embebido) + u'.' + Cita(c.campo, embebido);
@@ -836,6 +838,7 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
                 pos.push_back(esquema->Agregar(f.alias + u'.' + c.campo));
         posiciones.push_back(pos);
         esSumado.push_back(s);
+        esFecha.push_back(!s && ot.tipoColumna(c.alias, c.campo) == TipoColumna::Fecha);
         alias.insert(c.alias.toLower());
     }
     // Fields of branches a run never takes still need a place to compile; they stay null.
@@ -979,9 +982,13 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
         if (veces <= 0) continue;
         for (int i = 0; i < nCampos; ++i) {
             const QVariant& v = datos[i][r];
-            const Valor valor = esSumado[size_t(i)]
-                                    ? (v.isNull() ? Valor() : Valor::Numero(v.toDouble() / veces))
-                                    : Valor::DesdeVariant(v);
+            Valor valor = esSumado[size_t(i)]
+                              ? (v.isNull() ? Valor() : Valor::Numero(v.toDouble() / veces))
+                              : Valor::DesdeVariant(v);
+            if (esFecha[size_t(i)] && v.typeId() == QMetaType::QString) {
+                const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+                if (d.isValid()) valor = Valor::DeFecha(d);
+            }
             for (int pos : posiciones[size_t(i)])
                 campos[size_t(pos)] = valor;
         }
