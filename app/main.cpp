@@ -1,12 +1,58 @@
+#include "core/Dll_Display.h"
+#include "core/Inicio.h"
+#include "core/ModGlobal.h"
+#include "core/Skin.h"
 #include "report/Rp_Tolvexa.h"
+#include "report/ServiciosFormulario.h"
 
 #include <QApplication>
+#include <cstdio>
+
+namespace {
+
+// Without a display Qt would abort; the operator gets one line saying what to do instead.
+bool HayPantalla() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// What the report form's load calls: the start-up, the skin and the form's dressing.
+void ConectarServiciosInicio() {
+    reporte::ServiciosFormulario& s = reporte::Servicios();
+    s.IniciarAplicacion = [](QWidget&) {
+        QString parametros;
+        QString conexion;
+        IniciarAplicacion(false, parametros, conexion, 3);
+        reporte::Servicios().ColorFondoFoco = ColorFondoFoco;
+        reporte::Servicios().ColorLetraFoco = ColorLetraFoco;
+    };
+    s.AplicarSkin = [](QWidget& formulario) {
+        if (!formulario.findChild<SkinFramework*>(QStringLiteral("SkinFramework1")))
+            new SkinFramework(&formulario);
+        AplicarSkin(&formulario);
+    };
+    s.ConfigurarFormulario = [](QWidget& formulario) { ConfigurarFormulario(&formulario); };
+    s.ParametroAdicional = [] { return ParametroAdicional; };
+    reporte::ConectarConsultas(s);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    if (!HayPantalla()) {
+        std::fputs("rp_tolvexa: no hay pantalla (DISPLAY vacío); inícielo en un escritorio o "
+                   "bajo una pantalla virtual: xvfb-run -a make demo (paquete xvfb)\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rp_tolvexa"));
+    ConectarServiciosInicio();
     Rp_Tolvexa formulario;
     formulario.Form_Load();
     formulario.show();
-    return app.exec();
+    const int codigo = QApplication::exec();
+    ReiniciarCartelProgreso();
+    return codigo;
 }

@@ -45,7 +45,12 @@ void ReiniciarInstanciasDB() {
 
 QString UsuarioActual;
 QString ClaveActual;
+QString CajaActual;
 QString ParametroAdicional;
+QString ParametroMenu;
+QString SeccionEstacion;
+double EstiloBarras = 0;
+QString ConnStringDSN;
 bool SSConfidencialidad = false;
 
 QString TablaConfiguracion;

@@ -18,6 +18,15 @@ void ReiniciarInstanciasDB();
 // The logged-in application user and password.
 extern QString UsuarioActual;
 extern QString ClaveActual;
+// The till of the workstation, passed on to the programs the suite starts.
+extern QString CajaActual;
+
+// ---- Start-up ----------------------------------------------------------------------------
+extern QString ParametroMenu;   // @Menu; stored only
+extern QString SeccionEstacion; // DU000ri.INI section of this workstation (50 at most)
+extern double EstiloBarras;     // toolbar style: FlatToolbars of DU000ri.INI
+// The report's connection text: "DSN=<db>; UID=<login>; PWD=<password>".
+extern QString ConnStringDSN;
 
 // The value of the start-up key @ParametroAdicional ("" when absent).
 extern QString ParametroAdicional;

@@ -58,17 +58,18 @@ util::DialogoArchivo& DB_Dll::CmdDlg() {
 // ---- Connection strings ----------------------------------------------------------------
 
 QString DB_Dll::ConnStringSQLServer() const {
+    // Values typed by a user are braced when needed, so none can add a key to the string.
     return QStringLiteral("PROVIDER=") + pSQLOLEDB() + QStringLiteral(";") +
-           QStringLiteral("Server=") + gServidor + QStringLiteral(";") +
-           QStringLiteral("Database =") + gDBName + QStringLiteral(";") + QStringLiteral("UId=") +
-           gUsuario + QStringLiteral(";") + QStringLiteral("Pwd=") + gUserPassWord +
-           QStringLiteral(";") + gExtended;
+           QStringLiteral("Server=") + ado::ValorOdbc(gServidor) + QStringLiteral(";") +
+           QStringLiteral("Database =") + ado::ValorOdbc(gDBName) + QStringLiteral(";") +
+           QStringLiteral("UId=") + ado::ValorOdbc(gUsuario) + QStringLiteral(";") +
+           QStringLiteral("Pwd=") + ado::ValorOdbc(gUserPassWord) + QStringLiteral(";") + gExtended;
 }
 
 QString DB_Dll::ConnStringOracle() const {
-    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + gDBName +
-           QStringLiteral(";User Id=") + gUsuario + QStringLiteral(";Password=") + gUserPassWord +
-           QStringLiteral(";");
+    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + ado::ValorOdbc(gDBName) +
+           QStringLiteral(";User Id=") + ado::ValorOdbc(gUsuario) + QStringLiteral(";Password=") +
+           ado::ValorOdbc(gUserPassWord) + QStringLiteral(";");
 }
 
 QString DB_Dll::ConnStringJet(const QString& CadenaID, const QString& CadenaPWD) const {

@@ -1,6 +1,7 @@
 #include "lookup/Lib_FrmCons3.h"
 
 #include "core/Configuracion.h"
+#include "core/Lanzador.h"
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
@@ -41,8 +42,14 @@ using plataforma::ErrorVB;
 
 namespace {
 
+void LanzarConMenuExes(QString& programa, QString& parametro, long& pid) {
+    qint64 id = pid;
+    MenuExes(programa, parametro, id);
+    pid = long(id);
+}
+
 LanzadorMenuExes& lanzadorActual() {
-    static LanzadorMenuExes lanzador;
+    static LanzadorMenuExes lanzador = LanzarConMenuExes;
     return lanzador;
 }
 
@@ -128,7 +135,7 @@ int TratarCarga(const ErrorVB& e, std::size_t) {
 } // namespace
 
 void EstablecerLanzadorLista(LanzadorMenuExes lanzador) {
-    lanzadorActual() = std::move(lanzador);
+    lanzadorActual() = lanzador ? std::move(lanzador) : LanzadorMenuExes(LanzarConMenuExes);
 }
 
 // ---- Construction ----------------------------------------------------------------------------
@@ -802,7 +809,6 @@ void Lib_FrmCons3::CmdNuevo_Click() {
         parametro = tablaConsulta_;
     }
     long pid = 0;
-    // LEAD: the launcher's MenuExes, set through EstablecerLanzadorLista.
     if (lanzadorActual()) lanzadorActual()(programa, parametro, pid);
 }
 

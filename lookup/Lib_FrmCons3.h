@@ -29,8 +29,7 @@ class Recordset;
 }
 
 // How "N&uevo" starts a maintenance program of the suite: the launcher's MenuExes (program
-// text, additional parameter, process id). The lead points it at the launcher; while unset
-// the button starts nothing.
+// text, additional parameter, process id) unless replaced; an empty one restores MenuExes.
 using LanzadorMenuExes = std::function<void(QString& programa, QString& parametro, long& pid)>;
 void EstablecerLanzadorLista(LanzadorMenuExes lanzador);
 

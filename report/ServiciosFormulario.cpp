@@ -1,13 +1,29 @@
 #include "report/ServiciosFormulario.h"
 
+#include "core/BuscarEnTabla.h"
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
+#include "lookup/Lib_ClsCons3.h"
 
 namespace reporte {
 
 ServiciosFormulario& Servicios() {
     static ServiciosFormulario servicios;
     return servicios;
+}
+
+void ConectarConsultas(ServiciosFormulario& servicios) {
+    servicios.ConsultaSearch = [](const QString& sql, const QString& campoDevuelto, bool arbol) {
+        Lib_ClsCons3& consultas = LibConsultas();
+        consultas.CampoDevuelto = campoDevuelto;
+        consultas.ConsultaSearch(sql, nullptr, QString(), nullptr, nullptr, QString(), arbol);
+        return consultas.ValorDevuelto.toString();
+    };
+    servicios.BuscarEnTabla = [](const QString& tabla) {
+        QString t = tabla, descripcion, codigo, extra;
+        ::BuscarEnTabla(t, descripcion, codigo, extra, false, QString());
+        return codigo;
+    };
 }
 
 } // namespace reporte

@@ -35,6 +35,9 @@ struct ServiciosFormulario {
 // The program-wide set; tests and the start-up code fill it before the form loads.
 ServiciosFormulario& Servicios();
 
+// Points the two lookup hooks at the program's lookup facade and lookup by table name.
+void ConectarConsultas(ServiciosFormulario& servicios);
+
 // The rows of the code-search drop-down, read through the main connection: codes that begin
 // with the text or descriptions that contain it, the text written as a quoted value with the
 // LIKE wildcards escaped, at most `limite` rows in code order.

@@ -148,6 +148,10 @@ TEST_F(PruebaDB, DialogoAceptadoUsaLaBaseComoUsuarioYClave) {
 }
 
 TEST_F(PruebaDB, DialogoConOracleMarcaElServidor) {
+    // The registry exists: "Conectar" registers nothing (no test connection to SRV).
+    QFile registro(carpeta.Archivo(QStringLiteral("BASES.TXT")));
+    ASSERT_TRUE(registro.open(QIODevice::WriteOnly));
+    registro.close();
     DB_Dll db;
     pruebas::ModalesGuionados modales;
     modales.Esperar(Dialogo(QStringLiteral("ORCL"), QStringLiteral("SRV"), true, 1));
