@@ -161,6 +161,23 @@ TEST_F(EmisionDemo, UnaSeleccionRechazadaNoReconstruyeNiEmite) {
     EXPECT_TRUE(f->TBarRep1->isEnabled());
 }
 
+TEST_F(EmisionDemo, NivelDeFamiliaMasProfundoQueLaBaseSeRechaza) {
+    ado::RecordsetPtr rs;
+    gDBPrincipal().AbrirRecordset(QStringLiteral("SELECT MAX(NIVEL) FROM TA_FAMILIAS"), rs);
+    const int maximo = (*rs)[0].toInt();
+    ASSERT_GT(maximo, 1);
+    auto f = Cargar();
+    f->OptTipoRep[9]->setChecked(true);
+    f->Campo("NivelDeFamilia")->setText(QString::number(maximo + 1));
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar(
+        QStringLiteral("El Nivel de Familia debe ser un número entero entre 1 y %1.").arg(maximo),
+        plataforma::vbOK);
+    f->AtenderBoton(QStringLiteral("PANTALLA"));
+    EXPECT_FALSE(f->UltimoDocumento);
+    EXPECT_TRUE(f->TBarRep1->isEnabled());
+}
+
 TEST_F(EmisionDemo, PantallaAbreLaVistaPrevia) {
     auto f = Cargar();
     f->OptTipoRep[1]->setChecked(true);
