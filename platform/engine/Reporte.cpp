@@ -6,6 +6,8 @@
 #include "platform/engine/MotorReporte.h"
 
 #include <QDate>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -431,6 +433,18 @@ private:
     }
     double PuntosNumero() const { return Escala() < 0.8 ? 6.5 : (Escala() < 1 ? 7.5 : 8.5); }
 
+    // An amount never loses digits to an ellipsis: one too wide for its column is drawn
+    // smaller. Most amounts are short enough to skip measuring (no DejaVu Sans glyph of a
+    // number is wider than 0.72 em).
+    static double PuntosQueCaben(const QString& t, double pts, bool negrita, double ancho) {
+        if (t.size() * 0.72 * pts <= ancho) return pts;
+        QFont fuente(QStringLiteral("DejaVu Sans"));
+        fuente.setPixelSize(std::max(1, qRound(pts * 8)));
+        fuente.setBold(negrita);
+        const double medida = QFontMetricsF(fuente).horizontalAdvance(t) / 8.0;
+        return medida <= ancho ? pts : std::max(4.0, pts * ancho / medida * 0.98);
+    }
+
     void Texto(PaginaDibujo& p, const QRectF& r, const QString& t, const QString& rol,
                double puntos, bool negrita, Qt::Alignment al = Qt::AlignLeft | Qt::AlignVCenter) {
         ElementoDibujo e;
@@ -531,7 +545,8 @@ private:
                 default:
                     t = FormatoImporte(v);
                 }
-                Texto(p, QRectF(x, y, w - 2, altoLinea), t, rol, pts, negrita,
+                Texto(p, QRectF(x, y, w - 2, altoLinea), t, rol,
+                      PuntosQueCaben(t, pts, negrita, w - 2), negrita,
                       Qt::AlignRight | Qt::AlignVCenter);
             }
             x += w;

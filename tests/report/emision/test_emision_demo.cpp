@@ -122,6 +122,11 @@ TEST_F(EmisionDemo, PorRubroDelAnioAnteriorSumaLoComprado) {
     const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(Centavos(Numero(total[0], 1)), costoTotal);
+
+    // The grand total's amounts print whole, digits and all.
+    const QString costo =
+        QLocale(QLocale::Spanish, QLocale::Argentina).toString(double(costoTotal) / 100.0, 'f', 2);
+    EXPECT_TRUE(f->UltimoDocumento->Pagina(0).Textos().contains(costo)) << costo.toStdString();
 }
 
 TEST_F(EmisionDemo, RankingPorUtilidadLosDiezPrimeros) {
