@@ -521,7 +521,8 @@ private:
 
     void Dibujar(PaginaDibujo& p, const Linea& l, double y, bool continuacion) {
         const QString rol = RolDe(l.clase);
-        const bool negrita = l.clase != ClaseLinea::Detalle;
+        // A group printed as one line reads as a line of the list, not as a total.
+        const bool negrita = l.clase != ClaseLinea::Detalle && l.clase != ClaseLinea::LineaGrupo;
         const double sangria = 8.0 * l.nivel;
         QString etiqueta = l.etiqueta;
         if (continuacion) etiqueta += QStringLiteral(" (continuación)");
