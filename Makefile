@@ -1,7 +1,7 @@
 # The two commands of the README: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: demo test dependencias
+.PHONY: demo test formato dependencias
 
 dependencias:
 	./scripts/instalar-dependencias
@@ -11,7 +11,11 @@ demo: dependencias
 	cmake --build build -j $(JOBS)
 	./scripts/ejecutar-demo build
 
-test: dependencias
+# Every C++ file of the project as the project's .clang-format writes it.
+formato:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
+test: dependencias formato
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRP_SANITIZE=ON -DRP_WERROR=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)

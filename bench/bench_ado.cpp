@@ -1,11 +1,15 @@
 // Opening a 100,000-row, 10-column recordset on the embedded store, against a plain
 // QSqlQuery loop over the same rows. Target: the recordset within 1.5 times the loop.
+// With --demo=DIR, also the one-year ranking of the scale-100 demo database under the
+// store's collation against the binary one (target: within 1.25 times), and one month read
+// through the date index.
 #include "platform/ado/Ado.h"
 #include "platform/ado/Dialecto.h"
 #include "platform/ui/Sistema.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -136,10 +140,126 @@ void BM_BucleQSqlQueryGuardando(benchmark::State& estado) {
 }
 BENCHMARK(BM_BucleQSqlQueryGuardando)->Unit(benchmark::kMillisecond);
 
+// ---- The demo database at scale 100 ----------------------------------------------------------
+// `--demo=DIR`: the folder given to `crear_demo --carpeta DIR --escala 100`. The one-year
+// ranking groups 500,000 statistics rows by article: every grouping step compares article
+// codes, so the store's collation is measured against the same query under the binary one.
+
+QString& carpetaDemo() {
+    static QString carpeta;
+    return carpeta;
+}
+
+ado::ConnectionPtr conexionDemo(benchmark::State& estado) {
+    if (carpetaDemo().isEmpty()) {
+        estado.SkipWithError("needs --demo=DIR (crear_demo --carpeta DIR --escala 100)");
+        return nullptr;
+    }
+    plataforma::FijarVariableEntorno(QString::fromLatin1(plataforma::VariableCarpetaPrograma),
+                                     carpetaDemo());
+    auto cn = ado::Connection::Crear();
+    cn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=(local);Database =DEMO;UId=DEMO;Pwd=DEMO;"));
+    return cn;
+}
+
+const char* const rankingAnual =
+    "SELECT IDARTICULO, SUM(CONSUMO) AS CONSUMO, SUM(VALORCOSTO) AS COSTO, COUNT(*) AS FILAS "
+    "FROM VT_RankingConsumo WHERE FECHA >= '20250101' AND FECHA <= '20251231' "
+    "GROUP BY IDARTICULO%1 ORDER BY CONSUMO DESC";
+
+void rankingAnualCon(benchmark::State& estado, const char* colacion) {
+    const ado::ConnectionPtr cn = conexionDemo(estado);
+    if (!cn) return;
+    const QString sql = QString::fromLatin1(rankingAnual).arg(QString::fromLatin1(colacion));
+    long filas = 0;
+    for (auto _ : estado) {
+        auto rs = cn->Execute(sql);
+        filas = 0;
+        while (!rs->EOF_()) {
+            filas += (*rs)[3].toLongLong();
+            rs->MoveNext();
+        }
+    }
+    estado.counters["filas_del_anio"] = double(filas);
+}
+
+void BM_RankingAnualColacion(benchmark::State& estado) {
+    rankingAnualCon(estado, "");
+}
+BENCHMARK(BM_RankingAnualColacion)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same query grouping under the binary collation: the floor the store's collation is
+// measured against (target: within 1.25 times).
+void BM_RankingAnualBinaria(benchmark::State& estado) {
+    rankingAnualCon(estado, " COLLATE BINARY");
+}
+BENCHMARK(BM_RankingAnualBinaria)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Both, alternating in each iteration, so that the ratio holds on a busy machine.
+void BM_RankingAnualRazonColacionBinaria(benchmark::State& estado) {
+    const ado::ConnectionPtr cn = conexionDemo(estado);
+    if (!cn) return;
+    const QString conColacion = QString::fromLatin1(rankingAnual).arg(QString());
+    const QString binaria =
+        QString::fromLatin1(rankingAnual).arg(QStringLiteral(" COLLATE BINARY"));
+    qint64 nsColacion = 0, nsBinaria = 0;
+    for (auto _ : estado) {
+        QElapsedTimer reloj;
+        reloj.start();
+        benchmark::DoNotOptimize(cn->Execute(conColacion)->RecordCount());
+        nsColacion += reloj.nsecsElapsed();
+        reloj.restart();
+        benchmark::DoNotOptimize(cn->Execute(binaria)->RecordCount());
+        nsBinaria += reloj.nsecsElapsed();
+    }
+    estado.counters["razon"] = double(nsColacion) / double(nsBinaria);
+}
+BENCHMARK(BM_RankingAnualRazonColacionBinaria)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// One month through the date index.
+void BM_UnMesPorElIndiceDeFechas(benchmark::State& estado) {
+    const ado::ConnectionPtr cn = conexionDemo(estado);
+    if (!cn) return;
+    double filas = 0;
+    for (auto _ : estado) {
+        auto rs = cn->Execute(QStringLiteral("SELECT COUNT(*), SUM(CONSUMO) FROM VT_RankingConsumo "
+                                             "WHERE FECHA >= '20250301' AND FECHA < '20250401'"));
+        filas = (*rs)[0].toDouble();
+    }
+    estado.counters["filas_del_mes"] = filas;
+}
+BENCHMARK(BM_UnMesPorElIndiceDeFechas)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same month with the collation written on the literals, as the dialect once did: the
+// comparison no longer matches the index's (binary) collation, and the whole table is read.
+void BM_UnMesConColacionEnLosLiterales(benchmark::State& estado) {
+    const ado::ConnectionPtr cn = conexionDemo(estado);
+    if (!cn) return;
+    double filas = 0;
+    for (auto _ : estado) {
+        auto rs = cn->Execute(QStringLiteral(
+            "SELECT COUNT(*), SUM(CONSUMO) FROM VT_RankingConsumo WHERE FECHA >= '2025-03-01' "
+            "COLLATE SQLSERVER AND FECHA < '2025-04-01' COLLATE SQLSERVER"));
+        filas = (*rs)[0].toDouble();
+    }
+    estado.counters["filas_del_mes"] = filas;
+}
+BENCHMARK(BM_UnMesConColacionEnLosLiterales)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Our own flag, taken out before the benchmark library reads the rest.
+    int n = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("--demo="))
+            carpetaDemo() = QString::fromLocal8Bit(a.mid(7));
+        else
+            argv[n++] = argv[i];
+    }
+    argc = n;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 // Run by hand from a Release build:
 //   build-bench/demo/crear_demo --carpeta DIR --escala 100
 //   build-bench/bench/bench_report --carpeta DIR
+// `--solo-pdf` runs only the PDF export (to profile it).
 #include "demo/GeneradorDemo.h"
 #include "platform/ado/Dialecto.h"
 #include "platform/engine/MotorReporte.h"
@@ -185,11 +186,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int escala = 100;
+    bool soloPdf = false; // only the PDF export, e.g. under a profiler
     std::vector<char*> resto{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--carpeta" && i + 1 < argc)
             gCarpeta = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--solo-pdf")
+            soloPdf = true;
         else if (a == "--escala" && i + 1 < argc)
             escala = std::atoi(argv[++i]);
         else
@@ -212,6 +216,12 @@ int main(int argc, char** argv) {
     gConexion->Open(
         QStringLiteral("PROVIDER=SQLOLEDB;Server=(local);Database =DEMO;UId=DEMO;Pwd=DEMO;"));
 
+    if (soloPdf) {
+        Pdf(PorArticulo());
+        Pdf(Ranking());
+        gConexion.reset();
+        return 0;
+    }
     Sentencia(PorArticulo());
     Sentencia(Ranking());
     Informe(PorArticulo());

@@ -3,9 +3,9 @@
 #include "core/FallosRegistrados.h"
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
+#include "core/ProtocoloRespuesta.h"
 #include "core/TextoUtil.h"
 #include "data/DB_Dll.h"
-#include "data/ProtocoloRespuesta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/util/Utilidades.h"
 

@@ -11,8 +11,8 @@ void RegistrarFalloSilencioso(const QString& rutina, const plataforma::ErrorVB& 
         const QString mensaje = OcultarContrasenas(
             QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(error.Number) +
             QStringLiteral(") ") + RecortarBlancos(error.Description));
-        AgregarAlLog(RutaLogManejoError(), LineaLogErrores(plataforma::Ahora(), rutina, mensaje, 0),
-                     true);
+        AgregarAlLog(RutaLogManejoError(),
+                     LineaLogErrores(plataforma::Ahora(), rutina, mensaje, 0));
     } catch (...) {
     }
 }

@@ -74,8 +74,7 @@ QString desencriptar(const QString& texto) {
     const int boton = mostrar ? plataforma::MsgBox(texto, plataforma::vbCritical) : 0;
     AgregarAlLog(
         RutaLogManejoError(),
-        LineaLogErrores(plataforma::Ahora(), QStringLiteral("IniciarAplicacion"), texto, boton),
-        true);
+        LineaLogErrores(plataforma::Ahora(), QStringLiteral("IniciarAplicacion"), texto, boton));
     plataforma::Terminar(codigo);
 }
 

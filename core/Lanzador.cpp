@@ -2,8 +2,8 @@
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
+#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
-#include "data/ProtocoloRespuesta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Sistema.h"
 #include "platform/util/ArchivoIni.h"

@@ -1,6 +1,7 @@
 #include "core/LogErrores.h"
 
 #include "core/TextoUtil.h"
+#include "platform/ui/Avisos.h"
 
 #include <QFile>
 
@@ -43,21 +44,39 @@ bool AgregarSinSeguirEnlaces(const QString& ruta, const QByteArray& datos) {
     return ok;
 }
 #endif
+
+// A text that cannot start a second line of the log: what could is written as an escape.
+QString UnaLinea(const QString& texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u == u'\r')
+            r += QStringLiteral("\\r");
+        else if (u == u'\n')
+            r += QStringLiteral("\\n");
+        else if (u < 0x20 || u == 0x7f || u == 0x85 || u == 0x2028 || u == 0x2029)
+            r += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
 } // namespace
 
 QString PalabraRespuesta(int boton) {
     switch (boton) {
-    case 4:
+    case plataforma::vbRetry:
         return QStringLiteral("Reintentar");
-    case 5:
+    case plataforma::vbIgnore:
         return QStringLiteral("Ignorar");
-    case 3:
+    case plataforma::vbAbort:
         return QStringLiteral("Abortar");
-    case 2:
+    case plataforma::vbCancel:
         return QStringLiteral("Cancelar");
-    case 6:
+    case plataforma::vbYes:
         return QStringLiteral("Sí");
-    case 7:
+    case plataforma::vbNo:
         return QStringLiteral("No");
     default:
         return QString();
@@ -67,24 +86,27 @@ QString PalabraRespuesta(int boton) {
 QString LineaLogErrores(const QDateTime& momento, const QString& rutina, const QString& mensaje,
                         int boton) {
     const QString parteRutina = rutina.isNull() ? QString() : QStringLiteral(" - ") + rutina;
+    QString texto = RecortarBlancos(mensaje);
+    if (texto.size() > LargoMaximoMensajeLog)
+        texto = texto.left(LargoMaximoMensajeLog) + QStringLiteral(" […]");
     return momento.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(" Rutina: ") +
-           RecortarBlancos(parteRutina) + QStringLiteral(" Mensaje ") + RecortarBlancos(mensaje) +
-           QStringLiteral(" Respondió : ") + PalabraRespuesta(boton) + QStringLiteral("\r\n");
+           UnaLinea(RecortarBlancos(parteRutina.left(LargoMaximoMensajeLog))) +
+           QStringLiteral(" Mensaje ") + UnaLinea(texto) + QStringLiteral(" Respondió : ") +
+           PalabraRespuesta(boton) + QStringLiteral("\r\n");
 }
 
-bool AgregarAlLog(const QString& ruta, const QString& linea, bool sinSeguirEnlaces) {
+bool AgregarAlLog(const QString& ruta, const QString& linea) {
     try {
         const QByteArray datos = linea.toUtf8();
 #ifdef Q_OS_UNIX
-        if (sinSeguirEnlaces) return AgregarSinSeguirEnlaces(ruta, datos);
+        return AgregarSinSeguirEnlaces(ruta, datos);
 #else
-        Q_UNUSED(sinSeguirEnlaces);
-#endif
         QFile archivo(ruta);
         if (!archivo.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
         const bool ok = archivo.write(datos) == datos.size();
         archivo.close();
         return ok;
+#endif
     } catch (...) {
         return false;
     }

@@ -10,10 +10,14 @@ QString PalabraRespuesta(int boton);
 
 // "MM-DD-YYYY HH:MM:SS Rutina: <- rutina> Mensaje <mensaje> Respondió : <word>\r\n".
 // A null `rutina` means the caller passed none (nothing between " Rutina: " and " Mensaje ").
+// The line is always one line: line breaks and other control characters of the routine and
+// the message are written escaped ("\r", "\n", "\xNN"), and a message longer than
+// LargoMaximoMensajeLog characters is cut, ending in " […]".
 QString LineaLogErrores(const QDateTime& momento, const QString& rutina, const QString& mensaje,
                         int boton);
+inline constexpr int LargoMaximoMensajeLog = 4000;
 
-// Appends the line (UTF-8). Never throws; false when the file could not be written.
-// With `sinSeguirEnlaces`, a symbolic link at the path is refused and a new file is created
-// readable by its owner only (the log of a shared temporary folder).
-bool AgregarAlLog(const QString& ruta, const QString& linea, bool sinSeguirEnlaces = false);
+// Appends the line (UTF-8). Never throws; false when the file could not be written. A
+// symbolic link, a FIFO or any other non-regular file, or a file of another user, at the path
+// is refused without waiting; a new file is readable by its owner only.
+bool AgregarAlLog(const QString& ruta, const QString& linea);

@@ -20,16 +20,9 @@ QString RutaLogManejoError() {
     return carpeta + QStringLiteral("QVERR.LOG");
 }
 
-int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
-                const QVariant& Rutina) {
-    QString ruta;
-    try {
-        ruta = RutaLogManejoError();
-        // Opened (created when missing) before anything else, whatever the error.
-        AgregarAlLog(ruta, QString(), true);
-    } catch (...) {
-        ruta.clear();
-    }
+int CajaErrorOperador(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
+                      const QVariant& Rutina, int caja, const QString& rutaLog) {
+    if (CodErr.Number == 0) return 0;
     // A routine given empty still counts as given; only an absent one leaves the part out.
     const QString rutina = Rutina.isValid() ? Rutina.toString() + QStringLiteral("") : QString();
     const QString parteRutina = Rutina.isValid() ? QStringLiteral(" - ") + rutina : QString();
@@ -37,17 +30,29 @@ int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
     const QString mensaje = OcultarContrasenas(
         QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(CodErr.Number) +
         QStringLiteral(") ") + RecortarBlancos(CodErr.Description));
-    const QString titulo = OcultarContrasenas(CodErr.Source + parteRutina +
-                                              QStringLiteral(" Aviso al operador!!! - 2 "));
+    const QString titulo = OcultarContrasenas(
+        CodErr.Source + parteRutina + QStringLiteral(" Aviso al operador!!! - %1 ").arg(caja));
     const int botones = Botones.isValid() ? Botones.toInt()
                                           : plataforma::vbAbortRetryIgnore + plataforma::vbCritical;
-    if (CodErr.Number == 0) return 0;
     const int boton = plataforma::MsgBox(mensaje, botones, titulo);
-    if (!ruta.isEmpty()) {
+    if (!rutaLog.isEmpty()) {
         try {
-            AgregarAlLog(ruta, LineaLogErrores(plataforma::Ahora(), rutina, mensaje, boton), true);
+            AgregarAlLog(rutaLog, LineaLogErrores(plataforma::Ahora(), rutina, mensaje, boton));
         } catch (...) {
         }
     }
     return boton;
+}
+
+int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
+                const QVariant& Rutina) {
+    QString ruta;
+    try {
+        ruta = RutaLogManejoError();
+        // Opened (created when missing) before anything else, whatever the error.
+        AgregarAlLog(ruta, QString());
+    } catch (...) {
+        ruta.clear();
+    }
+    return CajaErrorOperador(CodErr, Botones, Rutina, 2, ruta);
 }

@@ -15,3 +15,11 @@ int ManejoError(const plataforma::ErrorVB& CodErr, const QVariant& Botones = QVa
 
 // The log file the handler writes: QVERR.LOG in the temporary folder.
 QString RutaLogManejoError();
+
+// The operator's error box and its log line, as both error handlers show them (this one,
+// box number 2, and the data layer's DB_Dll::TratamientoErrores, number 5): "Ha ocurrido el
+// Siguiente Error (n) <description>" under "<source>[ - <Rutina>] Aviso al operador!!! -
+// <caja> ", passwords masked, the line appended to `rutaLog` (none when empty). Returns the
+// button pressed; 0 for error number 0 (no box, no line).
+int CajaErrorOperador(const plataforma::ErrorVB& CodErr, const QVariant& Botones,
+                      const QVariant& Rutina, int caja, const QString& rutaLog);

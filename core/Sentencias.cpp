@@ -2,10 +2,10 @@
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
+#include "core/ProtocoloRespuesta.h"
 #include "core/TextoUtil.h"
 #include "core/Trazas.h"
 #include "data/DB_Dll.h"
-#include "data/ProtocoloRespuesta.h"
 #include "platform/ui/Avisos.h"
 
 using plataforma::ErrorVB;

@@ -2,10 +2,12 @@
 
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
+#include "platform/ado/Tokenizador.h"
 #include "platform/ui/ErrorVB.h"
 #include "platform/util/Utilidades.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -61,8 +63,21 @@ QString AdaptarSQLOracle(const QString& Texto) {
 QString AdaptarSQLOracle(const QString& Texto, const QString& CadenaConexion) {
     if (!EsCadenaOracle(CadenaConexion)) return Texto;
     if (util::UtilidadesGlobal().ContarPalabras(Texto) >= 2) {
-        if (!Texto.contains(QStringLiteral("top "), Qt::CaseInsensitive)) return Texto;
-        const qsizetype p = Texto.indexOf(QStringLiteral("top"), 0, Qt::CaseInsensitive);
+        // TOP as the tokenizer reads it: never inside a literal or a name such as "laptop".
+        namespace d = ado::dialecto;
+        std::vector<d::Token> tokens;
+        try {
+            tokens = d::Tokenizar(Texto);
+        } catch (const ErrorVB&) {
+            return Texto; // unreadable text: the server refuses it as it stands
+        }
+        const auto top = std::find_if(tokens.begin(), tokens.end(), [](const d::Token& t) {
+            return t.tipo == d::TipoToken::Palabra && t.clave == d::Clave::Top;
+        });
+        if (top == tokens.end() || top + 1 == tokens.end() ||
+            (top + 1)->tipo != d::TipoToken::Espacio)
+            return Texto;
+        const qsizetype p = top->inicio;
         const QString cabeza = Texto.left(p);
         const QString resto = Texto.mid(p + 3);
         const qsizetype estrella = resto.indexOf(u'*');

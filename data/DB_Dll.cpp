@@ -2,8 +2,9 @@
 #include "data/DB_Dll.h"
 
 #include "core/LogErrores.h"
+#include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "data/ProtocoloRespuesta.h"
+#include "core/ProtocoloRespuesta.h"
 #include "data/frmAcceso.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
@@ -27,6 +28,24 @@ const QString kProveedorOracle = QStringLiteral("OraOLEDB.Oracle.1");
 // The program's executable name, without folder and extension.
 QString nombreProceso() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+// The operator's box when the server cannot be opened: the provider's first error and what to
+// check.
+QString textoErrorConexion(const ado::Error& p) {
+    const DB_Dll& principal = gDBPrincipal();
+    return QStringLiteral(" Estado de Sql: ") + p.SQLState + CR +
+           QStringLiteral("Numero de Error: ") + QString::number(p.Number) + CR +
+           QStringLiteral("Descripcion: ") + p.Description + CR +
+           QStringLiteral("Codigo Nativo: ") + QString::number(p.NativeError) + CR + CRLF +
+           QStringLiteral("Nombre de Proceso: ") + nombreProceso() + CR + CRLF + CRLF +
+           QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + CRLF +
+           QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el "
+                          "nombre de la instancia, por ejemplo : ") +
+           principal.gServidor + QStringLiteral("\\ORVANTA") + CRLF +
+           QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") +
+           principal.gUsuario + QStringLiteral(" existe") + CRLF + CRLF + CRLF +
+           QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
 }
 } // namespace
 
@@ -164,21 +183,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             if (MuestraError) plataforma::MsgBox(OcultarContrasenas(e.Description));
             return plataforma::vbAbort;
         }
-        const ado::Error& p = errores.Item(0);
-        const DB_Dll& principal = gDBPrincipal();
-        const QString texto =
-            QStringLiteral(" Estado de Sql: ") + p.SQLState + CR +
-            QStringLiteral("Numero de Error: ") + QString::number(p.Number) + CR +
-            QStringLiteral("Descripcion: ") + p.Description + CR +
-            QStringLiteral("Codigo Nativo: ") + QString::number(p.NativeError) + CR + CRLF +
-            QStringLiteral("Nombre de Proceso: ") + nombreProceso() + CR + CRLF + CRLF +
-            QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + CRLF +
-            QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el "
-                           "nombre de la instancia, por ejemplo : ") +
-            principal.gServidor + QStringLiteral("\\ORVANTA") + CRLF +
-            QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") +
-            principal.gUsuario + QStringLiteral(" existe") + CRLF + CRLF + CRLF +
-            QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+        const QString texto = textoErrorConexion(errores.Item(0));
         const int respuesta = plataforma::MsgBox(
             OcultarContrasenas(texto), plataforma::vbYesNo + plataforma::vbCritical,
             QStringLiteral(" Error de Conexion a Base de Datos"));
@@ -288,23 +293,9 @@ void DB_Dll::ArchivoErrores(const QVariant& vNewValue) {
 
 int DB_Dll::TratamientoErrores(const ErrorVB& CodErr, const QVariant& Botones,
                                const QVariant& Rutina) {
-    if (CodErr.Number == 0) return 0;
     const QString ruta =
         gLogErr.isEmpty() ? util::RutaEscrituraPrograma(QStringLiteral("QVERR.LOG")) : gLogErr;
-    // Passwords never reach the box or the log.
-    const QString mensaje = OcultarContrasenas(QStringLiteral("Ha ocurrido el Siguiente Error (") +
-                                               QString::number(CodErr.Number) +
-                                               QStringLiteral(") ") + CodErr.Description.trimmed());
-    const QString rutina = Rutina.isValid() ? Rutina.toString() : QString();
-    const QString parteRutina = Rutina.isValid() ? QStringLiteral(" - ") + rutina : QString();
-    const QString titulo = OcultarContrasenas(CodErr.Source + parteRutina +
-                                              QStringLiteral(" Aviso al operador!!! - 5 "));
-    const int botones = Botones.isValid() ? Botones.toInt()
-                                          : plataforma::vbAbortRetryIgnore + plataforma::vbCritical;
-    const int boton = plataforma::MsgBox(mensaje, botones, titulo);
-    AgregarAlLog(ruta, LineaLogErrores(plataforma::Ahora(), Rutina.isValid() ? rutina : QString(),
-                                       mensaje.trimmed(), boton));
-    return boton;
+    return CajaErrorOperador(CodErr, Botones, Rutina, 5, ruta);
 }
 
 // ---- Members kept for the interface ----------------------------------------------------

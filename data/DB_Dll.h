@@ -7,6 +7,7 @@
 // Public variables and members keep the order of the original interface. Optional parameters
 // are defaults; a parameter whose new value the caller receives is a reference (or a pointer
 // when it is optional).
+#include "data/TextoSQL.h"
 #include "platform/ado/Ado.h"
 #include "platform/ui/ErrorVB.h"
 #include "platform/util/Utilidades.h"
@@ -141,6 +142,9 @@ private:
     // Reconnects after a lost connection; true repeats the statement, false gives it up.
     // "No" in the operator's box ends the program.
     bool ProtocoloConexionPerdida(int& contador);
+    // Reconnects until it works: after `avisarTras` failed attempts (counted in `fallos`)
+    // each further failure asks the operator, whose "No" ends the program.
+    void ReconectarHastaLograrlo(int& fallos, int avisarTras);
     void EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected, ado::RecordsetPtr* Lrcs,
                            bool conReconexion);
     QString PrepararSentencia(const QString& SentenciaSQL);
@@ -159,25 +163,18 @@ private:
     // The statement last sent by a key lookup or AddField, as it went to the database.
     QString ultimaSentenciaClaves_;
     ado::ConnectionPtr ConexionPropia(); // gCnn, created on first use
-    // How dates are written: SQL Server reads 'YYYYMMDD' the same under any login date
-    // format; the embedded store (and Oracle's rewriting) compare ISO 'YYYY-MM-DD' texts.
-    enum class FormaFecha { SqlServer, Iso };
+    // The one quoting of values and names written into statements: textosql (TextoSQL.h).
+    using FormaFecha = textosql::FormaFecha;
     static FormaFecha FormaFechaDe(const ado::ConnectionPtr& destino);
-    // The one quoting of values written into statements.
-    static QString ComillasSQL(const QString& texto); // '…' with inner quotes doubled
-    static QString NumeroSQL(double valor);           // "." decimal mark, full precision
     // The leading number of a text, exactly, as SQL number text ("12abc" -> 12, "abc" -> 0);
     // `admiteComa` also takes "," as the decimal mark.
     static QString NumeroInicialSQL(const QString& texto, bool admiteComa);
     static double NumeroInicial(const QVariant& valor); // the same as a Double
-    static QString FechaSQL(const QDateTime& momento, bool soloFecha, FormaFecha forma);
     // A date key as typed (DD/MM/YYYY or ISO, with an optional time); 13 when it is none.
     static QString FechaClaveSQL(const QString& texto, FormaFecha forma);
     static QString ValorSQL(const QVariant& valor, const QString& tipo, FormaFecha forma);
     static QString Recortar(const QString& texto);        // blanks only, as VB's Trim
     static QString ValorSinTipoSQL(const QString& valor); // a key of no listed type
-    // Names of tables and columns: refused (5) unless letters, digits, "_", "@", ".", "[", "]".
-    static const QString& NombreSQL(const QString& nombre);
     // Statement texts of the lookups.
     QString SentenciaExiste(bool st, const QString& Tabla, const QString& ValorBuscado,
                             const QString& Campo, const QVariant& Tipodato,

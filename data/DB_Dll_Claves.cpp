@@ -3,8 +3,8 @@
 // written through the one quoting of the data layer (DB_Dll_Valores.cpp); table and column
 // names are checked as identifiers.
 #include "core/ModGlobal.h"
+#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
-#include "data/ProtocoloRespuesta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Sistema.h"
 
@@ -12,11 +12,12 @@
 #include <QRegularExpression>
 
 using plataforma::ErrorVB;
+using textosql::ComillasSQL;
+using textosql::NombreSQL;
 
 namespace {
 
 constexpr int kCajaConsulta = plataforma::vbAbortRetryIgnore + plataforma::vbCritical;
-constexpr int kCajaConexionPerdida = plataforma::vbYesNo + plataforma::vbCritical;
 
 // The ADO type code of a key; -1 (no known code) for anything else.
 int tipoClave(const QVariant& Tipodato) {
@@ -36,16 +37,9 @@ bool conexionPrincipalPerdida() {
     DB_Dll& principal = gDBPrincipal();
     if (!principal.gCnn) return false;
     const ado::Errors& errores = principal.gCnn->GetErrors();
-    return errores.Count() > 0 && errores.Item(0).NativeError == ado::Nativos::ConexionPerdida;
-}
-
-QString textoConexionPerdida() {
-    const QString crlf = QStringLiteral("\r\n");
-    DB_Dll& principal = gDBPrincipal();
-    return crlf + crlf + crlf + QStringLiteral("Se perdio la conexion con la base de datos ") +
-           principal.gDBName + crlf + QStringLiteral(" Servidor ") + principal.gServidor + crlf +
-           crlf + QStringLiteral("Elija SI para reintentar conectarse") + crlf +
-           QStringLiteral("Elija NO para cerrar la aplicacion") + crlf + crlf + crlf;
+    // Over a transaction lost with the link nothing is retried: it would run on its own.
+    return errores.Count() > 0 && ado::EsConexionPerdida(errores.Item(0)) &&
+           !principal.gCnn->TransaccionPerdida();
 }
 
 // A field's value as the text a lookup hands back: Null is "", numbers and dates are written
@@ -146,13 +140,8 @@ int DB_Dll::AtenderErrorConsulta(const ErrorVB& error, int& contador) {
     if (conexionPrincipalPerdida()) {
         ReintentaConectar();
         if (!gOpenFlag) {
-            for (;;) {
-                ReintentaConectar();
-                if (gOpenFlag) break;
-                if (plataforma::MsgBox(textoConexionPerdida(), kCajaConexionPerdida,
-                                       QStringLiteral("AVISO AL OPERADOR")) != plataforma::vbYes)
-                    plataforma::Terminar(plataforma::CodigoSalida::ConexionPerdida);
-            }
+            int fallos = 0;
+            ReconectarHastaLograrlo(fallos, 0); // the lookups ask at every failed attempt
         }
         if (++contador < 3) return plataforma::vbRetry;
     }

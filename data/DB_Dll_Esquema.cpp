@@ -1,12 +1,13 @@
 // Schema tests and column addition of DB_Dll: whether a table or a column exists (through the
 // provider's schema rowsets) and ALTER TABLE … ADD.
 #include "core/ModGlobal.h"
+#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
-#include "data/ProtocoloRespuesta.h"
 
 #include <QRegularExpression>
 
 using plataforma::ErrorVB;
+using textosql::NombreSQL;
 
 namespace {
 
@@ -54,8 +55,11 @@ bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {
     auto rs = std::make_shared<ado::Recordset>();
     protocolo::EjecutarPasos(
         {[&] {
-             rs = ConexionPropia()->OpenSchema(ado::adSchemaColumns,
-                                               {gDBName, QVariant(), Tabla, QVariant()});
+             // The catalog is the one the connection is on: gDBName is a file's path on a
+             // connection opened by OpenLocalADODB.
+             const ado::ConnectionPtr cnn = ConexionPropia();
+             rs = cnn->OpenSchema(ado::adSchemaColumns,
+                                  {cnn->DefaultDatabase(), QVariant(), Tabla, QVariant()});
          },
          [&] { resultado = hayFila(*rs, QStringLiteral("COLUMN_NAME"), Campo, &Recortar); }},
         [](const ErrorVB& e, std::size_t) {
@@ -69,10 +73,12 @@ void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString&
                       bool PermiteNulos, const QVariant& ValorDefault) {
     QString sql;
     auto armar = [&] {
-        // The column type and the default are SQL text of the program: a type is words with
-        // an optional size; a default one constant (number, '…', NULL, or a call such as
-        // getdate()), so that neither can carry a second statement.
-        static const QRegularExpression tipoValido(QStringLiteral(R"(^[\p{L}\p{N}_ (),]*$)"));
+        // The column type and the default are SQL text of the program: a type is one type
+        // name with an optional (n), (n,m) or (MAX); a default one constant (number, '…',
+        // NULL, or a call such as getdate()), so that neither can carry a second statement.
+        static const QRegularExpression tipoValido(
+            QStringLiteral(R"(^ *[A-Za-z_][A-Za-z0-9_]* *(\( *(\d+ *(, *\d+ *)?|MAX *)\))? *$)"),
+            QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression constante(
             QStringLiteral(
                 R"(^ *([+-]?(\d+\.?\d*|\.\d+)|N?'([^']|'')*'|NULL|[A-Za-z_]\w*\(\)) *$)"),

@@ -4,6 +4,8 @@
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
 #include "data/TextoSQL.h"
+#include "platform/ado/Tokenizador.h"
+#include "platform/util/LeerFecha.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -18,22 +20,10 @@ using textosql::SoloCodigo;
 
 namespace {
 
-const QString kMarca = QStringLiteral("@Admin_");
-
-bool esMarcada(const QString& palabra) {
-    return palabra.startsWith(kMarca, Qt::CaseInsensitive) && palabra.size() > kMarca.size();
-}
-
-// The statement without its "@Admin_" markers: each marked name is the unrestricted object.
-QString quitarMarcas(const QString& sql) {
-    return textosql::TransformarPalabras(sql, [](const QString& palabra) {
-        return esMarcada(palabra) ? palabra.mid(kMarca.size()) : palabra;
-    });
-}
-
-bool tieneMarca(const QString& sql) {
-    return textosql::AlgunaPalabra(sql, esMarcada);
-}
+using textosql::EsMarcaAdmin;
+using textosql::QuitarMarcasAdmin;
+using textosql::SinMarcaAdmin;
+using textosql::TieneMarcaAdmin;
 
 bool mismoNombre(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -145,21 +135,13 @@ const QStringList& columnasFecha() {
     return c;
 }
 
-// A literal's text read as a date: day first (d/m/yyyy, d-m-yyyy) or ISO (yyyy-mm-dd),
-// with an optional time after a blank.
+// A literal's text read as a date: day first (d/m/yyyy, d-m-yyyy) or ISO (yyyy-mm-dd), with
+// an optional time.
 QDate leerFecha(const QString& texto) {
-    static const QRegularExpression diaPrimero(QStringLiteral(
-        "^\\s*(\\d{1,2})[/-](\\d{1,2})[/-](\\d{4})(\\s+\\d{1,2}:\\d{2}(:\\d{2})?)?\\s*$"));
-    static const QRegularExpression iso(
-        QStringLiteral("^\\s*(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})([ "
-                       "T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?\\s*$"));
-    auto m = diaPrimero.match(texto);
-    if (m.hasMatch())
-        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    m = iso.match(texto);
-    if (m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return {};
+    util::FormasFecha formas;
+    formas.guiones = true;
+    const auto leida = util::LeerFechaDiaPrimero(texto, formas);
+    return leida ? leida->fecha : QDate();
 }
 
 // Position just after the first match of `patron` in the code, or -1.
@@ -171,12 +153,21 @@ qsizetype finEnCodigo(const QString& sql, const QString& patron) {
 
 // TOP n: the row limit of Oracle.
 QString limiteFilas(const QString& sql) {
-    const QRegularExpression top(kAntes + QStringLiteral("TOP\\s+"),
-                                 QRegularExpression::CaseInsensitiveOption);
-    const auto m = top.match(SoloCodigo(sql));
-    if (!m.hasMatch()) return sql;
-    const QString cabeza = sql.left(m.capturedStart()).trimmed();
-    const QString resto = sql.mid(m.capturedEnd());
+    // The keyword as the tokenizer reads it: never inside a literal, a name or "laptop".
+    std::vector<ado::dialecto::Token> tokens;
+    try {
+        tokens = ado::dialecto::Tokenizar(sql);
+    } catch (const plataforma::ErrorVB&) {
+        return sql;
+    }
+    const auto top = std::find_if(tokens.begin(), tokens.end(), [](const auto& t) {
+        return t.tipo == ado::dialecto::TipoToken::Palabra && t.clave == ado::dialecto::Clave::Top;
+    });
+    if (top == tokens.end() || top + 1 == tokens.end() ||
+        (top + 1)->tipo != ado::dialecto::TipoToken::Espacio)
+        return sql;
+    const QString cabeza = sql.left(top->inicio).trimmed();
+    const QString resto = sql.mid((top + 1)->inicio + (top + 1)->largo);
     qsizetype finN = 0;
     while (finN < resto.size() && !resto[finN].isSpace())
         ++finN;
@@ -259,16 +250,16 @@ QString estilo103(const QString& sql) {
 } // namespace
 
 QString DB_Dll::SS_TSinonimos(const QString& sql) {
-    if (gEsAdmin) return quitarMarcas(sql);
+    if (gEsAdmin) return QuitarMarcasAdmin(sql);
     const bool mencionaAsientos = textosql::AlgunaPalabra(sql, [](const QString& palabra) {
-        const QString nombre = esMarcada(palabra) ? palabra.mid(kMarca.size()) : palabra;
+        const QString nombre = EsMarcaAdmin(palabra) ? SinMarcaAdmin(palabra) : palabra;
         return mismoNombre(nombre, "MV_ASIENTOS");
     });
-    if (mencionaAsientos && !SSConfidencialidad) return quitarMarcas(sql);
+    if (mencionaAsientos && !SSConfidencialidad) return QuitarMarcasAdmin(sql);
     // A statement that carries any marker reads the real accounts table everywhere.
-    const bool marcada = tieneMarca(sql);
+    const bool marcada = TieneMarcaAdmin(sql);
     return textosql::TransformarPalabras(sql, [marcada](const QString& palabra) {
-        if (esMarcada(palabra)) return palabra.mid(kMarca.size());
+        if (EsMarcaAdmin(palabra)) return SinMarcaAdmin(palabra);
         if (marcada) {
             if (mismoNombre(palabra, "MA_CUENTAS")) return palabra;
             if (mismoNombre(palabra, "SS_MA_CUENTAS")) return QStringLiteral("MA_CUENTAS");
@@ -299,10 +290,10 @@ QString DB_Dll::ORACLE_Dicc(const QString& Valor) {
         auto trozos = textosql::Trocear(s);
         for (auto& t : trozos) {
             if (t.clase != textosql::Trozo::Corchetes) continue;
-            QString nombre = t.texto.mid(1);
-            if (nombre.endsWith(u']')) nombre.chop(1);
-            nombre.replace(QStringLiteral("]]"), QStringLiteral("]"));
-            t.texto = u'"' + nombre + u'"';
+            ado::dialecto::Token nombre;
+            nombre.tipo = ado::dialecto::TipoToken::NombreCorchete;
+            nombre.largo = int(t.texto.size());
+            t.texto = u'"' + ado::dialecto::ValorNombre(t.texto, nombre) + u'"';
         }
         s = textosql::Unir(trozos);
     }

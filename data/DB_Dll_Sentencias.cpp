@@ -1,7 +1,7 @@
 // Recordsets and statements, with the lost-connection protocol.
 #include "core/ModGlobal.h"
+#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
-#include "data/ProtocoloRespuesta.h"
 #include "data/TextoSQL.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Sistema.h"
@@ -12,20 +12,21 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int kIntentosReconexion = 3;
 
-bool tieneMarca(const QString& sql) {
-    return textosql::AlgunaPalabra(sql, [](const QString& palabra) {
-        return palabra.startsWith(QStringLiteral("@Admin_"), Qt::CaseInsensitive) &&
-               palabra.size() > 7;
-    });
+// Only a network failure starts the lost-connection protocol (any other E_FAIL, such as an
+// overflow, leaves the connection and its transaction alone), and never over a transaction
+// the loss ended: run again, the statement would be saved without the work before it.
+bool conexionPerdidaSinTransaccion(const ado::Connection& cnn) {
+    const ado::Errors& errores = cnn.GetErrors();
+    return errores.Count() > 0 && ado::EsConexionPerdida(errores.Item(0)) &&
+           !cnn.TransaccionPerdida();
 }
 
-QString quitarMarcas(const QString& sql) {
-    return textosql::TransformarPalabras(sql, [](const QString& palabra) {
-        return palabra.startsWith(QStringLiteral("@Admin_"), Qt::CaseInsensitive) &&
-                       palabra.size() > 7
-                   ? palabra.mid(7)
-                   : palabra;
-    });
+// With the transaction lost, that loss is what the operator must read.
+ErrorVB errorParaElOperador(const ado::Connection& cnn, const ErrorVB& e) {
+    const ado::Errors& errores = cnn.GetErrors();
+    if (!cnn.TransaccionPerdida() || errores.Count() == 0) return e;
+    const ado::Error& u = errores.Item(errores.Count() - 1);
+    return ErrorVB(u.Number, u.Description, u.Source, u.SQLState, u.NativeError);
 }
 
 // A transaction script: never retried and its warnings never cleared.
@@ -40,11 +41,15 @@ bool DB_Dll::ProtocoloConexionPerdida(int& contador) {
         ++contador;
         return contador < kIntentosReconexion;
     }
+    ReconectarHastaLograrlo(contador, kIntentosReconexion);
+    return true;
+}
+
+void DB_Dll::ReconectarHastaLograrlo(int& fallos, int avisarTras) {
     for (;;) {
         ReintentaConectar();
-        if (gOpenFlag) return true;
-        ++contador;
-        if (contador < kIntentosReconexion) continue;
+        if (gOpenFlag) return;
+        if (++fallos < avisarTras) continue;
         const DB_Dll& principal = gDBPrincipal();
         const QString texto =
             CRLF + CRLF + CRLF + QStringLiteral("Se perdio la conexion con la base de datos ") +
@@ -93,11 +98,10 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs,
             Lrcs->Open(texto, conexion, CursorType, LockType, Options);
         },
         [&](const ErrorVB& e) -> int {
-            const bool perdida =
-                (e.Number == ado::Errores::E_FAIL || e.Number == ado::Errores::ConexionInvalida) &&
-                gCnn->GetErrors().Count() > 0;
-            if (perdida && ProtocoloConexionPerdida(contador)) return plataforma::vbRetry;
-            return TratamientoErrores(e, QVariant(), QStringLiteral("AbrirRecordset"));
+            if (conexionPerdidaSinTransaccion(*gCnn) && ProtocoloConexionPerdida(contador))
+                return plataforma::vbRetry;
+            return TratamientoErrores(errorParaElOperador(*gCnn, e), QVariant(),
+                                      QStringLiteral("AbrirRecordset"));
         });
     if (seguir) plataforma::DoEvents();
 }
@@ -114,11 +118,11 @@ QString DB_Dll::PrepararSentencia(const QString& SentenciaSQL) {
     const QString codigo = textosql::SoloCodigo(SentenciaSQL);
     const bool crearYBorrar = codigo.contains(QStringLiteral("CREATE"), Qt::CaseInsensitive) &&
                               codigo.contains(QStringLiteral("DROP"), Qt::CaseInsensitive);
-    if (!crearYBorrar) return quitarMarcas(SentenciaSQL);
-    const bool marcada = tieneMarca(SentenciaSQL);
+    if (!crearYBorrar) return textosql::QuitarMarcasAdmin(SentenciaSQL);
+    const bool marcada = textosql::TieneMarcaAdmin(SentenciaSQL);
     if (codigo.contains(QStringLiteral("DELETE"), Qt::CaseInsensitive))
-        return marcada ? quitarMarcas(SentenciaSQL) : SentenciaSQL;
-    return marcada ? quitarMarcas(SentenciaSQL) : SS_TSinonimos(SentenciaSQL);
+        return marcada ? textosql::QuitarMarcasAdmin(SentenciaSQL) : SentenciaSQL;
+    return marcada ? textosql::QuitarMarcasAdmin(SentenciaSQL) : SS_TSinonimos(SentenciaSQL);
 }
 
 void DB_Dll::EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected,
@@ -126,27 +130,27 @@ void DB_Dll::EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected,
     SentenciaSQL = PrepararSentencia(SentenciaSQL);
     const bool guion = esGuion(SentenciaSQL);
     int contador = 0;
-    for (;;) {
-        try {
+    const bool completa = protocolo::EjecutarPaso(
+        [&] {
             if (EsCadenaOracle(gCnn->ConnectionString())) {
                 EjecutaLoteOracle(SentenciaSQL, RecordsAffected);
             } else {
                 ado::RecordsetPtr resultado = gCnn->Execute(SentenciaSQL, RecordsAffected, -1);
                 if (Lrcs) *Lrcs = resultado;
             }
-        } catch (const ErrorVB& e) {
+        },
+        [&](const ErrorVB& e) -> int {
             // The statement failed: its errors stay in this instance's list for the caller.
             ado::Errors& errores = gCnn->GetErrors();
             if (conReconexion) {
-                if (errores.Count() > 0 && !guion &&
-                    errores.Item(0).NativeError == ado::Nativos::ConexionPerdida) {
+                if (!guion && conexionPerdidaSinTransaccion(*gCnn)) {
                     const ado::Errors perdida = errores;
-                    if (ProtocoloConexionPerdida(contador)) continue;
+                    if (ProtocoloConexionPerdida(contador)) return plataforma::vbRetry;
                     // Given up: the reconnection cleared the list, but the statement did not
                     // run, and the caller must see why.
                     errores = perdida;
                 }
-                return;
+                return plataforma::vbAbort;
             }
             const long n = e.Number;
             const bool conocido =
@@ -156,15 +160,14 @@ void DB_Dll::EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected,
                 plataforma::MsgBox(OcultarContrasenas(e.Description),
                                    plataforma::vbOKOnly + plataforma::vbCritical,
                                    QStringLiteral("Aviso al operador!!!"));
-            return;
-        }
-        // Completed: a truncation warning alone is not an error for the caller.
-        ado::Errors& errores = gCnn->GetErrors();
-        if ((errores.Count() == 1 || errores.Count() == 2) && !guion &&
-            errores.Item(0).NativeError == ado::Nativos::Truncamiento)
-            errores.Clear();
-        return;
-    }
+            return plataforma::vbAbort;
+        });
+    if (!completa) return;
+    // Completed: a truncation warning alone is not an error for the caller.
+    ado::Errors& errores = gCnn->GetErrors();
+    if ((errores.Count() == 1 || errores.Count() == 2) && !guion &&
+        errores.Item(0).NativeError == ado::Nativos::Truncamiento)
+        errores.Clear();
 }
 
 void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected,

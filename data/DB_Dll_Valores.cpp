@@ -5,6 +5,7 @@
 #include "data/DB_Dll.h"
 
 #include "core/TextoUtil.h"
+#include "platform/util/LeerFecha.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -14,6 +15,9 @@
 #include <initializer_list>
 
 using plataforma::ErrorVB;
+using textosql::ComillasSQL;
+using textosql::FechaSQL;
+using textosql::NumeroSQL;
 namespace ErroresVB = plataforma::ErroresVB;
 
 namespace {
@@ -86,10 +90,6 @@ bool tipoEntre(const QVariant& qtype, std::initializer_list<int> codigos) {
     return false;
 }
 
-int anioDosCifras(int anio) {
-    return anio < 30 ? 2000 + anio : 1900 + anio;
-}
-
 } // namespace
 
 // ---- Helpers ---------------------------------------------------------------------------------
@@ -99,26 +99,6 @@ DB_Dll::FormaFecha DB_Dll::FormaFechaDe(const ado::ConnectionPtr& destino) {
         destino->TipoOrigen() != QLatin1String("odbc"))
         return FormaFecha::Iso;
     return FormaFecha::SqlServer;
-}
-
-QString DB_Dll::ComillasSQL(const QString& texto) {
-    QString doblado = texto;
-    doblado.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doblado + QLatin1Char('\'');
-}
-
-QString DB_Dll::NumeroSQL(double valor) {
-    if (!std::isfinite(valor)) desbordamiento(QStringLiteral("SQLValue"));
-    if (valor == 0.0) return QStringLiteral("0");
-    char buffer[400];
-    const double magnitud = std::fabs(valor);
-    // Shortest text that reads back as the same double; plain notation where it stays short.
-    const auto r =
-        (magnitud >= 1e-5 && magnitud < 1e17)
-            ? std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed)
-            : std::to_chars(buffer, buffer + sizeof buffer, valor);
-    if (r.ec != std::errc()) desbordamiento(QStringLiteral("SQLValue"));
-    return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
 QString DB_Dll::NumeroInicialSQL(const QString& texto, bool admiteComa) {
@@ -194,51 +174,13 @@ double DB_Dll::NumeroInicial(const QVariant& valor) {
     return NumeroInicialSQL(valor.toString(), false).toDouble();
 }
 
-QString DB_Dll::FechaSQL(const QDateTime& momento, bool soloFecha, FormaFecha forma) {
-    const bool iso = forma == FormaFecha::Iso;
-    QString texto =
-        momento.date().toString(iso ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyyMMdd"));
-    if (!soloFecha) {
-        const QTime hora = momento.time();
-        texto += QLatin1Char(' ') + hora.toString(QStringLiteral("HH:mm:ss"));
-        if (hora.msec() != 0) texto += hora.toString(QStringLiteral(".zzz"));
-    }
-    return QLatin1Char('\'') + texto + QLatin1Char('\'');
-}
-
 QString DB_Dll::FechaClaveSQL(const QString& texto, FormaFecha forma) {
-    static const QRegularExpression diaPrimero(QStringLiteral(
-        R"(^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
-    static const QRegularExpression isoSeparada(QStringLiteral(
-        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$)"));
-    static const QRegularExpression isoCompacta(
-        QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
-    const QString valor = texto.trimmed();
-    int anio = 0, mes = 0, dia = 0;
-    QRegularExpressionMatch m = diaPrimero.match(valor);
-    if (m.hasMatch()) {
-        dia = m.captured(1).toInt();
-        mes = m.captured(2).toInt();
-        anio = m.captured(3).toInt();
-        if (m.captured(3).size() == 2) anio = anioDosCifras(anio);
-    } else {
-        m = isoSeparada.match(valor);
-        if (!m.hasMatch()) m = isoCompacta.match(valor);
-        if (!m.hasMatch()) tiposIncompatibles(QStringLiteral("Fecha"));
-        anio = m.captured(1).toInt();
-        mes = m.captured(2).toInt();
-        dia = m.captured(3).toInt();
-    }
-    const QDate fecha(anio, mes, dia);
-    QTime hora(0, 0);
-    if (!m.captured(4).isEmpty()) {
-        QString milis = m.lastCapturedIndex() >= 7 ? m.captured(7) : QString();
-        milis = milis.leftJustified(3, QLatin1Char('0'));
-        hora = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
-                     milis.toInt());
-    }
-    if (!fecha.isValid() || !hora.isValid()) tiposIncompatibles(QStringLiteral("Fecha"));
-    return FechaSQL(QDateTime(fecha, hora), hora == QTime(0, 0), forma);
+    util::FormasFecha formas;
+    formas.anioCorto = true;
+    formas.compacta = true;
+    const auto leida = util::LeerFechaDiaPrimero(texto, formas);
+    if (!leida) tiposIncompatibles(QStringLiteral("Fecha"));
+    return FechaSQL(QDateTime(leida->fecha, leida->hora), leida->hora == QTime(0, 0), forma);
 }
 
 QString DB_Dll::ValorSQL(const QVariant& valor, const QString& tipo, FormaFecha forma) {
@@ -259,24 +201,19 @@ QString DB_Dll::ValorSQL(const QVariant& valor, const QString& tipo, FormaFecha 
     QString texto = textoNumero(valor);
     if (texto.isEmpty()) texto = esNumero(valor) ? NumeroSQL(valor.toDouble()) : valor.toString();
     if (tipo == QLatin1String("'")) return ComillasSQL(texto);
-    return texto;
-}
-
-const QString& DB_Dll::NombreSQL(const QString& nombre) {
-    const QString limpio = Recortar(nombre);
-    bool valido = !limpio.isEmpty();
-    for (QChar c : limpio) {
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') ||
-              c == QLatin1Char('.') || c == QLatin1Char('[') || c == QLatin1Char(']'))) {
-            valido = false;
-            break;
-        }
+    // Outside quotes only a number may stand, read whole, or a call without arguments such as
+    // getdate() (the statement builders' own SQL): nothing that could widen a condition or
+    // start a statement.
+    if (!esNumero(valor) && valor.typeId() != QMetaType::Bool) {
+        static const QRegularExpression numero(
+            QStringLiteral(R"(^ *[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)? *$)"));
+        static const QRegularExpression llamada(
+            QStringLiteral(R"(^ *[A-Za-z_][A-Za-z0-9_]*\(\) *$)"));
+        if (numero.match(texto).hasMatch()) return NumeroInicialSQL(texto, true);
+        if (llamada.match(texto).hasMatch()) return texto;
+        tiposIncompatibles(QStringLiteral("SQLValue"));
     }
-    if (!valido)
-        throw ErrorVB(ErroresVB::LlamadaInvalida,
-                      QStringLiteral("Nombre no válido para la base de datos: \"%1\"").arg(nombre),
-                      QStringLiteral("DB_Dll"));
-    return nombre;
+    return texto;
 }
 
 // ---- Public members ----------------------------------------------------------------------------
@@ -291,7 +228,7 @@ QVariant DB_Dll::SQLValue(const QVariant& Valor, const QString& Tipo) {
 
 bool DB_Dll::adodate(const QVariant& Qtype) {
     return tipoEntre(Qtype, {ado::adDate, ado::adDBDate, ado::adDBTime, ado::adDBTimeStamp,
-                             137 /* adDBFileTime */, 64 /* adFileTime */});
+                             ado::adDBFileTime, ado::adFileTime});
 }
 
 bool DB_Dll::ADOText(const QVariant& Qtype) {
@@ -306,8 +243,8 @@ QString DB_Dll::ADOComilla(const QVariant& Qtype) {
 bool DB_Dll::ADONumeric(const QVariant& Qtype) {
     return tipoEntre(Qtype,
                      {ado::adBigInt, ado::adDecimal, ado::adDouble, ado::adInteger, ado::adNumeric,
-                      ado::adSingle, ado::adSmallInt, ado::adTinyInt, 21 /* adUnsignedBigInt */,
-                      19 /* adUnsignedInt */, 18 /* adUnsignedSmallInt */, ado::adUnsignedTinyInt});
+                      ado::adSingle, ado::adSmallInt, ado::adTinyInt, ado::adUnsignedBigInt,
+                      ado::adUnsignedInt, ado::adUnsignedSmallInt, ado::adUnsignedTinyInt});
 }
 
 bool DB_Dll::ADOCurrency(const QVariant& Qtype) {

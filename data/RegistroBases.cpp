@@ -1,5 +1,7 @@
 #include "data/RegistroBases.h"
 
+#include "platform/util/ArchivosPrograma.h"
+
 #include "core/TextoUtil.h"
 #include "platform/ui/ErrorVB.h"
 #include "platform/ui/Sistema.h"
@@ -35,8 +37,7 @@ QByteArray codificarAnsi(const QString& texto) {
 } // namespace
 
 QString RutaRegistroBases() {
-    return util::ArchivoIni::UbicarArchivo(plataforma::AgregarBarra(plataforma::CarpetaPrograma()) +
-                                           QStringLiteral("BASES.TXT"));
+    return util::RutaLecturaPrograma(QStringLiteral("BASES.TXT"));
 }
 
 QString ClaveRegistroBases(const QString& base, const QString& servidor) {

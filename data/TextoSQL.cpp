@@ -1,14 +1,118 @@
 #include "data/TextoSQL.h"
 
+#include "core/TextoUtil.h"
 #include "platform/ado/Tokenizador.h"
 #include "platform/ui/ErrorVB.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
 
 namespace textosql {
 
-bool EsLetraPalabra(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
+namespace {
+
+[[noreturn]] void Desbordamiento() {
+    throw plataforma::ErrorVB(plataforma::ErroresVB::Desbordamiento,
+                              QStringLiteral("Desbordamiento"), QStringLiteral("SQLValue"));
+}
+
+// Names separated by points, each bare or wholly in brackets, as the tokenizer reads them.
+bool EsNombreCompuesto(const QString& nombre) {
+    namespace d = ado::dialecto;
+    std::vector<d::Token> tokens;
+    try {
+        tokens = d::Tokenizar(nombre);
+    } catch (const plataforma::ErrorVB&) {
+        return false;
+    }
+    bool esperaNombre = true;
+    for (const d::Token& t : tokens) {
+        const bool esNombre = t.tipo == d::TipoToken::Palabra ||
+                              t.tipo == d::TipoToken::NombreCorchete ||
+                              t.tipo == d::TipoToken::Variable;
+        if (esperaNombre ? !esNombre : t.tipo != d::TipoToken::Punto) return false;
+        esperaNombre = !esperaNombre;
+    }
+    return !esperaNombre;
+}
+
+} // namespace
+
+// ---- Values and names ----------------------------------------------------------------------
+
+QString ComillasSQL(const QString& texto) {
+    QString doblado = texto;
+    doblado.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doblado + QLatin1Char('\'');
+}
+
+QString NumeroSQL(double valor) {
+    if (!std::isfinite(valor)) Desbordamiento();
+    if (valor == 0.0) return QStringLiteral("0");
+    char buffer[400];
+    const double magnitud = std::fabs(valor);
+    // Shortest text that reads back as the same double; plain notation where it stays short.
+    const auto r =
+        (magnitud >= 1e-5 && magnitud < 1e17)
+            ? std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed)
+            : std::to_chars(buffer, buffer + sizeof buffer, valor);
+    if (r.ec != std::errc()) Desbordamiento();
+    return QString::fromLatin1(buffer, r.ptr - buffer);
+}
+
+QString FechaSQL(const QDateTime& momento, bool soloFecha, FormaFecha forma) {
+    const bool iso = forma == FormaFecha::Iso;
+    QString texto =
+        momento.date().toString(iso ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyyMMdd"));
+    if (!soloFecha) {
+        const QTime hora = momento.time();
+        texto += QLatin1Char(' ') + hora.toString(QStringLiteral("HH:mm:ss"));
+        if (hora.msec() != 0) texto += hora.toString(QStringLiteral(".zzz"));
+    }
+    return QLatin1Char('\'') + texto + QLatin1Char('\'');
+}
+
+const QString& NombreSQL(const QString& nombre) {
+    const QString limpio = RecortarBlancos(nombre);
+    bool valido = !limpio.isEmpty();
+    for (QChar c : limpio) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') ||
+              c == QLatin1Char('.') || c == QLatin1Char('[') || c == QLatin1Char(']'))) {
+            valido = false;
+            break;
+        }
+    }
+    // Brackets must close where the name ends: an open "[" would swallow the text after
+    // the name (a key's literal among it) into a longer name.
+    if (valido) valido = EsNombreCompuesto(limpio);
+    if (!valido)
+        throw plataforma::ErrorVB(
+            plataforma::ErroresVB::LlamadaInvalida,
+            QStringLiteral("Nombre no válido para la base de datos: \"%1\"").arg(nombre),
+            QStringLiteral("DB_Dll"));
+    return nombre;
+}
+
+bool EsMarcaAdmin(const QString& palabra) {
+    static const QString marca = QStringLiteral("@Admin_");
+    return palabra.size() > marca.size() && palabra.startsWith(marca, Qt::CaseInsensitive);
+}
+
+QString SinMarcaAdmin(const QString& palabra) {
+    return palabra.mid(7);
+}
+
+bool TieneMarcaAdmin(const QString& sql) {
+    return AlgunaPalabra(sql, EsMarcaAdmin);
+}
+
+QString QuitarMarcasAdmin(const QString& sql) {
+    return TransformarPalabras(sql, [](const QString& palabra) {
+        return EsMarcaAdmin(palabra) ? SinMarcaAdmin(palabra) : palabra;
+    });
 }
 
 std::vector<Trozo> Trocear(const QString& sql) {
@@ -86,17 +190,20 @@ QString SoloCodigo(const QString& sql) {
 
 namespace {
 
-QString transformarCodigo(const QString& codigo, const std::function<QString(const QString&)>& f) {
+// Without tokens (a statement the tokenizer refuses): the words of the code as the tokenizer
+// would make them, everything taken for code.
+QString transformarSinTokens(const QString& codigo,
+                             const std::function<QString(const QString&)>& f) {
     QString r;
     const qsizetype n = codigo.size();
     qsizetype i = 0;
     while (i < n) {
-        if (!EsLetraPalabra(codigo[i])) {
+        if (!ado::dialecto::EsCaracterDeNombre(codigo[i])) {
             r += codigo[i++];
             continue;
         }
         qsizetype j = i;
-        while (j < n && EsLetraPalabra(codigo[j]))
+        while (j < n && ado::dialecto::EsCaracterDeNombre(codigo[j]))
             ++j;
         r += f(codigo.mid(i, j - i));
         i = j;
@@ -104,31 +211,49 @@ QString transformarCodigo(const QString& codigo, const std::function<QString(con
     return r;
 }
 
-// "[a]]b]" -> "a]b" and back.
-QString nombreDelimitado(const Trozo& t, QChar cierre) {
-    QString dentro = t.texto.mid(1);
-    if (dentro.endsWith(cierre)) dentro.chop(1);
-    return dentro.replace(QString(2, cierre), QString(cierre));
-}
-
 } // namespace
 
 QString TransformarPalabras(const QString& sql, const std::function<QString(const QString&)>& f,
                             bool delimitados) {
-    auto trozos = Trocear(sql);
-    for (auto& t : trozos) {
-        if (t.clase == Trozo::Codigo) {
-            t.texto = transformarCodigo(t.texto, f);
-        } else if (delimitados && (t.clase == Trozo::Corchetes || t.clase == Trozo::Comillas)) {
-            const QChar apertura = t.texto[0];
-            const QChar cierre = apertura == u'[' ? u']' : u'"';
-            const QString nombre = nombreDelimitado(t, cierre);
-            QString nuevo = f(nombre);
-            if (nuevo != nombre)
-                t.texto = apertura + nuevo.replace(QString(cierre), QString(2, cierre)) + cierre;
+    namespace d = ado::dialecto;
+    std::vector<d::Token> tokens;
+    try {
+        tokens = d::Tokenizar(sql);
+    } catch (const plataforma::ErrorVB&) {
+        return transformarSinTokens(sql, f);
+    }
+    QString r;
+    r.reserve(sql.size());
+    for (const d::Token& t : tokens) {
+        const QString texto = sql.mid(t.inicio, t.largo);
+        switch (t.tipo) {
+        case d::TipoToken::Palabra:
+        case d::TipoToken::Variable:
+            r += f(texto);
+            break;
+        case d::TipoToken::NombreCorchete:
+        case d::TipoToken::NombreCitado: {
+            if (!delimitados) {
+                r += texto;
+                break;
+            }
+            const QString nombre = d::ValorNombre(sql, t);
+            const QString nuevo = f(nombre);
+            if (nuevo == nombre) {
+                r += texto;
+                break;
+            }
+            const bool corchete = t.tipo == d::TipoToken::NombreCorchete;
+            const QChar cierre = corchete ? u']' : u'"';
+            r += (corchete ? u'[' : u'"') +
+                 QString(nuevo).replace(QString(cierre), QString(2, cierre)) + cierre;
+            break;
+        }
+        default:
+            r += texto;
         }
     }
-    return Unir(trozos);
+    return r;
 }
 
 bool AlgunaPalabra(const QString& sql, const std::function<bool(const QString&)>& f) {

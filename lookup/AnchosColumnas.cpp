@@ -1,5 +1,7 @@
 #include "lookup/AnchosColumnas.h"
 
+#include "platform/util/ArchivosPrograma.h"
+
 #include "platform/ui/Sistema.h"
 #include "platform/util/Ansi.h"
 #include "platform/util/Utilidades.h"
@@ -66,13 +68,7 @@ QString Comillas(const QString& campo) {
 } // namespace
 
 QString RutaArchivoAnchos() {
-    const QString carpeta = plataforma::CarpetaPrograma();
-    const QString nombre = QString::fromLatin1(NombreArchivoAnchos);
-    const QStringList presentes = QDir(carpeta).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& p : presentes)
-        if (p.compare(nombre, Qt::CaseInsensitive) == 0)
-            return plataforma::AgregarBarra(carpeta) + p;
-    return plataforma::AgregarBarra(carpeta) + nombre;
+    return util::RutaLecturaPrograma(QString::fromLatin1(NombreArchivoAnchos));
 }
 
 std::vector<LineaAnchos> LeerArchivoAnchos(const QString& ruta) {

@@ -5,8 +5,8 @@
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
+#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
-#include "data/ProtocoloRespuesta.h"
 #include "lookup/AnchosColumnas.h"
 #include "lookup/Lib_FrmCons3_Modelo.h"
 #include "lookup/Lib_FrmCons3_Reconsulta.h"

@@ -2,9 +2,9 @@
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
+#include "core/ProtocoloRespuesta.h"
 #include "core/TextoUtil.h"
 #include "data/DB_Dll.h"
-#include "data/ProtocoloRespuesta.h"
 #include "lookup/SentenciasConsulta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"

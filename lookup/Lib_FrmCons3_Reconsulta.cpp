@@ -1,6 +1,7 @@
 #include "lookup/Lib_FrmCons3_Reconsulta.h"
 
 #include "data/TextoSQL.h"
+#include "platform/ado/Tokenizador.h"
 
 namespace reconsulta {
 
@@ -9,7 +10,7 @@ namespace {
 // The word of the code starting at `i` (letters, digits, "_").
 QString PalabraEn(const QString& codigo, qsizetype i) {
     qsizetype f = i;
-    while (f < codigo.size() && textosql::EsLetraPalabra(codigo[f]))
+    while (f < codigo.size() && ado::dialecto::EsCaracterDeNombre(codigo[f]))
         ++f;
     return codigo.mid(i, f - i);
 }
@@ -44,8 +45,8 @@ PartesSentencia SepararSentencia(const QString& sql) {
             if (nivel > 0) --nivel;
             continue;
         }
-        if (nivel > 0 || !textosql::EsLetraPalabra(c)) continue;
-        if (i > 0 && textosql::EsLetraPalabra(codigo[i - 1])) continue;
+        if (nivel > 0 || !ado::dialecto::EsCaracterDeNombre(c)) continue;
+        if (i > 0 && ado::dialecto::EsCaracterDeNombre(codigo[i - 1])) continue;
         const QString palabra = PalabraEn(codigo, i);
         if (donde < 0 && palabra.compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0) {
             donde = i;
@@ -87,7 +88,7 @@ QString CondicionBusqueda(const QString& prefijo, const QString& campo, const QS
     QString nombre = campo.trimmed();
     bool simple = !nombre.isEmpty();
     for (QChar c : nombre)
-        if (!textosql::EsLetraPalabra(c)) simple = false;
+        if (!ado::dialecto::EsCaracterDeNombre(c)) simple = false;
     if (!simple)
         nombre = QLatin1Char('[') + nombre.replace(QLatin1Char(']'), QLatin1String("]]")) +
                  QLatin1Char(']');

@@ -1,7 +1,7 @@
 #include "lookup/MascaraConsultas.h"
 
+#include "core/MascaraConsultas.h"
 #include "core/TextoUtil.h"
-#include "platform/util/Ansi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +9,6 @@
 namespace consultas {
 
 namespace {
-
-constexpr int AnchoTitulo = 100;
-constexpr int AnchoTabla = 100;
-constexpr int AnchoColumnas = 500;
-constexpr int AnchoCondicion = 500;
 
 // Fields of a damaged record (or of the file's trailing fragment) may hold NUL or 0xFF
 // bytes; neither belongs to a name, a column list or a condition.
@@ -28,21 +23,9 @@ QString Limpiar(const QString& campo) {
 } // namespace
 
 MascaraConsulta DecodificarMascara(const QByteArray& registro) {
-    QByteArray bytes = registro.left(LargoRegistroMascara);
-    if (bytes.size() < LargoRegistroMascara)
-        bytes.append(LargoRegistroMascara - bytes.size(), '\0');
-    int desde = 0;
-    auto campo = [&](int ancho) {
-        const QString texto = util::DecodificarAnsi(bytes.mid(desde, ancho));
-        desde += ancho;
-        return texto;
-    };
-    MascaraConsulta m;
-    m.titulo = Limpiar(campo(AnchoTitulo));
-    m.tabla = Limpiar(campo(AnchoTabla));
-    m.columnas = Limpiar(campo(AnchoColumnas));
-    m.condicion = Limpiar(campo(AnchoCondicion));
-    return m;
+    const TipoMascaraConsulta campos = DecodificarMascaraConsulta(registro);
+    return {Limpiar(campos.Titulo), Limpiar(campos.Tabla), Limpiar(campos.Columnas),
+            Limpiar(campos.Condicion)};
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // Reading the query-mask file consultas.qvx: fixed records of 1,202 bytes (title 100, table
 // 100, column list 500, condition 500, CR LF), single-byte Windows text padded with blanks.
 // The file is the program's own configuration; the lookup only reads it.
+#include "core/MascaraConsultas.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -9,7 +11,7 @@
 
 namespace consultas {
 
-inline constexpr int LargoRegistroMascara = 1202;
+inline constexpr int LargoRegistroMascara = kLargoMascaraConsulta;
 
 // One record as the lookup uses it: every field cleaned (characters 0 and 255 removed,
 // blanks trimmed).

@@ -2,6 +2,7 @@
 
 #include "core/TextoUtil.h"
 #include "data/TextoSQL.h"
+#include "platform/ado/Tokenizador.h"
 #include "platform/util/Utilidades.h"
 
 #include <cmath>
@@ -29,8 +30,8 @@ Clausulas BuscarClausulas(const QString& sql) {
     auto palabraEn = [&](qsizetype i, QLatin1String palabra) {
         if (!codigo.mid(i).startsWith(palabra)) return false;
         const qsizetype fin = i + palabra.size();
-        return (i == 0 || !textosql::EsLetraPalabra(codigo[i - 1])) &&
-               (fin >= codigo.size() || !textosql::EsLetraPalabra(codigo[fin]));
+        return (i == 0 || !ado::dialecto::EsCaracterDeNombre(codigo[i - 1])) &&
+               (fin >= codigo.size() || !ado::dialecto::EsCaracterDeNombre(codigo[fin]));
     };
     auto seguidaDeBy = [&](qsizetype i, qsizetype largo) {
         qsizetype j = i + largo;
@@ -98,7 +99,7 @@ QString AgregarCondicion(const QString& texto, const QString& where) {
     if (condicion.isEmpty()) return texto;
     // A caller may hand the condition with its own WHERE.
     if (condicion.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive) &&
-        (condicion.size() == 5 || !textosql::EsLetraPalabra(condicion[5])))
+        (condicion.size() == 5 || !ado::dialecto::EsCaracterDeNombre(condicion[5])))
         condicion = RecortarBlancos(condicion.mid(5));
     if (condicion.isEmpty()) return texto;
 

@@ -1,7 +1,7 @@
 #include "report/EmisionRanking.h"
 
+#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
-#include "data/ProtocoloRespuesta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/util/AuxiliarReportes.h"
 

@@ -347,6 +347,24 @@ bool ValidarFechas(const EstadoFormulario& e, const Configuracion& c, Plan& p) {
     return true;
 }
 
+// The level of "Por Familia, Nivel:" reaches the template as a number: anything else would
+// fail inside the engine. An empty field keeps the template's own level.
+bool ValidarNivel(const EstadoFormulario& e, const Configuracion& c, Plan& p) {
+    if (e.tab != 0 || p.TipoReporte != 9) return true;
+    const QString texto = RecortarBlancos(e.Campo(QStringLiteral("NivelDeFamilia")));
+    if (texto.isEmpty()) return true;
+    static const QRegularExpression entero(QStringLiteral("^[0-9]{1,4}$"));
+    const int nivel = entero.match(texto).hasMatch() ? texto.toInt() : 0;
+    const int maximo = c.NivelMaximoFamilia;
+    if (nivel >= 1 && (maximo <= 0 || nivel <= maximo)) return true;
+    Rechazar(p, maximo > 0 ? QStringLiteral("El Nivel de Familia debe ser un número entero "
+                                            "entre 1 y %1.")
+                                 .arg(maximo)
+                           : QStringLiteral("El Nivel de Familia debe ser un número entero "
+                                            "mayor que 0."));
+    return false;
+}
+
 void UnidadesDeNegocio(const EstadoFormulario& e, Plan& p, QString& descripcionUNegocio) {
     QString filtro;
     descripcionUNegocio.clear();
@@ -487,7 +505,7 @@ Plan PlanificarEmision(const EstadoFormulario& entrada, const Configuracion& con
                            : QString::fromLatin1(VistaClientes);
     }
 
-    if (!ValidarFechas(e, config, p)) return p;
+    if (!ValidarFechas(e, config, p) || !ValidarNivel(e, config, p)) return p;
 
     RangosYDescripcion(e, p);
     QString mensaje;

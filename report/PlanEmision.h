@@ -45,6 +45,9 @@ struct Configuracion {
     QString NombreEmpresa = QStringLiteral(" "); // Cfg("NOMBRE")
     QDate Hoy;
     QString CarpetaInformes; // the report folder, ending in "/"
+    // The deepest family level (the highest NIVEL of the family levels view), which bounds
+    // "Por Familia, Nivel:"; 0 when unknown, then any whole number from 1 is taken.
+    int NivelMaximoFamilia = 0;
 };
 
 constexpr const char* ReconstruccionDiaria = "EXEC QV_RECONS_ESTADISTICASCPRA_PASO1 'C'";

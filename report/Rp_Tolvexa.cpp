@@ -2,7 +2,7 @@
 
 #include "core/Configuracion.h"
 
-#include "data/ProtocoloRespuesta.h"
+#include "core/ProtocoloRespuesta.h"
 #include "platform/controls/ControlesForm.h"
 #include "platform/controls/TBarRep.h"
 #include "platform/engine/MotorReporte.h"

@@ -130,6 +130,12 @@ void Rp_Tolvexa::EmitirRanking() {
     try {
         config.EstHorario = Cfg(QStringLiteral("EstHorario"));
         config.NombreEmpresa = Cfg(QStringLiteral("NOMBRE"));
+        // Only "Por Familia, Nivel:" needs the deepest family level.
+        if (SSTab1->currentIndex() == 0 && OptTipoRep.size() > 9 && OptTipoRep[9]->isChecked())
+            config.NivelMaximoFamilia =
+                gDBPrincipal()
+                    .BuscaMaximo(QStringLiteral("VT_FAMILIAS_NIVELES"), QStringLiteral("NIVEL"))
+                    .toInt();
         plan = emision::PlanificarEmision(EstadoEmision(), config);
     } catch (const plataforma::ErrorVB& error) {
         plan.Rechazado = true;

@@ -102,7 +102,7 @@ bool coincide(const QVariantList& restricciones, int i, const QString& valor) {
 long NumeroAdoDeNativo(long nativo) {
     switch (nativo) {
     case Nativos::ClaveDuplicada:
-    case 2601:
+    case Nativos::FilaDuplicada:
     case Nativos::Restriccion:
     case Nativos::NuloNoPermitido:
         return Errores::ViolacionIntegridad;
@@ -111,13 +111,13 @@ long NumeroAdoDeNativo(long nativo) {
     case Nativos::ColumnaDesconocida:
     case Nativos::Sintaxis:
     case Nativos::ProcedimientoDesconocido:
-    case 156:
-    case 195:
-    case 209:
-    case 245:
-    case 2714:
-    case 3902:
-    case 3903:
+    case Nativos::PalabraReservada:
+    case Nativos::FuncionDesconocida:
+    case Nativos::ColumnaAmbigua:
+    case Nativos::ConversionFallida:
+    case Nativos::ObjetoExistente:
+    case Nativos::ConfirmarSinComenzar:
+    case Nativos::DeshacerSinComenzar:
         return Errores::ErroresEnComando;
     case Nativos::Truncamiento:
         return Errores::DatosDesbordados;
@@ -129,7 +129,7 @@ long NumeroAdoDeNativo(long nativo) {
 QString SqlStateDeNativo(long nativo) {
     switch (nativo) {
     case Nativos::ClaveDuplicada:
-    case 2601:
+    case Nativos::FilaDuplicada:
     case Nativos::Restriccion:
     case Nativos::NuloNoPermitido:
         return QStringLiteral("23000");
@@ -137,24 +137,24 @@ QString SqlStateDeNativo(long nativo) {
         return QStringLiteral("42S02");
     case Nativos::ColumnaDesconocida:
         return QStringLiteral("42S22");
-    case 2714:
+    case Nativos::ObjetoExistente:
         return QStringLiteral("42S01");
     case Nativos::Sintaxis:
     case Nativos::ProcedimientoDesconocido:
     case Nativos::BaseNoDisponible:
-    case 156:
-    case 195:
-    case 209:
-    case 911:
+    case Nativos::PalabraReservada:
+    case Nativos::FuncionDesconocida:
+    case Nativos::ColumnaAmbigua:
+    case Nativos::BaseDesconocida:
         return QStringLiteral("42000");
     case Nativos::Truncamiento:
         return QStringLiteral("22001");
-    case 245:
+    case Nativos::ConversionFallida:
         return QStringLiteral("22018");
     case Nativos::ConexionPerdida:
         return QStringLiteral("08S01");
-    case 3902:
-    case 3903:
+    case Nativos::ConfirmarSinComenzar:
+    case Nativos::DeshacerSinComenzar:
         return QStringLiteral("25000");
     default:
         return QStringLiteral("HY000");
@@ -699,9 +699,36 @@ ConnectionPtr Connection::Crear() {
     return ConnectionPtr(new Connection());
 }
 
+bool EsConexionPerdida(long nativo, const QString& sqlState) {
+    return nativo == Nativos::ConexionPerdida || sqlState == QLatin1String("08S01");
+}
+
+namespace {
+Error ErrorTransaccionPerdida() {
+    return Error{Errores::E_FAIL,
+                 QStringLiteral("The connection was lost inside a transaction: its work was "
+                                "rolled back. Nothing runs until the transaction is ended."),
+                 FuenteOdbc(), QStringLiteral("25000"), Nativos::TransaccionPerdida};
+}
+} // namespace
+
 void Connection::fallar(const ErrorVB& e) {
     errores_.Agregar(Error{e.Number, e.Description, e.Source, e.SQLState, e.NativeError});
+    // A transaction does not outlive its connection: say so, and never let what follows run
+    // outside it as if it were still open.
+    if (nivelTransaccion_ > 0 && EsConexionPerdida(e.NativeError, e.SQLState)) {
+        nivelTransaccion_ = 0;
+        transaccionPerdida_ = true;
+        errores_.Agregar(ErrorTransaccionPerdida());
+    }
     throw e;
+}
+
+void Connection::requerirTransaccionViva() {
+    if (!transaccionPerdida_) return;
+    const Error p = ErrorTransaccionPerdida();
+    errores_.Agregar(p);
+    throw ErrorVB(p.Number, p.Description, p.Source, p.SQLState, p.NativeError);
 }
 
 void Connection::Open(const QString& connectionString, const QString& userId,
@@ -739,6 +766,7 @@ void Connection::Open(const QString& connectionString, const QString& userId,
 void Connection::Close() {
     if (!abierto_) lanzarAdo(Errores::ObjetoCerrado, fuenteConexion());
     backend_.reset();
+    nivelTransaccion_ = 0; // closing rolls back what was open
     abierto_ = false;
     tipoOrigen_.clear();
 }
@@ -759,6 +787,7 @@ void Connection::ejecutarEn(Recordset& rs, const QString& texto, const QVariantL
                             long* afectados) {
     errores_.Clear();
     requerirAbierta();
+    requerirTransaccionViva();
     if (fallosProgramados_ > 0) {
         --fallosProgramados_;
         const Error f = falloProgramado_;
@@ -769,6 +798,11 @@ void Connection::ejecutarEn(Recordset& rs, const QString& texto, const QVariantL
     if (!backend_) {
         errores_.Agregar(Error{Errores::E_FAIL, QStringLiteral("Communication link failure"),
                                FuenteOdbc(), QStringLiteral("08S01"), Nativos::ConexionPerdida});
+        if (nivelTransaccion_ > 0) {
+            nivelTransaccion_ = 0;
+            transaccionPerdida_ = true;
+            errores_.Agregar(ErrorTransaccionPerdida());
+        }
         lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
     }
     Resultado r;
@@ -857,9 +891,11 @@ void Connection::SetIsolationLevel(long nivel) {
 long Connection::BeginTrans() {
     errores_.Clear();
     requerirAbierta();
+    requerirTransaccionViva();
     if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
     try {
-        return backend_->Comenzar();
+        nivelTransaccion_ = backend_->Comenzar();
+        return nivelTransaccion_;
     } catch (const ErrorVB& e) {
         fallar(e);
     }
@@ -868,9 +904,16 @@ long Connection::BeginTrans() {
 void Connection::CommitTrans() {
     errores_.Clear();
     requerirAbierta();
+    if (transaccionPerdida_) {
+        transaccionPerdida_ = false; // reported once more, and ended
+        const Error p = ErrorTransaccionPerdida();
+        errores_.Agregar(p);
+        throw ErrorVB(p.Number, p.Description, p.Source, p.SQLState, p.NativeError);
+    }
     if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
     try {
         backend_->Confirmar();
+        nivelTransaccion_ = std::max(nivelTransaccion_ - 1, 0L);
     } catch (const ErrorVB& e) {
         fallar(e);
     }
@@ -879,9 +922,14 @@ void Connection::CommitTrans() {
 void Connection::RollbackTrans() {
     errores_.Clear();
     requerirAbierta();
+    if (transaccionPerdida_) {
+        transaccionPerdida_ = false; // its work is already undone
+        return;
+    }
     if (!backend_) lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
     try {
         backend_->Deshacer();
+        nivelTransaccion_ = 0;
     } catch (const ErrorVB& e) {
         fallar(e);
     }

@@ -66,6 +66,8 @@ enum DataTypeEnum {
     adUnsignedSmallInt = 18,
     adUnsignedInt = 19,
     adBigInt = 20,
+    adUnsignedBigInt = 21,
+    adFileTime = 64,
     adGUID = 72,
     adBinary = 128,
     adChar = 129,
@@ -74,6 +76,7 @@ enum DataTypeEnum {
     adDBDate = 133,
     adDBTime = 134,
     adDBTimeStamp = 135,
+    adDBFileTime = 137,
     adVarChar = 200,
     adLongVarChar = 201,
     adVarWChar = 202,
@@ -111,7 +114,23 @@ constexpr long NuloNoPermitido = 515; // NULL into a NOT NULL column
 constexpr long ClaveDuplicada = 2627;
 constexpr long ProcedimientoDesconocido = 2812;
 constexpr long Truncamiento = 8152;
-constexpr long BaseNoDisponible = 4060; // cannot open database requested by the login
+constexpr long BaseNoDisponible = 4060;   // cannot open database requested by the login
+constexpr long BaseEnUso = 924;           // another user holds the database exclusively
+constexpr long TransaccionPerdida = 3998; // the transaction ended with the lost connection
+constexpr long PalabraReservada = 156;    // incorrect syntax near a keyword
+constexpr long FuncionDesconocida = 195;
+constexpr long ColumnaAmbigua = 209;
+constexpr long ConversionFallida = 245;
+constexpr long BaseDesconocida = 911;  // no database of that name
+constexpr long BloqueoAgotado = 1222;  // lock request time out period exceeded
+constexpr long SinEspacio = 1105;      // could not allocate space in the database
+constexpr long FilaDuplicada = 2601;   // duplicate key in a unique index
+constexpr long ObjetoExistente = 2714; // there is already an object of that name
+constexpr long ConfirmarSinComenzar = 3902;
+constexpr long DeshacerSinComenzar = 3903;
+constexpr long BaseSoloLectura = 3906;
+constexpr long BaseDaniada = 5172;
+constexpr long ErrorGeneral = 50000; // any other failure of the provider
 } // namespace Nativos
 
 // ---- Errors ------------------------------------------------------------------------------
@@ -122,6 +141,13 @@ struct Error {
     QString SQLState;
     long NativeError = 0;
 };
+
+// A network failure (native 11 or SQL state 08S01): the only error that means the
+// connection is lost. Any other error, E_FAIL included, leaves the connection as it was.
+bool EsConexionPerdida(long nativo, const QString& sqlState);
+inline bool EsConexionPerdida(const Error& e) {
+    return EsConexionPerdida(e.NativeError, e.SQLState);
+}
 
 class Errors {
 public:
@@ -319,6 +345,12 @@ public:
     // Test seam: the next `cantidad` calls of Open fail as a server that cannot be reached.
     void ProgramarFallosApertura(int cantidad);
 
+    // True from the loss of the connection inside a transaction begun by BeginTrans until
+    // that transaction is ended: its work is gone, so every statement (also after
+    // reconnecting) fails with native TransaccionPerdida, CommitTrans fails with it too, and
+    // RollbackTrans (or CommitTrans) ends the state.
+    bool TransaccionPerdida() const { return transaccionPerdida_; }
+
 private:
     Connection();
     QString cadena_;
@@ -332,6 +364,8 @@ private:
     Error falloProgramado_;
     bool abierto_ = false;
     QString tipoOrigen_;
+    long nivelTransaccion_ = 0; // transactions begun by BeginTrans and not ended
+    bool transaccionPerdida_ = false;
     friend class Recordset;
     friend class Command;
     // Runs one statement with bound values ("?" in the text) for a recordset's changes;
@@ -345,6 +379,7 @@ private:
                     long* afectados);
     void requerirAbierta() const;
     [[noreturn]] void fallar(const plataforma::ErrorVB& e);
+    void requerirTransaccionViva();
 };
 
 // ---- Command -----------------------------------------------------------------------------

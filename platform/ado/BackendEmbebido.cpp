@@ -274,13 +274,23 @@ public:
             h_ = *static_cast<sqlite3* const*>(v.constData());
         if (!h_) throw errorApertura(archivo, QStringLiteral("no SQLite handle"));
         sqlite3_extended_result_codes(h_, 1);
+        // Another connection's exclusive lock is waited for as long as the caller allows.
+        FijarTiempoEspera(tiempoEspera);
         // A file that is not a database fails here, not at the first statement.
         if (sqlite3_exec(h_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
+            SQLITE_OK) {
+            const int codigo = sqlite3_errcode(h_);
+            if (codigo == SQLITE_BUSY || codigo == SQLITE_LOCKED)
+                throw ErrorProveedor(FuenteEmbebido(), Nativos::BaseEnUso,
+                                     QStringLiteral("Database '%1' is already open and can only "
+                                                    "have one user at a time.")
+                                         .arg(base_),
+                                     QStringLiteral("42000"), Errores::E_FAIL);
             throw errorApertura(archivo, QString::fromUtf8(sqlite3_errmsg(h_)));
+        }
         const int rc = RegistrarExtensionesSqlite(h_);
         if (rc != SQLITE_OK)
-            throw ErrorProveedor(FuenteEmbebido(), 50000,
+            throw ErrorProveedor(FuenteEmbebido(), Nativos::ErrorGeneral,
                                  QStringLiteral("Cannot register the SQL Server functions (%1).")
                                      .arg(QString::fromUtf8(sqlite3_errstr(rc))));
         // WAL lets readers and a writer of other connections work at once.
@@ -295,7 +305,7 @@ public:
 
     void CambiarBase(const QString& nombre) override {
         if (nombre.trimmed().compare(base_, Qt::CaseInsensitive) == 0) return;
-        throw ErrorProveedor(FuenteEmbebido(), 911,
+        throw ErrorProveedor(FuenteEmbebido(), Nativos::BaseDesconocida,
                              QStringLiteral("Could not locate entry in sysdatabases for database "
                                             "'%1'. No entry found with that name.")
                                  .arg(nombre),
@@ -323,7 +333,7 @@ public:
         for (const auto& s : sentencias) {
             switch (s.clase) {
             case SentenciaSqlite::Clase::Sql:
-                ejecutarSql(s.sql, nullptr, r, total);
+                ejecutarSql(s.sql, nullptr, r, total, true);
                 break;
             case SentenciaSqlite::Clase::Exec:
                 ejecutarProcedimiento(s, r, total);
@@ -374,7 +384,7 @@ public:
     void Confirmar() override {
         sincronizarNivel();
         if (nivel_ == 0)
-            throw ErrorProveedor(FuenteEmbebido(), 3902,
+            throw ErrorProveedor(FuenteEmbebido(), Nativos::ConfirmarSinComenzar,
                                  QStringLiteral("The COMMIT TRANSACTION request has no "
                                                 "corresponding BEGIN TRANSACTION."));
         if (nivel_ == 1) ejecutarSimple("COMMIT");
@@ -384,7 +394,7 @@ public:
     void Deshacer() override {
         sincronizarNivel();
         if (nivel_ == 0)
-            throw ErrorProveedor(FuenteEmbebido(), 3903,
+            throw ErrorProveedor(FuenteEmbebido(), Nativos::DeshacerSinComenzar,
                                  QStringLiteral("The ROLLBACK TRANSACTION request has no "
                                                 "corresponding BEGIN TRANSACTION."));
         ejecutarSimple("ROLLBACK");
@@ -545,18 +555,50 @@ private:
         }
     }
 
-    // Runs every statement of `sql`; arguments, when given, are bound by the number of ?N.
-    void ejecutarSql(const QString& sql, const QVariantList* argumentos, Resultado& r,
-                     long& total) {
-        const QByteArray utf8 = sql.toUtf8();
-        const char* p = utf8.constData();
-        const char* const fin = p + utf8.size();
+    // True when SQLite finds nothing to run in [p, fin): no statement, no NUL.
+    bool soloBlancos(const char* p, const char* fin) {
         while (p < fin) {
             sqlite3_stmt* crudo = nullptr;
             const char* cola = nullptr;
-            if (sqlite3_prepare_v2(h_, p, int(fin - p), &crudo, &cola) != SQLITE_OK) lanzar();
+            const int rc = sqlite3_prepare_v2(h_, p, int(fin - p), &crudo, &cola);
+            sqlite3_finalize(crudo);
+            if (rc != SQLITE_OK || crudo || cola <= p) return false;
+            p = cola;
+        }
+        return true;
+    }
+
+    // Runs every statement of `sql`; arguments, when given, are bound by the number of ?N.
+    // `unaSentencia`: the text is one statement of the dialect pass, and SQLite must not find
+    // a second one in it (that would be a statement the pass never saw).
+    void ejecutarSql(const QString& sql, const QVariantList* argumentos, Resultado& r, long& total,
+                     bool unaSentencia = false) {
+        const QByteArray utf8 = sql.toUtf8();
+        const char* p = utf8.constData();
+        const char* const fin = p + utf8.size();
+        int preparadas = 0;
+        while (p < fin) {
+            sqlite3_stmt* crudo = nullptr;
+            const char* cola = nullptr;
+            if (sqlite3_prepare_v2(h_, p, int(fin - p), &crudo, &cola) != SQLITE_OK) {
+                sqlite3_finalize(crudo);
+                lanzar();
+            }
+            // SQLite stops at a NUL without moving on: every pass must advance or end.
+            if (cola <= p) {
+                sqlite3_finalize(crudo);
+                throw ErrorProveedor(FuenteEmbebido(), Nativos::Sintaxis,
+                                     QStringLiteral("Incorrect syntax near the character of "
+                                                    "code 0."));
+            }
             p = cola;
             if (!crudo) continue; // blanks or a comment
+            if (unaSentencia && (++preparadas > 1 || !soloBlancos(p, fin))) {
+                sqlite3_finalize(crudo);
+                throw ErrorProveedor(FuenteEmbebido(), Nativos::Sintaxis,
+                                     QStringLiteral("Incorrect syntax: the statement holds "
+                                                    "another statement."));
+            }
             std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(crudo, sqlite3_finalize);
             if (argumentos) {
                 const int n = sqlite3_bind_parameter_count(crudo);
@@ -659,69 +701,93 @@ private:
     }
 
     // Throws the connection's last SQLite error as SQL Server would report it.
+    // What a SQLite code means in SQL Server's words. Extended codes are looked up first, then
+    // the primary code; the text takes, by `dato`, nothing, the table of a constraint, the
+    // column and table of a NOT NULL, the database's name, or that and SQLite's message.
+    enum class Dato { Ninguno, Tabla, ColumnaYTabla, Base, Mensaje, BaseYMensaje };
+    struct Traduccion {
+        int codigo;
+        long nativo;
+        Dato dato;
+        const char* texto;
+    };
+    static const Traduccion* traduccion(int codigo) {
+        static const Traduccion kTabla[] = {
+            {SQLITE_CONSTRAINT_PRIMARYKEY, Nativos::ClaveDuplicada, Dato::Tabla,
+             "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object "
+             "'dbo.%1'."},
+            {SQLITE_CONSTRAINT_UNIQUE, Nativos::ClaveDuplicada, Dato::Tabla,
+             "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object "
+             "'dbo.%1'."},
+            {SQLITE_CONSTRAINT_NOTNULL, Nativos::NuloNoPermitido, Dato::ColumnaYTabla,
+             "Cannot insert the value NULL into column '%1', table '%2'; column does not allow "
+             "nulls."},
+            {SQLITE_CONSTRAINT_FOREIGNKEY, Nativos::Restriccion, Dato::Ninguno,
+             "The statement conflicted with a FOREIGN KEY constraint."},
+            {SQLITE_CONSTRAINT, Nativos::Restriccion, Dato::Mensaje,
+             "The statement conflicted with a constraint (%1)."},
+            {SQLITE_BUSY, Nativos::BloqueoAgotado, Dato::Ninguno,
+             "Lock request time out period exceeded."},
+            {SQLITE_LOCKED, Nativos::BloqueoAgotado, Dato::Ninguno,
+             "Lock request time out period exceeded."},
+            {SQLITE_READONLY, Nativos::BaseSoloLectura, Dato::Base,
+             "Failed to update database \"%1\" because the database is read-only."},
+            {SQLITE_FULL, Nativos::SinEspacio, Dato::Base,
+             "Could not allocate space in database '%1'."},
+            {SQLITE_CORRUPT, Nativos::BaseDaniada, Dato::BaseYMensaje,
+             "The database file of '%1' is damaged (%2)."},
+            {SQLITE_NOTADB, Nativos::BaseDaniada, Dato::BaseYMensaje,
+             "The database file of '%1' is damaged (%2)."},
+            {SQLITE_TOOBIG, Nativos::Truncamiento, Dato::Ninguno,
+             "String or binary data would be truncated."},
+            {SQLITE_MISMATCH, Nativos::ConversionFallida, Dato::Mensaje, "Conversion failed (%1)."},
+        };
+        for (const Traduccion& t : kTabla)
+            if (t.codigo == codigo) return &t;
+        return nullptr;
+    }
+
+    // Throws the connection's last SQLite error as SQL Server would report it.
     [[noreturn]] void lanzar() {
         const int ext = sqlite3_extended_errcode(h_);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(h_));
         const QString fuente = FuenteEmbebido();
-        switch (ext) {
-        case SQLITE_CONSTRAINT_PRIMARYKEY:
-            throw ErrorProveedor(fuente, Nativos::ClaveDuplicada,
-                                 QStringLiteral("Violation of PRIMARY KEY constraint. Cannot "
-                                                "insert duplicate key in object 'dbo.%1'.")
-                                     .arg(tablaDeRestriccion(msg)));
-        case SQLITE_CONSTRAINT_UNIQUE:
-            throw ErrorProveedor(fuente, Nativos::ClaveDuplicada,
-                                 QStringLiteral("Violation of UNIQUE KEY constraint. Cannot "
-                                                "insert duplicate key in object 'dbo.%1'.")
-                                     .arg(tablaDeRestriccion(msg)));
-        case SQLITE_CONSTRAINT_NOTNULL: {
-            const QString col = nombreTras(msg, QStringLiteral("failed: "));
-            throw ErrorProveedor(fuente, Nativos::NuloNoPermitido,
-                                 QStringLiteral("Cannot insert the value NULL into column '%1', "
-                                                "table '%2'; column does not allow nulls.")
-                                     .arg(col.section(u'.', 1), col.section(u'.', 0, 0)));
-        }
-        case SQLITE_CONSTRAINT_FOREIGNKEY:
-            throw ErrorProveedor(fuente, Nativos::Restriccion,
-                                 QStringLiteral("The statement conflicted with a FOREIGN KEY "
-                                                "constraint."));
-        default:
-            break;
-        }
-        switch (ext & 0xff) {
-        case SQLITE_CONSTRAINT:
-            throw ErrorProveedor(
-                fuente, Nativos::Restriccion,
-                QStringLiteral("The statement conflicted with a constraint (%1).").arg(msg));
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            throw ErrorProveedor(fuente, 1222,
-                                 QStringLiteral("Lock request time out period exceeded."));
-        case SQLITE_INTERRUPT:
+        if ((ext & 0xff) == SQLITE_INTERRUPT)
             throw ErrorProveedor(fuente, 0, QStringLiteral("Query timeout expired"),
                                  QStringLiteral("HYT00"), Errores::TiempoAgotado);
-        case SQLITE_READONLY:
-            throw ErrorProveedor(fuente, 3906,
-                                 QStringLiteral("Failed to update database \"%1\" because the "
-                                                "database is read-only.")
-                                     .arg(base_));
-        case SQLITE_FULL:
-            throw ErrorProveedor(
-                fuente, 1105,
-                QStringLiteral("Could not allocate space in database '%1'.").arg(base_));
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            throw ErrorProveedor(
-                fuente, 5172,
-                QStringLiteral("The database file of '%1' is damaged (%2).").arg(base_, msg));
-        case SQLITE_TOOBIG:
-            throw ErrorProveedor(fuente, Nativos::Truncamiento,
-                                 QStringLiteral("String or binary data would be truncated."));
-        case SQLITE_MISMATCH:
-            throw ErrorProveedor(fuente, 245, QStringLiteral("Conversion failed (%1).").arg(msg));
-        default:
-            break;
+        const Traduccion* t = traduccion(ext);
+        if (!t) t = traduccion(ext & 0xff);
+        if (t) {
+            QString texto = QString::fromLatin1(t->texto);
+            switch (t->dato) {
+            case Dato::Ninguno:
+                break;
+            case Dato::Tabla:
+                texto = texto.arg(tablaDeRestriccion(msg));
+                break;
+            case Dato::ColumnaYTabla: {
+                const QString col = nombreTras(msg, QStringLiteral("failed: "));
+                texto = texto.arg(col.section(u'.', 1), col.section(u'.', 0, 0));
+                break;
+            }
+            case Dato::Base:
+                texto = texto.arg(base_);
+                break;
+            case Dato::Mensaje:
+                texto = texto.arg(msg);
+                break;
+            case Dato::BaseYMensaje:
+                texto = texto.arg(base_, msg);
+                break;
+            }
+            throw ErrorProveedor(fuente, t->nativo, texto);
         }
+        lanzarPorMensaje(msg);
+    }
+
+    // Errors SQLite tells apart only by their message.
+    [[noreturn]] void lanzarPorMensaje(const QString& msg) const {
+        const QString fuente = FuenteEmbebido();
         const struct {
             const char* marca;
             long nativo;
@@ -730,8 +796,9 @@ private:
             {"no such table: ", Nativos::ObjetoDesconocido, "Invalid object name '%1'."},
             {"no such view: ", Nativos::ObjetoDesconocido, "Invalid object name '%1'."},
             {"no such column: ", Nativos::ColumnaDesconocida, "Invalid column name '%1'."},
-            {"no such function: ", 195, "'%1' is not a recognized built-in function name."},
-            {"ambiguous column name: ", 209, "Ambiguous column name '%1'."},
+            {"no such function: ", Nativos::FuncionDesconocida,
+             "'%1' is not a recognized built-in function name."},
+            {"ambiguous column name: ", Nativos::ColumnaAmbigua, "Ambiguous column name '%1'."},
         };
         for (const auto& m : mensajes) {
             const QString nombre = nombreTras(msg, QLatin1String(m.marca));
@@ -743,7 +810,7 @@ private:
         }
         if (msg.contains(QLatin1String("already exists"))) {
             const QString n = msg.section(u' ', 1, 1);
-            throw ErrorProveedor(fuente, 2714,
+            throw ErrorProveedor(fuente, Nativos::ObjetoExistente,
                                  QStringLiteral("There is already an object named '%1' in the "
                                                 "database.")
                                      .arg(n));
@@ -757,7 +824,7 @@ private:
             throw ErrorProveedor(fuente, Nativos::Sintaxis,
                                  QStringLiteral("Incorrect syntax near '%1'.").arg(cerca));
         }
-        throw ErrorProveedor(fuente, 50000, msg);
+        throw ErrorProveedor(fuente, Nativos::ErrorGeneral, msg);
     }
 
     QString conexion_;

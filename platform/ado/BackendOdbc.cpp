@@ -293,7 +293,7 @@ public:
 
     void Confirmar() override {
         if (nivel_ == 0)
-            throw ErrorProveedor(FuenteOdbc(), 3902,
+            throw ErrorProveedor(FuenteOdbc(), Nativos::ConfirmarSinComenzar,
                                  QStringLiteral("The COMMIT TRANSACTION request has no "
                                                 "corresponding BEGIN TRANSACTION."));
         if (nivel_ == 1 && !db_.commit()) lanzarDeConexion(db_.lastError().text());
@@ -302,7 +302,7 @@ public:
 
     void Deshacer() override {
         if (nivel_ == 0)
-            throw ErrorProveedor(FuenteOdbc(), 3903,
+            throw ErrorProveedor(FuenteOdbc(), Nativos::DeshacerSinComenzar,
                                  QStringLiteral("The ROLLBACK TRANSACTION request has no "
                                                 "corresponding BEGIN TRANSACTION."));
         nivel_ = 0;

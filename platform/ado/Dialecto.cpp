@@ -28,6 +28,12 @@ QString Citar(const QString& nombre) {
     return QLatin1Char('"') + r + QLatin1Char('"');
 }
 
+bool EsAscii(QStringView s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
 bool EsPalabra(QStringView texto, const Token& t, QLatin1StringView palabra) {
     return t.tipo == TipoToken::Palabra &&
            texto.mid(t.inicio, t.largo).compare(palabra, Qt::CaseInsensitive) == 0;
@@ -244,7 +250,10 @@ public:
         : texto_(texto), tk_(tk), desde_(desde), hasta_(hasta) {}
 
     QString Traducir() {
-        out_.reserve(static_cast<qsizetype>(texto_.size()) / 2 + 16);
+        // This statement's share of the batch only: memory stays proportional to the text.
+        out_.reserve(static_cast<qsizetype>(tk_[hasta_ - 1].inicio + tk_[hasta_ - 1].largo -
+                                            tk_[desde_].inicio) +
+                     16);
         niveles_.push_back({});
         PrepararSelectInto();
         int i = desde_;
@@ -270,7 +279,21 @@ private:
         bool cadena = false;  // the `+` chain under way at this level is text
         bool llamada = false; // the parenthesis holds a function's arguments
         QString limite;       // LIMIT owed at the end of this level's SELECT
+        bool enFrom = false;  // inside this level's FROM list
     };
+
+    // SQLite takes a literal where a table belongs for the table's name; SQL Server refuses
+    // it. Taken, 'MA_CUENTAS' would read the real table past the restricted views.
+    void RechazarLiteralComoTabla(int i) const {
+        const Clave previa = ClavePrevia();
+        const bool tabla =
+            previa == Clave::From || previa == Clave::Join || previa == Clave::Into ||
+            previa == Clave::Update || previa == Clave::Table ||
+            (previo_ >= 0 && tk_[previo_].tipo == TipoToken::Coma && niveles_.back().enFrom);
+        if (tabla)
+            dialecto::ErrorSintaxis(
+                QStringLiteral("Incorrect syntax near '%1'.").arg(Texto(tk_[i]).toString()));
+    }
 
     QStringView Texto(const Token& t) const { return QStringView(texto_).mid(t.inicio, t.largo); }
     QStringView Texto(int desde, int hasta) const { // tokens [desde, hasta)
@@ -313,10 +336,9 @@ private:
     // Tokens copied as they are, but for comments (a "--" would swallow what is appended).
     void Copiar(int desde, int hasta) {
         for (int k = desde; k < hasta; ++k) {
-            if (tk_[k].tipo == TipoToken::Comentario)
-                out_ += QLatin1Char(' ');
-            else
-                out_ += Texto(tk_[k]);
+            const bool blanco = tk_[k].tipo == TipoToken::Comentario ||
+                                (tk_[k].tipo == TipoToken::Espacio && !EsAscii(Texto(tk_[k])));
+            out_ += blanco ? QStringView(u" ") : Texto(tk_[k]);
             if (Significativo(tk_[k])) Significa(k);
         }
     }
@@ -377,19 +399,16 @@ private:
         const Token& t = tk_[i];
         switch (t.tipo) {
         case TipoToken::Espacio:
-            out_ += Texto(t);
+            // SQLite takes blanks beyond ASCII for letters of a name.
+            out_ += EsAscii(Texto(t)) ? Texto(t) : QStringView(u" ");
             return i + 1;
         case TipoToken::Comentario:
             out_ += QLatin1Char(' ');
             return i + 1;
         case TipoToken::Cadena:
-            out_ += Texto(t);
-            if (LiteralComparado(i)) out_ += QStringLiteral(" COLLATE SQLSERVER");
-            nivel().cadena = true;
-            break;
         case TipoToken::CadenaN:
-            out_ += Texto(t).mid(1);
-            if (LiteralComparado(i)) out_ += QStringLiteral(" COLLATE SQLSERVER");
+            RechazarLiteralComoTabla(i);
+            Literal(i);
             nivel().cadena = true;
             break;
         case TipoToken::Fecha:
@@ -444,6 +463,81 @@ private:
         const QStringView op = Texto(tk_[j]);
         return op == u"=" || op == u"<" || op == u">" || op == u"<=" || op == u">=" ||
                op == u"<>" || op == u"!=" || op == u"!<" || op == u"!>";
+    }
+
+    // A text literal. Compared, it carries the collation (below), unless it is a date: a
+    // date's digits compare alike under any collation, and without one SQLite can use the
+    // date column's index. Compared with a column alone, a date in one of SQL Server's
+    // unambiguous forms is written as the store keeps dates (ISO), so that it orders as a
+    // date there, as it does on SQL Server.
+    void Literal(int i) {
+        const Token& t = tk_[i];
+        const QStringView texto = t.tipo == TipoToken::CadenaN ? Texto(t).mid(1) : Texto(t);
+        if (!LiteralComparado(i)) {
+            out_ += texto;
+            return;
+        }
+        const QString iso = dialecto::FechaLiteralAIso(dialecto::ValorCadena(texto_, t));
+        if (iso.isEmpty()) {
+            out_ += texto;
+            out_ += QStringLiteral(" COLLATE SQLSERVER");
+        } else if (ConColumnaSola(i))
+            out_ += QLatin1Char('\'') + iso + QLatin1Char('\'');
+        else
+            out_ += texto;
+    }
+
+    bool EsColumna(int k) const {
+        if (k < desde_ || k >= hasta_) return false;
+        const Token& t = tk_[k];
+        if (t.tipo == TipoToken::NombreCorchete || t.tipo == TipoToken::NombreCitado) return true;
+        return t.tipo == TipoToken::Palabra && t.clave == Clave::Ninguna &&
+               !Texto(t).startsWith(QLatin1Char('#'));
+    }
+    // True when nothing that binds tighter than a comparison stands at `k`, beside an operand.
+    bool Limite(int k) const {
+        if (k < desde_ || k >= hasta_) return true;
+        const Token& t = tk_[k];
+        return t.tipo == TipoToken::ParenAbre || t.tipo == TipoToken::ParenCierra ||
+               t.tipo == TipoToken::Coma ||
+               (t.tipo == TipoToken::Palabra && dialecto::EsReservada(t.clave));
+    }
+    // A column alone ([t.]col) ends at `k` / starts at `k`.
+    bool ColumnaHastaAqui(int k) const {
+        if (!EsColumna(k)) return false;
+        int p = Ant(k);
+        while (p >= desde_ && tk_[p].tipo == TipoToken::Punto) {
+            const int q = Ant(p);
+            if (!EsColumna(q)) return false;
+            p = Ant(q);
+        }
+        return Limite(p);
+    }
+    bool ColumnaDesdeAqui(int k) const {
+        if (!EsColumna(k)) return false;
+        int p = Sig(k + 1);
+        while (p < hasta_ && tk_[p].tipo == TipoToken::Punto) {
+            const int q = Sig(p + 1);
+            if (!EsColumna(q)) return false;
+            p = Sig(q + 1);
+        }
+        return Limite(p);
+    }
+    // The compared literal at `i` has a column alone as its other operand.
+    bool ConColumnaSola(int i) const {
+        const int a = Ant(i);
+        const int d = Sig(i + 1);
+        if (EsComparacion(a)) return ColumnaHastaAqui(Ant(a));
+        if (EsComparacion(d)) return ColumnaDesdeAqui(Sig(d + 1));
+        int entre = -1; // x [NOT] BETWEEN 'a' AND 'b'
+        if (a >= 0 && tk_[a].clave == Clave::Between)
+            entre = a;
+        else if (a >= 0 && tk_[a].clave == Clave::And && Ant(a) >= 0)
+            entre = Ant(Ant(a));
+        if (entre < 0) return false;
+        int k = Ant(entre);
+        if (k >= 0 && tk_[k].clave == Clave::Not) k = Ant(k);
+        return ColumnaHastaAqui(k);
     }
 
     // SQL Server compares text by the database's collation whatever the expression; SQLite
@@ -583,9 +677,19 @@ private:
         }
         case Clave::Select:
             return Select(i);
+        case Clave::From:
+            nivel().enFrom = true;
+            break;
+        case Clave::Where:
+        case Clave::Group:
+        case Clave::Having:
+        case Clave::Order:
+            nivel().enFrom = false;
+            break;
         case Clave::Union:
         case Clave::Except:
         case Clave::Intersect:
+            nivel().enFrom = false;
             if (!nivel().limite.isEmpty()) {
                 RecortarFinal();
                 out_ += QStringLiteral(" LIMIT ") + nivel().limite + QLatin1Char(' ');
@@ -618,7 +722,9 @@ private:
         } else if (Es(m, TipoToken::ParenAbre)) {
             const int c = Cierre(m);
             if (c >= hasta_) return i + 1;
-            n = Texto(m, c + 1).toString();
+            // Translated token by token like the rest: a comment inside must not reach the
+            // end of the statement as text.
+            n = Traductor(texto_, tk_, m, c + 1).Traducir();
             finN = c + 1;
         } else {
             return i + 1;

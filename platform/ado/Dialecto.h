@@ -22,11 +22,11 @@ inline constexpr const char* TablaProcedimientos = "RP_PROCEDIMIENTOS";
 
 struct SentenciaSqlite {
     enum class Clase {
-        Sql,        // `sql` holds one SQLite statement
-        Exec,       // run the stored procedure `procedimiento` with `argumentos`
-        Comenzar,   // BEGIN TRANSACTION
-        Confirmar,  // COMMIT TRANSACTION
-        Deshacer    // ROLLBACK TRANSACTION
+        Sql,       // `sql` holds one SQLite statement
+        Exec,      // run the stored procedure `procedimiento` with `argumentos`
+        Comenzar,  // BEGIN TRANSACTION
+        Confirmar, // COMMIT TRANSACTION
+        Deshacer   // ROLLBACK TRANSACTION
     };
     Clase clase = Clase::Sql;
     QString sql;

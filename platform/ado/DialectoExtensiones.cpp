@@ -1,117 +1,41 @@
-// The functions, LIKE and collation that make SQLite answer as SQL Server does.
+// The functions, LIKE and collation that make SQLite answer as SQL Server does. The same
+// source also builds the loadable extension for other SQLite tools (RP_EXTENSION_SQLITE),
+// where every sqlite3_* call goes through the table the loading program hands over.
 #include "platform/ado/Dialecto.h"
+#include "platform/util/LeerFecha.h"
+#include "platform/util/OrdenTexto.h"
 
+#ifdef RP_EXTENSION_SQLITE
+#include <QDateTime>
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include "platform/ui/Sistema.h"
+
+#include <sqlite3.h>
+#endif
 
 #include <QDate>
 #include <QTime>
 #include <QVarLengthArray>
-#include <array>
 #include <cmath>
-#include <sqlite3.h>
+#include <cstdint>
 
 namespace ado {
 
 namespace {
 
 // ---- Text --------------------------------------------------------------------------------
-// UTF-8 decoding without allocation; a malformed byte stands for itself.
-char32_t Decodificar(const unsigned char* s, int n, int& i) {
-    const unsigned c = s[i];
-    auto cont = [&](int k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    if (c >= 0xC2 && c < 0xE0 && cont(1)) {
-        const char32_t r = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
-        i += 2;
-        return r;
-    }
-    if (c >= 0xE0 && c < 0xF0 && cont(1) && cont(2)) {
-        const char32_t r = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-        i += 3;
-        return r;
-    }
-    if (c >= 0xF0 && c < 0xF5 && cont(1) && cont(2) && cont(3)) {
-        const char32_t r = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
-                           ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-        i += 4;
-        return r;
-    }
-    ++i;
-    return c;
-}
-
-// Sort weights of one character under SQL Server's default collation: the primary weight
-// ignores case and accents ("á" sorts with "a", before "b"); the secondary one ignores case
-// only, so "á" and "a" are told apart after everything else is equal.
-struct Pesos {
-    char32_t primario;
-    char32_t secundario;
-};
-
-constexpr char32_t kFinTabla = 0x250; // Latin-1 and Latin Extended-A/B
-
-struct TablaPesos {
-    std::array<Pesos, kFinTabla> p{};
-    TablaPesos() {
-        for (char32_t c = 0; c < kFinTabla; ++c) {
-            const char32_t plegado = QChar::toCaseFolded(c);
-            char32_t base = plegado;
-            if (QChar::decompositionTag(plegado) == QChar::Canonical) {
-                const QString d = QChar::decomposition(plegado);
-                if (!d.isEmpty()) base = QChar::toCaseFolded(char32_t(d.at(0).unicode()));
-            }
-            p[c] = {base, plegado};
-        }
-    }
-};
-
-inline Pesos PesosDe(char32_t c) {
-    if (c < 0x80) {
-        const char32_t l = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-        return {l, l};
-    }
-    static const TablaPesos tabla;
-    if (c < kFinTabla) return tabla.p[c];
-    const char32_t plegado = QChar::toCaseFolded(c);
-    return {plegado, plegado};
-}
-
 int RecortarBlancos(const unsigned char* s, int n) {
     while (n > 0 && s[n - 1] == ' ')
         --n;
     return n;
 }
 
+// The store's collation is the suite's one text order.
 int CompararSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
-    const auto* a = static_cast<const unsigned char*>(p1);
-    const auto* b = static_cast<const unsigned char*>(p2);
-    n1 = RecortarBlancos(a, n1);
-    n2 = RecortarBlancos(b, n2);
-    int desempate = 0;
-    int i = 0, j = 0;
-    while (i < n1 && j < n2) {
-        const unsigned ca = a[i], cb = b[j];
-        if (ca < 0x80 && cb < 0x80) {
-            ++i;
-            ++j;
-            if (ca == cb) continue;
-            const unsigned la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
-            const unsigned lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
-            if (la != lb) return la < lb ? -1 : 1;
-            continue;
-        }
-        const Pesos pa = PesosDe(Decodificar(a, n1, i));
-        const Pesos pb = PesosDe(Decodificar(b, n2, j));
-        if (pa.primario != pb.primario) return pa.primario < pb.primario ? -1 : 1;
-        if (desempate == 0 && pa.secundario != pb.secundario)
-            desempate = pa.secundario < pb.secundario ? -1 : 1;
-    }
-    if (i < n1) return 1;
-    if (j < n2) return -1;
-    return desempate;
+    return util::CompararTextoSuite(static_cast<const unsigned char*>(p1), n1,
+                                    static_cast<const unsigned char*>(p2), n2);
 }
 
 using Texto32 = QVarLengthArray<char32_t, 128>;
@@ -120,8 +44,8 @@ using Texto32 = QVarLengthArray<char32_t, 128>;
 Texto32 Plegado(const unsigned char* s, int n) {
     Texto32 r;
     r.reserve(n);
-    for (int i = 0; i < n;)
-        r.push_back(PesosDe(Decodificar(s, n, i)).secundario);
+    for (qsizetype i = 0; i < n;)
+        r.push_back(util::SinMayusculas(util::LeerUtf8(s, n, i)));
     return r;
 }
 
@@ -243,11 +167,11 @@ private:
             return true;
         case Elemento::Conjunto: {
             bool dentro = false;
-            const char32_t pc = PesosDe(c).primario;
+            const char32_t pc = util::PesoPrimario(c);
             for (int k = e.desde; k < e.hasta && !dentro; ++k) {
                 const auto [lo, hi] = rangos_[k];
-                dentro =
-                    lo == hi ? c == lo : PesosDe(lo).primario <= pc && pc <= PesosDe(hi).primario;
+                dentro = lo == hi ? c == lo
+                                  : util::PesoPrimario(lo) <= pc && pc <= util::PesoPrimario(hi);
             }
             return dentro != e.negado;
         }
@@ -297,61 +221,14 @@ struct Momento {
     }
 };
 
-bool Digitos(QStringView s, qsizetype& p, int cuantos, int& valor) {
-    valor = 0;
-    for (int k = 0; k < cuantos; ++k, ++p) {
-        if (p >= s.size() || s[p] < u'0' || s[p] > u'9') return false;
-        valor = valor * 10 + (s[p].unicode() - '0');
-    }
-    return true;
-}
-
-// Reads 'YYYY-MM-DD', 'YYYYMMDD' or 'DD/MM/YYYY', each optionally followed by a blank or "T"
-// and H:MM[:SS[.fff]].
+// Reads the store's forms: 'YYYY-MM-DD', 'YYYYMMDD' or 'DD/MM/YYYY', each optionally
+// followed by a blank or "T" and H:MM[:SS[.fff]].
 bool LeerMomento(QStringView s, Momento& m) {
-    s = s.trimmed();
-    qsizetype p = 0;
-    int anio = 0, mes = 0, dia = 0;
-    if (s.size() >= 10 && s[4] == u'-') {
-        if (!Digitos(s, p, 4, anio) || s[p++] != u'-' || !Digitos(s, p, 2, mes) || p >= s.size() ||
-            s[p++] != u'-' || !Digitos(s, p, 2, dia))
-            return false;
-    } else if (s.size() >= 8 && s[2] == u'/' && s.size() >= 10 && s[5] == u'/') {
-        if (!Digitos(s, p, 2, dia) || s[p++] != u'/' || !Digitos(s, p, 2, mes) || s[p++] != u'/' ||
-            !Digitos(s, p, 4, anio))
-            return false;
-    } else if (s.size() >= 8) {
-        if (!Digitos(s, p, 4, anio) || !Digitos(s, p, 2, mes) || !Digitos(s, p, 2, dia))
-            return false;
-    } else {
-        return false;
-    }
-    const QDate fecha(anio, mes, dia);
-    if (!fecha.isValid()) return false;
-    m = Momento{fecha.toJulianDay(), 0, false};
-    if (p == s.size()) return true;
-    if (s[p] != u' ' && s[p] != u'T') return false;
-    while (p < s.size() && (s[p] == u' ' || s[p] == u'T'))
-        ++p;
-    int h = 0, mi = 0, seg = 0, ms = 0;
-    if (!Digitos(s, p, 2, h) || p >= s.size() || s[p++] != u':' || !Digitos(s, p, 2, mi))
-        return false;
-    if (p < s.size() && s[p] == u':') {
-        ++p;
-        if (!Digitos(s, p, 2, seg)) return false;
-        if (p < s.size() && s[p] == u'.') {
-            ++p;
-            int escala = 100;
-            while (p < s.size() && s[p] >= u'0' && s[p] <= u'9') {
-                ms += (s[p].unicode() - '0') * escala;
-                escala /= 10;
-                ++p;
-            }
-        }
-    }
-    if (p != s.size() || h > 23 || mi > 59 || seg > 59) return false;
-    m.ms = ((h * 60LL + mi) * 60 + seg) * 1000 + ms;
-    m.conHora = true;
+    util::FormasFecha formas;
+    formas.compacta = true;
+    const auto leida = util::LeerFechaDiaPrimero(s, formas);
+    if (!leida) return false;
+    m = Momento{leida->fecha.toJulianDay(), leida->hora.msecsSinceStartOfDay(), leida->conHora};
     return true;
 }
 
@@ -442,7 +319,12 @@ qint64 IndiceSemana(qint64 diaJuliano) {
 }
 
 void FuncionGetdate(sqlite3_context* ctx, int, sqlite3_value**) {
-    DevolverTexto(ctx, plataforma::Ahora().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+#ifdef RP_EXTENSION_SQLITE
+    const QDateTime ahora = QDateTime::currentDateTime(); // another program: the system's clock
+#else
+    const QDateTime ahora = plataforma::Ahora();
+#endif
+    DevolverTexto(ctx, ahora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 void FuncionAnio(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

@@ -1,6 +1,7 @@
 #include "platform/ado/Tokenizador.h"
 
 #include "platform/ui/ErrorVB.h"
+#include "platform/util/LeerFecha.h"
 
 #include <QDate>
 #include <QTime>
@@ -19,7 +20,7 @@ struct EntradaClave {
 };
 
 // Sorted by text, for a binary search on the upper-cased word.
-constexpr std::array<EntradaClave, 86> kClaves{{
+constexpr std::array<EntradaClave, 87> kClaves{{
     {"AFTER", Clave::After},
     {"ALL", Clave::All},
     {"ALTER", Clave::Alter},
@@ -90,6 +91,7 @@ constexpr std::array<EntradaClave, 86> kClaves{{
     {"SAVE", Clave::Save},
     {"SELECT", Clave::Select},
     {"SET", Clave::Set},
+    {"TABLE", Clave::Table},
     {"THEN", Clave::Then},
     {"TIES", Clave::Ties},
     {"TO", Clave::To},
@@ -249,20 +251,11 @@ bool PareceFecha(QStringView contenido) {
     return true;
 }
 
-// Reads an unsigned decimal number of 1 to `maximo` digits at `pos`.
-bool LeerEntero(QStringView s, qsizetype& pos, int maximo, int& valor, int* digitos = nullptr) {
-    int leidos = 0;
-    valor = 0;
-    while (pos < s.size() && EsDigito(s[pos]) && leidos < maximo) {
-        valor = valor * 10 + (s[pos].unicode() - '0');
-        ++pos;
-        ++leidos;
-    }
-    if (digitos) *digitos = leidos;
-    return leidos > 0;
-}
-
 } // namespace
+
+bool EsCaracterDeNombre(QChar c) {
+    return SigueNombre(c);
+}
 
 bool EsReservada(Clave clave) {
     switch (clave) {
@@ -284,13 +277,13 @@ QString FechaHashAIso(QStringView contenido) {
     const QStringView s = contenido.trimmed();
     qsizetype p = 0;
     int a = 0, b = 0, c = 0, digitosA = 0, digitosC = 0;
-    if (!LeerEntero(s, p, 4, a, &digitosA) || p >= s.size()) return {};
+    if (!util::LeerDigitos(s, p, 4, a, &digitosA) || p >= s.size()) return {};
     const QChar sep = s[p];
     if (sep != u'/' && sep != u'-') return {};
     ++p;
-    if (!LeerEntero(s, p, 2, b) || p >= s.size() || s[p] != sep) return {};
+    if (!util::LeerDigitos(s, p, 2, b) || p >= s.size() || s[p] != sep) return {};
     ++p;
-    if (!LeerEntero(s, p, 4, c, &digitosC)) return {};
+    if (!util::LeerDigitos(s, p, 4, c, &digitosC)) return {};
     int anio, mes, dia;
     if (digitosA == 4) { // ISO
         anio = a;
@@ -313,12 +306,12 @@ QString FechaHashAIso(QStringView contenido) {
         ++p;
     if (p >= s.size()) return iso;
     int h = 0, m = 0, seg = 0;
-    if (!LeerEntero(s, p, 2, h) || p >= s.size() || s[p] != u':') return {};
+    if (!util::LeerDigitos(s, p, 2, h) || p >= s.size() || s[p] != u':') return {};
     ++p;
-    if (!LeerEntero(s, p, 2, m)) return {};
+    if (!util::LeerDigitos(s, p, 2, m)) return {};
     if (p < s.size() && s[p] == u':') {
         ++p;
-        if (!LeerEntero(s, p, 2, seg)) return {};
+        if (!util::LeerDigitos(s, p, 2, seg)) return {};
     }
     while (p < s.size() && s[p] == u' ')
         ++p;
@@ -335,10 +328,184 @@ QString FechaHashAIso(QStringView contenido) {
     return iso + u' ' + hora.toString(QStringLiteral("HH:mm:ss"));
 }
 
+QString FechaLiteralAIso(QStringView s) {
+    auto digitos = [&](qsizetype desde, qsizetype n, int& valor) {
+        if (desde + n > s.size()) return false;
+        valor = 0;
+        for (qsizetype k = desde; k < desde + n; ++k) {
+            if (!EsDigito(s[k])) return false;
+            valor = valor * 10 + (s[k].unicode() - '0');
+        }
+        return true;
+    };
+    int anio = 0, mes = 0, dia = 0;
+    qsizetype p = 0;
+    bool compacta = false;
+    if (digitos(0, 8, anio) && (s.size() == 8 || s[8] == u' ')) {
+        compacta = true;
+        dia = anio % 100;
+        mes = anio / 100 % 100;
+        anio /= 10000;
+        p = 8;
+    } else if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && digitos(0, 4, anio) &&
+               digitos(5, 2, mes) && digitos(8, 2, dia)) {
+        p = 10;
+    } else {
+        return {};
+    }
+    if (!QDate(anio, mes, dia).isValid()) return {};
+    QString iso = QStringLiteral("%1-%2-%3")
+                      .arg(anio, 4, 10, QLatin1Char('0'))
+                      .arg(mes, 2, 10, QLatin1Char('0'))
+                      .arg(dia, 2, 10, QLatin1Char('0'));
+    if (p == s.size()) return iso;
+    // The time: after a blank, or after "T" in the ISO form.
+    if (!(s[p] == u' ' || (!compacta && s[p] == u'T'))) return {};
+    ++p;
+    int h = 0, m = 0, seg = 0;
+    if (!digitos(p, 2, h) || p + 2 >= s.size() || s[p + 2] != u':' || !digitos(p + 3, 2, m))
+        return {};
+    p += 5;
+    if (p < s.size() && s[p] == u':') {
+        if (!digitos(p + 1, 2, seg)) return {};
+        p += 3;
+    }
+    QString fraccion;
+    if (p < s.size() && s[p] == u'.') {
+        const qsizetype desde = ++p;
+        while (p < s.size() && EsDigito(s[p]) && p - desde < 7)
+            ++p;
+        if (p == desde) return {};
+        fraccion = u'.' + s.mid(desde, p - desde).toString();
+    }
+    if (p != s.size() || !QTime(h, m, seg).isValid()) return {};
+    return iso +
+           QStringLiteral(" %1:%2:%3")
+               .arg(h, 2, 10, QLatin1Char('0'))
+               .arg(m, 2, 10, QLatin1Char('0'))
+               .arg(seg, 2, 10, QLatin1Char('0')) +
+           fraccion;
+}
+
+namespace {
+
+// End of a literal or quoted name opened at `i` (one past its closer); the syntax error of an
+// unclosed one, quoting what follows the opener at `desde`.
+int FinCitadoOError(const QString& texto, int i, char16_t cierre, int desde) {
+    const int fin = FinCitado(texto.constData(), int(texto.size()), i, cierre);
+    if (fin < 0)
+        ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                          .arg(Fragmento(texto, desde)));
+    return fin;
+}
+
+// End of a /* … */ comment opened at `i`; SQL Server nests them.
+int FinComentarioBloque(const QChar* z, int n, int i) {
+    int profundidad = 1;
+    int fin = i + 2;
+    while (fin < n && profundidad > 0) {
+        if (z[fin] == u'/' && fin + 1 < n && z[fin + 1] == u'*') {
+            ++profundidad;
+            fin += 2;
+        } else if (z[fin] == u'*' && fin + 1 < n && z[fin + 1] == u'/') {
+            --profundidad;
+            fin += 2;
+        } else {
+            ++fin;
+        }
+    }
+    if (profundidad > 0) ErrorSintaxis(QStringLiteral("Missing end comment mark '*/'."));
+    return fin;
+}
+
+// A token that starts with "#": a #date# as VB writes it, a #temp name, or an operator.
+int FinNumeral(const QChar* z, int n, int i, TipoToken& tipo) {
+    int cierre = -1;
+    for (int j = i + 1; j < n && j <= i + 40; ++j) {
+        if (z[j] == u'#') {
+            cierre = j;
+            break;
+        }
+        if (z[j] == u'\n' || z[j] == u'\r') break;
+    }
+    const QStringView contenido =
+        cierre > 0 ? QStringView(z + i + 1, cierre - i - 1) : QStringView();
+    if (cierre > 0 && PareceFecha(contenido)) {
+        if (FechaHashAIso(contenido).isEmpty())
+            ErrorSintaxis(
+                QStringLiteral("Incorrect syntax near '#%1#'.").arg(contenido.toString()));
+        tipo = TipoToken::Fecha;
+        return cierre + 1;
+    }
+    int fin = i + 1;
+    if (fin < n && SigueNombre(z[fin])) {
+        tipo = TipoToken::Palabra; // #temp, ##temp
+        while (fin < n && SigueNombre(z[fin]))
+            ++fin;
+        return fin;
+    }
+    tipo = TipoToken::Operador;
+    return fin;
+}
+
+// End of a number at `i`: 12, 1.5, .5, 1e3, 0x1F.
+int FinNumero(const QChar* z, int n, int i) {
+    int fin = i;
+    if (z[i] == u'0' && i + 1 < n && (z[i + 1] == u'x' || z[i + 1] == u'X')) {
+        fin = i + 2;
+        while (fin < n && EsHexa(z[fin]))
+            ++fin;
+        return fin;
+    }
+    while (fin < n && EsDigito(z[fin]))
+        ++fin;
+    if (fin < n && z[fin] == u'.') {
+        ++fin;
+        while (fin < n && EsDigito(z[fin]))
+            ++fin;
+    }
+    if (fin < n && (z[fin] == u'e' || z[fin] == u'E')) {
+        int j = fin + 1;
+        if (j < n && (z[j] == u'+' || z[j] == u'-')) ++j;
+        if (j < n && EsDigito(z[j])) {
+            fin = j;
+            while (fin < n && EsDigito(z[fin]))
+                ++fin;
+        }
+    }
+    return fin;
+}
+
+// End of an operator of one or two characters at `i`.
+int FinOperador(const QChar* z, int n, int i, Clase clase) {
+    const int fin = i + 1;
+    if (fin >= n) return fin;
+    const QChar s = z[fin];
+    switch (clase) {
+    case cMenor:
+        return fin + (s == u'=' || s == u'>' || s == u'<');
+    case cMayor:
+        return fin + (s == u'=' || s == u'>');
+    case cExclamacion:
+        return fin + (s == u'=' || s == u'<' || s == u'>');
+    case cBarraVertical:
+        return fin + (s == u'|');
+    case cIgual:
+        return fin + (s == u'=');
+    default:
+        return fin + (z[i].isHighSurrogate() && s.isLowSurrogate());
+    }
+}
+
+} // namespace
+
 std::vector<Token> Tokenizar(const QString& texto) {
     std::vector<Token> tokens;
     const QChar* z = texto.constData();
     const int n = static_cast<int>(texto.size());
+    // SQLite ends a statement's text at a NUL, so it would see less than was checked here.
+    if (texto.contains(QChar(u'\0')))
+        ErrorSintaxis(QStringLiteral("Incorrect syntax near the character of code 0."));
     tokens.reserve(static_cast<size_t>(n / 3 + 4));
     int i = 0;
     while (i < n) {
@@ -346,94 +513,43 @@ std::vector<Token> Tokenizar(const QString& texto) {
         t.inicio = i;
         int fin = i + 1;
         const QChar ch = z[i];
-        switch (ClaseDe(ch)) {
+        const Clase clase = ClaseDe(ch);
+        switch (clase) {
         case cEspacio:
             t.tipo = TipoToken::Espacio;
             while (fin < n && ClaseDe(z[fin]) == cEspacio)
                 ++fin;
             break;
         case cMenos:
+            t.tipo = TipoToken::Operador;
             if (fin < n && z[fin] == u'-') {
                 t.tipo = TipoToken::Comentario;
                 while (fin < n && z[fin] != u'\n' && z[fin] != u'\r')
                     ++fin;
-            } else {
-                t.tipo = TipoToken::Operador;
             }
             break;
         case cBarra:
+            t.tipo = TipoToken::Operador;
             if (fin < n && z[fin] == u'*') {
-                // SQL Server nests block comments.
                 t.tipo = TipoToken::Comentario;
-                int profundidad = 1;
-                ++fin;
-                while (fin < n && profundidad > 0) {
-                    if (z[fin] == u'/' && fin + 1 < n && z[fin + 1] == u'*') {
-                        ++profundidad;
-                        fin += 2;
-                    } else if (z[fin] == u'*' && fin + 1 < n && z[fin + 1] == u'/') {
-                        --profundidad;
-                        fin += 2;
-                    } else {
-                        ++fin;
-                    }
-                }
-                if (profundidad > 0)
-                    ErrorSintaxis(QStringLiteral("Missing end comment mark '*/'."));
-            } else {
-                t.tipo = TipoToken::Operador;
+                fin = FinComentarioBloque(z, n, i);
             }
             break;
         case cComilla:
             t.tipo = TipoToken::Cadena;
-            fin = FinCitado(z, n, i, u'\'');
-            if (fin < 0)
-                ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character "
-                                             "string '%1'.")
-                                  .arg(Fragmento(texto, i + 1)));
+            fin = FinCitadoOError(texto, i, u'\'', i + 1);
             break;
         case cDobleComilla:
             t.tipo = TipoToken::NombreCitado;
-            fin = FinCitado(z, n, i, u'"');
-            if (fin < 0)
-                ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character "
-                                             "string '%1'.")
-                                  .arg(Fragmento(texto, i + 1)));
+            fin = FinCitadoOError(texto, i, u'"', i + 1);
             break;
         case cCorchete:
             t.tipo = TipoToken::NombreCorchete;
-            fin = FinCitado(z, n, i, u']');
-            if (fin < 0)
-                ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character "
-                                             "string '%1'.")
-                                  .arg(Fragmento(texto, i + 1)));
+            fin = FinCitadoOError(texto, i, u']', i + 1);
             break;
-        case cNumeral: {
-            int cierre = -1;
-            for (int j = i + 1; j < n && j <= i + 40; ++j) {
-                if (z[j] == u'#') {
-                    cierre = j;
-                    break;
-                }
-                if (z[j] == u'\n' || z[j] == u'\r') break;
-            }
-            const QStringView contenido =
-                cierre > 0 ? QStringView(z + i + 1, cierre - i - 1) : QStringView();
-            if (cierre > 0 && PareceFecha(contenido)) {
-                if (FechaHashAIso(contenido).isEmpty())
-                    ErrorSintaxis(
-                        QStringLiteral("Incorrect syntax near '#%1#'.").arg(contenido.toString()));
-                t.tipo = TipoToken::Fecha;
-                fin = cierre + 1;
-            } else if (fin < n && SigueNombre(z[fin])) {
-                t.tipo = TipoToken::Palabra; // #temp, ##temp
-                while (fin < n && SigueNombre(z[fin]))
-                    ++fin;
-            } else {
-                t.tipo = TipoToken::Operador;
-            }
+        case cNumeral:
+            fin = FinNumeral(z, n, i, t.tipo);
             break;
-        }
         case cArroba:
             t.tipo = TipoToken::Variable;
             while (fin < n && SigueNombre(z[fin]))
@@ -442,11 +558,7 @@ std::vector<Token> Tokenizar(const QString& texto) {
         case cLetra:
             if ((ch == u'N' || ch == u'n') && fin < n && z[fin] == u'\'') {
                 t.tipo = TipoToken::CadenaN;
-                fin = FinCitado(z, n, i + 1, u'\'');
-                if (fin < 0)
-                    ErrorSintaxis(QStringLiteral("Unclosed quotation mark after the character "
-                                                 "string '%1'.")
-                                      .arg(Fragmento(texto, i + 2)));
+                fin = FinCitadoOError(texto, i + 1, u'\'', i + 2);
                 break;
             }
             t.tipo = TipoToken::Palabra;
@@ -462,29 +574,7 @@ std::vector<Token> Tokenizar(const QString& texto) {
             [[fallthrough]];
         case cDigito:
             t.tipo = TipoToken::Numero;
-            if (ch == u'0' && fin < n && (z[fin] == u'x' || z[fin] == u'X')) {
-                ++fin;
-                while (fin < n && EsHexa(z[fin]))
-                    ++fin;
-                break;
-            }
-            fin = i;
-            while (fin < n && EsDigito(z[fin]))
-                ++fin;
-            if (fin < n && z[fin] == u'.') {
-                ++fin;
-                while (fin < n && EsDigito(z[fin]))
-                    ++fin;
-            }
-            if (fin < n && (z[fin] == u'e' || z[fin] == u'E')) {
-                int j = fin + 1;
-                if (j < n && (z[j] == u'+' || z[j] == u'-')) ++j;
-                if (j < n && EsDigito(z[j])) {
-                    fin = j;
-                    while (fin < n && EsDigito(z[fin]))
-                        ++fin;
-                }
-            }
+            fin = FinNumero(z, n, i);
             break;
         case cParenAbre:
             t.tipo = TipoToken::ParenAbre;
@@ -498,29 +588,17 @@ std::vector<Token> Tokenizar(const QString& texto) {
         case cPuntoYComa:
             t.tipo = TipoToken::PuntoYComa;
             break;
+        case cOtro:
+            // SQL Server refuses it; SQLite would read it as the start of a quoted name.
+            if (ch == u'`') ErrorSintaxis(QStringLiteral("Incorrect syntax near '`'."));
+            [[fallthrough]];
         case cMenor:
-            t.tipo = TipoToken::Operador;
-            if (fin < n && (z[fin] == u'=' || z[fin] == u'>' || z[fin] == u'<')) ++fin;
-            break;
         case cMayor:
-            t.tipo = TipoToken::Operador;
-            if (fin < n && (z[fin] == u'=' || z[fin] == u'>')) ++fin;
-            break;
         case cExclamacion:
-            t.tipo = TipoToken::Operador;
-            if (fin < n && (z[fin] == u'=' || z[fin] == u'<' || z[fin] == u'>')) ++fin;
-            break;
         case cBarraVertical:
-            t.tipo = TipoToken::Operador;
-            if (fin < n && z[fin] == u'|') ++fin;
-            break;
         case cIgual:
             t.tipo = TipoToken::Operador;
-            if (fin < n && z[fin] == u'=') ++fin;
-            break;
-        case cOtro:
-            t.tipo = TipoToken::Operador;
-            if (ch.isHighSurrogate() && fin < n && z[fin].isLowSurrogate()) ++fin;
+            fin = FinOperador(z, n, i, clase);
             break;
         }
         t.largo = fin - i;

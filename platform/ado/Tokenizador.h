@@ -98,6 +98,7 @@ enum class Clave : std::uint8_t {
     Order,
     Outer,
     Right,
+    Table,
     Then,
     To,
     Trigger,
@@ -138,6 +139,10 @@ bool EsReservada(Clave clave);
 // that is not a date.
 std::vector<Token> Tokenizar(const QString& texto);
 
+// True for a character that continues a name or keyword: letters, digits, "_", "@", "#",
+// "$" (what makes a word of the code).
+bool EsCaracterDeNombre(QChar c);
+
 // The value of a 'text' or N'text' token (doubled quotes made single).
 QString ValorCadena(QStringView texto, const Token& t);
 // The name inside a [name] or "name" token (doubled closers made single).
@@ -153,5 +158,11 @@ QString ValorFecha(QStringView texto, const Token& t);
 // 12 with a day up to 12 is read day first, as Jet does) or ISO (YYYY-MM-DD), optionally
 // followed by a time H:MM[:SS] [AM|PM]. Empty when it is not a date.
 QString FechaHashAIso(QStringView contenido);
+
+// Reads the inside of a '…' literal that SQL Server takes for a date whatever the login's
+// date format ('YYYYMMDD', 'YYYYMMDD hh:mm[:ss[.fff]]', 'YYYY-MM-DDThh:mm[:ss[.fff]]'), or that
+// is the embedded store's own ISO text ('YYYY-MM-DD[ hh:mm[:ss[.fff]]]'). Returns the store's
+// form ('YYYY-MM-DD' or 'YYYY-MM-DD hh:mm:ss[.fff]'), or empty when it is no valid date.
+QString FechaLiteralAIso(QStringView contenido);
 
 } // namespace ado::dialecto

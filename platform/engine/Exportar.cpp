@@ -79,7 +79,14 @@ QString NumeroCsv(double valor, const QString& formato) {
     return texto;
 }
 
-QString CampoCsv(const QString& texto) {
+// A spreadsheet reads a field that starts with one of these as a formula, so a description
+// such as "=HYPERLINK(...)" would run on opening; an apostrophe keeps it text.
+bool PareceFormula(const QString& texto) {
+    return !texto.isEmpty() && QStringLiteral("=+-@").contains(texto.front());
+}
+
+QString CampoCsv(QString texto) {
+    if (PareceFormula(texto)) texto.prepend(QLatin1Char('\''));
     const bool comillas = texto.contains(QLatin1Char(';')) || texto.contains(QLatin1Char('"')) ||
                           texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r')) ||
                           (!texto.isEmpty() && (texto.front().isSpace() || texto.back().isSpace()));

@@ -25,7 +25,8 @@ void ExportarCsv(DocumentoReporte& documento, const QString& ruta);
 // Numbers carry the decimals of their format and no thousands separator, so they are read
 // back as numbers and never as text or dates; a percentage format writes "12,50%". Dates are
 // DD/MM/YYYY. Lines end in CRLF; a field with ';', '"', a line break or outer blanks is
-// quoted with doubled quotes.
+// quoted with doubled quotes. A text starting with '=', '+', '-' or '@' is written after an
+// apostrophe, so a spreadsheet shows it as text instead of running it as a formula.
 QByteArray ContenidoCsv(const std::vector<FilaExportable>& filas);
 
 } // namespace motor

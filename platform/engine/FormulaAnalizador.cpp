@@ -6,6 +6,7 @@
 #include "platform/engine/FormulaLexico.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 namespace motor {
@@ -476,6 +477,85 @@ const QString* ConjuntoFormulas::Texto(const QString& nombre) const {
     for (const auto& e : entradas_)
         if (e.nombre.compare(limpio, Qt::CaseInsensitive) == 0) return &e.texto;
     return nullptr;
+}
+
+namespace {
+
+// Height and size of a formula with its references written out; memoized by name, and
+// abandoned as soon as a cap is passed, so that neither the stack nor the time grows with
+// the expansion.
+class Medidor {
+public:
+    explicit Medidor(const ConjuntoFormulas* formulas) : formulas_(formulas) {}
+
+    struct Medida {
+        int altura = 0;
+        qint64 tamano = 0;
+    };
+
+    Medida Medir(const NodoFormula& n, int profundidad, const QString& origen) {
+        if (profundidad > ProfundidadMaximaExpandida)
+            Fallar(n, origen,
+                   QStringLiteral("la fórmula está demasiado anidada contando las "
+                                  "fórmulas que usa"));
+        Medida m{1, 1};
+        if (n.clase == ClaseNodo::Formula) {
+            const Medida r = Referida(n, profundidad, origen);
+            m.altura += r.altura;
+            m.tamano += r.tamano;
+        }
+        for (const ArbolFormula& h : n.hijos) {
+            const Medida c = Medir(*h, profundidad + 1, origen);
+            m.altura = std::max(m.altura, c.altura + 1);
+            m.tamano += c.tamano;
+            if (m.tamano > TamanoMaximoExpandido) break;
+        }
+        if (m.tamano > TamanoMaximoExpandido)
+            Fallar(n, origen,
+                   QStringLiteral("la fórmula es demasiado grande contando las "
+                                  "fórmulas que usa"));
+        return m;
+    }
+
+private:
+    Medida Referida(const NodoFormula& n, int profundidad, const QString& origen) {
+        const QString clave = n.nombre.trimmed().toLower();
+        auto hecha = hechas_.constFind(clave);
+        if (hecha == hechas_.constEnd()) {
+            const QString* texto = formulas_ ? formulas_->Texto(n.nombre) : nullptr;
+            if (!texto || enCurso_.contains(clave)) return {};
+            const ResultadoAnalisis r = AnalizarFormula(*texto);
+            if (!r.Correcto() || !r.arbol) return {};
+            enCurso_.insert(clave);
+            const Medida m = Medir(*r.arbol, profundidad + 1, formulas_->NombreDefinido(n.nombre));
+            enCurso_.remove(clave);
+            hecha = hechas_.insert(clave, m);
+        }
+        if (profundidad + hecha->altura > ProfundidadMaximaExpandida)
+            Fallar(n, origen,
+                   QStringLiteral("la fórmula está demasiado anidada contando las "
+                                  "fórmulas que usa"));
+        return *hecha;
+    }
+
+    [[noreturn]] static void Fallar(const NodoFormula& n, const QString& origen,
+                                    const QString& mensaje) {
+        DiagnosticoFormula d;
+        d.posicion = n.inicio + 1;
+        d.mensaje = mensaje;
+        throw ErrorDeDiagnostico(d, origen);
+    }
+
+    const ConjuntoFormulas* formulas_;
+    QHash<QString, Medida> hechas_;
+    QSet<QString> enCurso_;
+};
+
+} // namespace
+
+void ComprobarExpansion(const ArbolFormula& arbol, const ConjuntoFormulas* formulas,
+                        const QString& nombre) {
+    if (arbol) Medidor(formulas).Medir(*arbol, 1, nombre);
 }
 
 QString ConjuntoFormulas::NombreDefinido(const QString& nombre) const {

@@ -131,4 +131,16 @@ private:
     std::vector<EntradaFormula> entradas_;
 };
 
+// A formula counted as if every {@Name} it uses, directly or through others, were written
+// out in its place. Depth is what evaluation recurses through and size what it walks for a
+// record (and what the SQL translation writes), so both are capped across references.
+inline constexpr int ProfundidadMaximaExpandida = 2500;
+inline constexpr qint64 TamanoMaximoExpandido = 100000;
+
+// Raises plataforma::ErrorVB (ErrorEnFormula) when the expanded formula is deeper or larger
+// than the caps; quick whatever the expansion would be (each named formula is measured
+// once). Unknown, unreadable and circular references are left to their own errors.
+void ComprobarExpansion(const ArbolFormula& arbol, const ConjuntoFormulas* formulas,
+                        const QString& nombre = QString());
+
 } // namespace motor

@@ -54,6 +54,7 @@ bool Registro::Fijar(const QString& nombre, const QVariant& valor) {
 
 namespace {
 const QString OrigenMotor = QStringLiteral("Motor de reportes");
+constexpr long kDivisionPorCero = 11; // VB's error number
 
 QString Lugar(const QString& origen, int pos) {
     QString t = QStringLiteral("en la fórmula");
@@ -81,13 +82,20 @@ public:
         if (!v.EsLogico()) FallaTipo(QStringLiteral("un valor lógico"), v);
         return v.logico() ? 1 : 0;
     }
+    // Infinities and NaN are no values of the language: a result that is one overflowed.
+    double Finito(double n) const {
+        if (!std::isfinite(n))
+            Falla(plataforma::ErroresVB::Desbordamiento,
+                  QStringLiteral("el resultado no cabe en un número"));
+        return n;
+    }
     [[noreturn]] void FallaTipo(const QString& esperado, const Valor& encontrado) const {
         Falla(plataforma::ErroresVB::TipoIncompatible,
               QStringLiteral("se esperaba %1 y se encontró %2")
                   .arg(esperado, NombreTipo(encontrado.tipo())));
     }
     [[noreturn]] void Falla(long numero, const QString& que) const {
-        const QString titulo = numero == 11 ? QStringLiteral("División por cero")
+        const QString titulo = numero == kDivisionPorCero ? QStringLiteral("División por cero")
                                : numero == plataforma::ErroresVB::TipoIncompatible
                                    ? QStringLiteral("Tipo incompatible")
                                : numero == plataforma::ErroresVB::Desbordamiento
@@ -397,15 +405,19 @@ public:
         if (b->EsNulo()) return {};
         switch (op_) {
         case Operador::Concatenar:
+            for (const Valor* v : {&*a, &*b})
+                if (v->EsNumero()) Finito(v->numero());
             return Valor::Texto(TextoDeValor(*a) + TextoDeValor(*b));
         case Operador::Suma:
-            if (a->EsNumero() && b->EsNumero()) return Valor::Numero(a->numero() + b->numero());
+            if (a->EsNumero() && b->EsNumero())
+                return Valor::Numero(Finito(a->numero() + b->numero()));
             if (a->EsTexto() && b->EsTexto()) return Valor::Texto(a->texto() + b->texto());
             if (a->EsFecha() && b->EsNumero()) return SumarDias(*a, Dias(b->numero()));
             if (a->EsNumero() && b->EsFecha()) return SumarDias(*b, Dias(a->numero()));
             break;
         case Operador::Resta:
-            if (a->EsNumero() && b->EsNumero()) return Valor::Numero(a->numero() - b->numero());
+            if (a->EsNumero() && b->EsNumero())
+                return Valor::Numero(Finito(a->numero() - b->numero()));
             if (a->EsFecha() && b->EsNumero()) return SumarDias(*a, -Dias(b->numero()));
             if (a->EsFecha() && b->EsFecha()) {
                 if (a->tipo() == Valor::Tipo::Fecha || b->tipo() == Valor::Tipo::Fecha)
@@ -414,12 +426,13 @@ public:
             }
             break;
         case Operador::Producto:
-            if (a->EsNumero() && b->EsNumero()) return Valor::Numero(a->numero() * b->numero());
+            if (a->EsNumero() && b->EsNumero())
+                return Valor::Numero(Finito(a->numero() * b->numero()));
             break;
         case Operador::Cociente:
             if (a->EsNumero() && b->EsNumero()) {
-                if (b->numero() == 0) Falla(11, QStringLiteral("el divisor es cero"));
-                return Valor::Numero(a->numero() / b->numero());
+                if (b->numero() == 0) Falla(kDivisionPorCero, QStringLiteral("el divisor es cero"));
+                return Valor::Numero(Finito(a->numero() / b->numero()));
             }
             break;
         default:
@@ -448,6 +461,15 @@ private:
 double LeerNumero(const QString& texto, bool& ok) {
     QString t = texto;
     t.remove(u' ');
+    // Digits and marks only: "nan", "inf" and the like are text, not numbers.
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u',' || u == u'+' || u == u'-' ||
+              u == u'e' || u == u'E')) {
+            ok = false;
+            return 0;
+        }
+    }
     const int puntos = int(t.count(u'.')), comas = int(t.count(u','));
     if (puntos && comas) {
         // The last mark is the decimal one; the other marks group thousands.
@@ -502,13 +524,14 @@ public:
             if (!a->EsTexto()) FallaTipo(QStringLiteral("un número o un texto numérico"), *a);
             bool ok = false;
             const double n = LeerNumero(a->texto(), ok);
-            if (!ok)
+            if (!ok && !std::isinf(n)) // an infinity: a number too large, so an overflow
                 Falla(plataforma::ErroresVB::TipoIncompatible,
-                      QStringLiteral("el texto '%1' no es un número").arg(a->texto()));
-            return Valor::Numero(n);
+                      QStringLiteral("el texto '%1' no es un número").arg(a->texto().left(40)));
+            return Valor::Numero(Finito(n));
         }
         case Funcion::ToText: {
             if (!a->EsNumero()) return Valor::Texto(TextoDeValor(*a));
+            Finito(a->numero());
             int decimales = 2;
             if (args_.size() > 1) {
                 Operando d(*args_[1], r);
@@ -691,6 +714,7 @@ FormulaCompilada FormulaCompilada::Compilar(const ArbolFormula& arbol, const Esq
                                             const QString& nombre) {
     FormulaCompilada f;
     if (arbol) {
+        ComprobarExpansion(arbol, formulas, nombre);
         Enlazador e(esquema, formulas);
         f.raiz_ = e.Enlazar(*arbol, nombre);
     }

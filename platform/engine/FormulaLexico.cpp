@@ -1,5 +1,7 @@
 #include "platform/engine/FormulaLexico.h"
 
+#include <cmath>
+
 namespace motor {
 
 namespace {
@@ -65,87 +67,112 @@ Token Lexico::Siguiente() {
         if (pos_ + 1 < n && texto_[pos_ + 1] == u'=') return simple(ClaseToken::MayorIgual, 2);
         return simple(ClaseToken::Mayor, 1);
     case u'\'':
-    case u'"': {
-        // A doubled quote stands for one quote character.
-        const QChar comilla = c;
-        QString contenido;
-        int i = pos_ + 1;
-        for (;;) {
-            if (i >= n)
-                throw FallaAnalisis{
-                    t.inicio,
-                    {},
-                    {},
-                    QStringLiteral("texto sin cerrar: falta la comilla %1 final").arg(comilla)};
-            if (texto_[i] == comilla) {
-                if (i + 1 < n && texto_[i + 1] == comilla) {
-                    contenido += comilla;
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                break;
-            }
-            contenido += texto_[i++];
-        }
-        t.clase = ClaseToken::Texto;
-        t.texto = contenido;
-        pos_ = i;
-        t.fin = pos_;
-        return t;
-    }
-    case u'{': {
-        const int cierre = int(texto_.indexOf(u'}', pos_ + 1));
-        const int apertura = int(texto_.indexOf(u'{', pos_ + 1));
-        if (cierre < 0 || (apertura >= 0 && apertura < cierre))
-            throw FallaAnalisis{t.inicio,
-                                QStringLiteral("'}'"),
-                                {},
-                                QStringLiteral("falta la llave de cierre '}'")};
-        const QString dentro = texto_.mid(pos_ + 1, cierre - pos_ - 1).trimmed();
-        if (dentro.startsWith(u'@')) {
-            t.clase = ClaseToken::RefFormula;
-            t.texto = dentro.mid(1).trimmed();
-        } else {
-            t.clase = ClaseToken::Campo;
-            t.texto = dentro;
-        }
-        if (t.texto.isEmpty())
-            throw FallaAnalisis{t.inicio, QStringLiteral("un nombre entre las llaves"), {}, {}};
-        pos_ = cierre + 1;
-        t.fin = pos_;
-        return t;
-    }
+    case u'"':
+        return Texto(t, c);
+    case u'{':
+        return Campo(t);
     default:
         break;
     }
-    if (EsDigitoAscii(c) || (c == u'.' && pos_ + 1 < n && EsDigitoAscii(texto_[pos_ + 1]))) {
-        int i = pos_;
+    if (EsDigitoAscii(c) || (c == u'.' && pos_ + 1 < n && EsDigitoAscii(texto_[pos_ + 1])))
+        return Numero(t);
+    if (EsLetra(c)) return Identificador(t);
+    throw FallaAnalisis{t.inicio, {}, {}, QStringLiteral("carácter inesperado '%1'").arg(c)};
+}
+
+// '…' or "…": a doubled quote stands for one quote character.
+Token Lexico::Texto(Token& t, QChar comilla) {
+    const int n = int(texto_.size());
+    // A doubled quote stands for one quote character.
+    QString contenido;
+    int i = pos_ + 1;
+    for (;;) {
+        if (i >= n)
+            throw FallaAnalisis{
+                t.inicio,
+                {},
+                {},
+                QStringLiteral("texto sin cerrar: falta la comilla %1 final").arg(comilla)};
+        if (texto_[i] == comilla) {
+            if (i + 1 < n && texto_[i + 1] == comilla) {
+                contenido += comilla;
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        contenido += texto_[i++];
+    }
+    t.clase = ClaseToken::Texto;
+    t.texto = contenido;
+    pos_ = i;
+    t.fin = pos_;
+    return t;
+}
+
+// {Tabla.Campo} or {@Nombre}.
+Token Lexico::Campo(Token& t) {
+    const int cierre = int(texto_.indexOf(u'}', pos_ + 1));
+    const int apertura = int(texto_.indexOf(u'{', pos_ + 1));
+    if (cierre < 0 || (apertura >= 0 && apertura < cierre))
+        throw FallaAnalisis{
+            t.inicio, QStringLiteral("'}'"), {}, QStringLiteral("falta la llave de cierre '}'")};
+    const QString dentro = texto_.mid(pos_ + 1, cierre - pos_ - 1).trimmed();
+    if (dentro.startsWith(u'@')) {
+        t.clase = ClaseToken::RefFormula;
+        t.texto = dentro.mid(1).trimmed();
+    } else {
+        t.clase = ClaseToken::Campo;
+        t.texto = dentro;
+    }
+    if (t.texto.isEmpty())
+        throw FallaAnalisis{t.inicio, QStringLiteral("un nombre entre las llaves"), {}, {}};
+    pos_ = cierre + 1;
+    t.fin = pos_;
+    return t;
+}
+
+// 12, 1.5, .5
+Token Lexico::Numero(Token& t) {
+    const int n = int(texto_.size());
+    int i = pos_;
+    while (i < n && EsDigitoAscii(texto_[i]))
+        ++i;
+    if (i < n && texto_[i] == u'.') {
+        ++i;
         while (i < n && EsDigitoAscii(texto_[i]))
             ++i;
-        if (i < n && texto_[i] == u'.') {
-            ++i;
-            while (i < n && EsDigitoAscii(texto_[i]))
-                ++i;
-        }
-        t.clase = ClaseToken::Numero;
-        t.texto = texto_.mid(pos_, i - pos_);
-        t.numero = t.texto.toDouble();
-        pos_ = i;
-        t.fin = pos_;
-        return t;
     }
-    if (EsLetra(c)) {
-        int i = pos_;
-        while (i < n && (EsLetra(texto_[i]) || texto_[i].isDigit()))
-            ++i;
-        t.clase = ClaseToken::Identificador;
-        t.texto = texto_.mid(pos_, i - pos_);
-        pos_ = i;
-        t.fin = pos_;
-        return t;
-    }
-    throw FallaAnalisis{t.inicio, {}, {}, QStringLiteral("carácter inesperado '%1'").arg(c)};
+    t.clase = ClaseToken::Numero;
+    t.texto = texto_.mid(pos_, i - pos_);
+    t.numero = t.texto.toDouble();
+    if (!std::isfinite(t.numero))
+        throw FallaAnalisis{t.inicio,
+                            {},
+                            {},
+                            QStringLiteral("desbordamiento: el número %1… no cabe en un Double")
+                                .arg(t.texto.left(20))};
+    pos_ = i;
+    t.fin = pos_;
+    return t;
+}
+
+Token Lexico::Identificador(Token& t) {
+    const int n = int(texto_.size());
+    int i = pos_;
+    while (i < n && (EsLetra(texto_[i]) || texto_[i].isDigit()))
+        ++i;
+    t.clase = ClaseToken::Identificador;
+    t.texto = texto_.mid(pos_, i - pos_);
+    pos_ = i;
+    t.fin = pos_;
+    return t;
+}
+
+QString DentroDeComillasFormula(const QString& texto) {
+    QString r = texto;
+    return r.replace(u'\'', QStringLiteral("''"));
 }
 
 QString DescribirToken(const Token& t) {

@@ -51,11 +51,20 @@ public:
     Token Siguiente();
 
 private:
+    Token Texto(Token& t, QChar comilla);
+    Token Campo(Token& t);
+    Token Numero(Token& t);
+    Token Identificador(Token& t);
+
     const QString& texto_;
     int pos_ = 0;
 };
 
 // How a token is shown in a message: "'then'", "el fin de la fórmula", …
 QString DescribirToken(const Token& t);
+
+// A text to write between single quotes in a formula: its quotes doubled, as the scanner
+// reads them back, so that it can never close its literal.
+QString DentroDeComillasFormula(const QString& texto);
 
 } // namespace motor

@@ -525,6 +525,7 @@ TraduccionSql TraducirSeleccion(const QString& formula, const OpcionesTraduccion
     TraduccionSql t;
     const ArbolFormula arbol = AnalizarFormulaOLanzar(formula);
     if (!arbol) return t;
+    ComprobarExpansion(arbol, opciones.formulas);
     std::vector<ArbolFormula> partes;
     Conjunciones(arbol, partes);
     QStringList condiciones;

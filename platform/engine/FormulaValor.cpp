@@ -1,5 +1,8 @@
 #include "platform/engine/FormulaValor.h"
 
+#include "platform/util/LeerFecha.h"
+#include "platform/util/OrdenTexto.h"
+
 #include <QTime>
 #include <cmath>
 
@@ -123,12 +126,12 @@ QStringView SinBlancos(QStringView t) {
 }
 
 int CompararTexto(QStringView a, QStringView b) {
-    return SinBlancosDerecha(a).compare(SinBlancosDerecha(b), Qt::CaseInsensitive);
+    return util::CompararTextoSuite(a, b);
 }
 
 namespace {
 inline char32_t Plegar(QChar c) {
-    return QChar::toCaseFolded(char32_t(c.unicode()));
+    return util::SinMayusculas(char32_t(c.unicode()));
 }
 } // namespace
 
@@ -156,86 +159,32 @@ bool CoincidePatron(QStringView texto, QStringView patron) {
     return p == np;
 }
 
-namespace {
-// Reads an unsigned decimal number of 1..maxDigitos digits at `i`.
-bool LeerEntero(QStringView t, qsizetype& i, int maxDigitos, int& salida) {
-    int n = 0, digitos = 0;
-    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128 && digitos < maxDigitos) {
-        n = n * 10 + (t[i].unicode() - '0');
-        ++i;
-        ++digitos;
-    }
-    salida = n;
-    return digitos > 0;
-}
-} // namespace
-
 bool LeerFechaDeTexto(QStringView texto, FechaDeTexto& salida) {
     const QStringView t = SinBlancos(texto);
+    // m/yyyy: a month.
     qsizetype i = 0;
-    int a = 0, b = 0, c = 0;
-    if (!LeerEntero(t, i, 4, a) || i >= t.size()) return false;
-    if (t[i] == u'/') {
+    int mes = 0, anio = 0, digitos = 0;
+    if (util::LeerDigitos(t, i, 2, mes) && i < t.size() && t[i] == u'/') {
         ++i;
-        const qsizetype inicioB = i;
-        if (!LeerEntero(t, i, 4, b)) return false;
-        if (i == t.size()) { // m/yyyy
-            if (a < 1 || a > 12 || i - inicioB != 4) return false;
+        if (util::LeerDigitos(t, i, 4, anio, &digitos) && i == t.size()) {
+            if (mes < 1 || mes > 12 || digitos != 4) return false;
             salida = {};
             salida.clase = FechaDeTexto::Clase::Mes;
-            salida.mes = a;
-            salida.anio = b;
+            salida.mes = mes;
+            salida.anio = anio;
             return true;
         }
-        if (t[i] != u'/') return false;
-        ++i;
-        if (!LeerEntero(t, i, 4, c) || i != t.size()) return false;
-        const QDate d(c, b, a);
-        if (!d.isValid()) return false;
-        salida = {};
-        salida.clase = FechaDeTexto::Clase::Dia;
-        salida.dia = d.toJulianDay();
-        return true;
     }
-    if (t[i] != u'-') return false;
-    ++i;
-    if (!LeerEntero(t, i, 2, b) || i >= t.size() || t[i] != u'-') return false;
-    ++i;
-    if (!LeerEntero(t, i, 2, c)) return false;
-    const QDate d(a, b, c);
-    if (!d.isValid()) return false;
-    if (i == t.size()) {
-        salida = {};
-        salida.clase = FechaDeTexto::Clase::Dia;
-        salida.dia = d.toJulianDay();
-        return true;
-    }
-    if (t[i] != u' ' && t[i] != u'T') return false;
-    ++i;
-    int h = 0, m = 0, s = 0;
-    if (!LeerEntero(t, i, 2, h) || i >= t.size() || t[i] != u':') return false;
-    ++i;
-    if (!LeerEntero(t, i, 2, m)) return false;
-    if (i < t.size() && t[i] == u':') {
-        ++i;
-        if (!LeerEntero(t, i, 2, s)) return false;
-    }
-    int milis = 0;
-    if (i < t.size() && t[i] == u'.') {
-        ++i;
-        int frac = 0;
-        const qsizetype inicio = i;
-        if (!LeerEntero(t, i, 3, frac)) return false;
-        for (qsizetype k = i - inicio; k < 3; ++k)
-            frac *= 10;
-        milis = frac;
-        while (i < t.size() && t[i].isDigit())
-            ++i;
-    }
-    if (i != t.size() || h > 23 || m > 59 || s > 59) return false;
+    const auto leida = util::LeerFechaDiaPrimero(t);
+    if (!leida) return false;
     salida = {};
-    salida.clase = FechaDeTexto::Clase::Momento;
-    salida.ms = d.toJulianDay() * MsPorDia + ((h * 60 + m) * 60 + s) * 1000 + milis;
+    if (!leida->conHora) {
+        salida.clase = FechaDeTexto::Clase::Dia;
+        salida.dia = leida->fecha.toJulianDay();
+    } else {
+        salida.clase = FechaDeTexto::Clase::Momento;
+        salida.ms = leida->fecha.toJulianDay() * MsPorDia + leida->hora.msecsSinceStartOfDay();
+    }
     return true;
 }
 

@@ -91,12 +91,12 @@ QStringView SinBlancosIzquierda(QStringView t);
 QStringView SinBlancosDerecha(QStringView t);
 QStringView SinBlancos(QStringView t);
 
-// Text order as the suite's database compares: letter case ignored, trailing blanks
-// ignored. Negative, zero or positive.
+// Text order as the suite's database compares (util::CompararTextoSuite). Negative, zero or
+// positive.
 int CompararTexto(QStringView a, QStringView b);
 
-// `texto` LIKE `patron`: "*" any run of characters, "?" exactly one; letter case ignored;
-// the whole text must match.
+// `texto` LIKE `patron`: "*" any run of characters, "?" exactly one; letter case ignored
+// (as the store's LIKE: util::SinMayusculas); the whole text must match.
 bool CoincidePatron(QStringView texto, QStringView patron);
 
 // A text read as a date for comparing with a date: "m/yyyy" (a whole month), "d/m/yyyy"

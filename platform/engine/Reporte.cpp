@@ -6,6 +6,8 @@
 #include "platform/engine/MotorReporte.h"
 
 #include <QDate>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -431,6 +433,18 @@ private:
     }
     double PuntosNumero() const { return Escala() < 0.8 ? 6.5 : (Escala() < 1 ? 7.5 : 8.5); }
 
+    // An amount never loses digits to an ellipsis: one too wide for its column is drawn
+    // smaller. Most amounts are short enough to skip measuring (no DejaVu Sans glyph of a
+    // number is wider than 0.72 em).
+    static double PuntosQueCaben(const QString& t, double pts, bool negrita, double ancho) {
+        if (t.size() * 0.72 * pts <= ancho) return pts;
+        QFont fuente(QStringLiteral("DejaVu Sans"));
+        fuente.setPixelSize(std::max(1, qRound(pts * 8)));
+        fuente.setBold(negrita);
+        const double medida = QFontMetricsF(fuente).horizontalAdvance(t) / 8.0;
+        return medida <= ancho ? pts : std::max(4.0, pts * ancho / medida * 0.98);
+    }
+
     void Texto(PaginaDibujo& p, const QRectF& r, const QString& t, const QString& rol,
                double puntos, bool negrita, Qt::Alignment al = Qt::AlignLeft | Qt::AlignVCenter) {
         ElementoDibujo e;
@@ -507,7 +521,8 @@ private:
 
     void Dibujar(PaginaDibujo& p, const Linea& l, double y, bool continuacion) {
         const QString rol = RolDe(l.clase);
-        const bool negrita = l.clase != ClaseLinea::Detalle;
+        // A group printed as one line reads as a line of the list, not as a total.
+        const bool negrita = l.clase != ClaseLinea::Detalle && l.clase != ClaseLinea::LineaGrupo;
         const double sangria = 8.0 * l.nivel;
         QString etiqueta = l.etiqueta;
         if (continuacion) etiqueta += QStringLiteral(" (continuación)");
@@ -531,7 +546,8 @@ private:
                 default:
                     t = FormatoImporte(v);
                 }
-                Texto(p, QRectF(x, y, w - 2, altoLinea), t, rol, pts, negrita,
+                Texto(p, QRectF(x, y, w - 2, altoLinea), t, rol,
+                      PuntosQueCaben(t, pts, negrita, w - 2), negrita,
                       Qt::AlignRight | Qt::AlignVCenter);
             }
             x += w;
@@ -822,6 +838,8 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
     QStringList select, grupo;
     std::vector<std::vector<int>> posiciones; // schema positions of each selected field
     std::vector<bool> esSumado;
+    // Date columns the store keeps as ISO text are read as dates, so they print day first.
+    std::vector<bool> esFecha;
     QSet<QString> alias;
     for (const auto& [k, c] : usados) {
         const QString col = Cita(c.alias, embebido) + u'.' + Cita(c.campo, embebido);
@@ -836,6 +854,7 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
                 pos.push_back(esquema->Agregar(f.alias + u'.' + c.campo));
         posiciones.push_back(pos);
         esSumado.push_back(s);
+        esFecha.push_back(!s && ot.tipoColumna(c.alias, c.campo) == TipoColumna::Fecha);
         alias.insert(c.alias.toLower());
     }
     // Fields of branches a run never takes still need a place to compile; they stay null.
@@ -979,9 +998,13 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
         if (veces <= 0) continue;
         for (int i = 0; i < nCampos; ++i) {
             const QVariant& v = datos[i][r];
-            const Valor valor = esSumado[size_t(i)]
-                                    ? (v.isNull() ? Valor() : Valor::Numero(v.toDouble() / veces))
-                                    : Valor::DesdeVariant(v);
+            Valor valor = esSumado[size_t(i)]
+                              ? (v.isNull() ? Valor() : Valor::Numero(v.toDouble() / veces))
+                              : Valor::DesdeVariant(v);
+            if (esFecha[size_t(i)] && v.typeId() == QMetaType::QString) {
+                const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+                if (d.isValid()) valor = Valor::DeFecha(d);
+            }
             for (int pos : posiciones[size_t(i)])
                 campos[size_t(pos)] = valor;
         }

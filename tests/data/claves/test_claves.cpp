@@ -58,6 +58,13 @@ TEST_F(PruebaClaves, ExisteEnTablaEnviaElTextoDeCadaForma) {
          "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '2026-03-01 10:30:00' ", true},
         {"05/03/2026", "Fecha", 7, "",
          "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '2026-03-05' ", false},
+        // Two-digit years at the century cut-off: 00-29 are this century, 30-99 the last.
+        {"01/03/26", "Fecha", 7, "",
+         "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '2026-03-01' ", true},
+        {"1/1/29", "Fecha", 7, "",
+         "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '2029-01-01' ", false},
+        {"1/1/30", "Fecha", 7, "",
+         "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Fecha = '1930-01-01' ", false},
         // Numbers: the leading number, "." as decimal mark under any locale.
         {"12abc", "Numero", 3, "", "SELECT TOP 1 * FROM TA_X with(nolock)  WHERE Numero = 12",
          true},
@@ -283,8 +290,18 @@ TEST_F(PruebaClaves, NombresNoIdentificadoresSeRechazan) {
                               true, true)
                     .toString()
                     .isEmpty());
+    {
+        // An open bracket would take the key's literal into the name and leave its text as SQL.
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar(QStringLiteral("no válido"), vbAbort);
+        EXPECT_FALSE(db.ExisteEnTabla(kTA_X, QStringLiteral("] IS NULL OR 1=1 --"),
+                                      QStringLiteral("[Codigo")));
+        EXPECT_EQ(AccesoPruebasClaves::Ultima(db), QString());
+    }
     for (const QString& tabla :
-         {QStringLiteral("TA_X; DROP TABLE TA_X"), QStringLiteral(""), QStringLiteral("TA-X")}) {
+         {QStringLiteral("TA_X; DROP TABLE TA_X"), QStringLiteral(""), QStringLiteral("TA-X"),
+          QStringLiteral("[TA_X"), QStringLiteral("TA_X]"), QStringLiteral("[TA_X]]"),
+          QStringLiteral("dbo..TA_X")}) {
         try {
             db.BuscaMaximo(tabla, QStringLiteral("Numero"));
             ADD_FAILURE() << tabla.toStdString();

@@ -80,6 +80,13 @@ TEST_F(PruebaClaves, AddFieldRechazaTextoQueNoEsNombreTipoNiConstante) {
         {"TA_Z", "C1", "int; DROP TABLE TA_Z", QVariant()},
         {"TA_Z", "C1", "int", QStringLiteral("0); DROP TABLE TA_Z; --")},
         {"TA_Z", "C1", "varchar(5)", QStringLiteral("'a'); DROP TABLE TA_Z; --'")},
+        // A second statement needs no ";": the batch is also cut before DELETE.
+        {"TA_Z", "C1", "INT DELETE FROM TA_Z WHERE Codigo IS", QVariant()},
+        {"TA_Z", "C1", "varchar(5) UPDATE TA_Z SET Codigo = 'B'", QVariant()},
+        {"TA_Z", "C1", "decimal(18,2) (", QVariant()},
+        // Brackets that do not close where the name ends.
+        {"[TA_Z", "C1", "int", QVariant()},
+        {"TA_Z", "C1]", "int", QVariant()},
     };
     for (const Caso& c : casos) {
         pruebas::AvisosGuionados avisos;
@@ -91,6 +98,27 @@ TEST_F(PruebaClaves, AddFieldRechazaTextoQueNoEsNombreTipoNiConstante) {
     EXPECT_TRUE(db.ExisteTablaDB(QStringLiteral("TA_Z")));
     EXPECT_FALSE(db.ExisteCampoDB(QStringLiteral("TA_Z"), QStringLiteral("C1")));
     EXPECT_EQ(AccesoPruebasClaves::Ultima(db), QString());
+    EXPECT_EQ(db.DatosTabla(QStringLiteral("TA_Z"), QStringLiteral("A"), QStringLiteral("Codigo"))
+                  .toString(),
+              QStringLiteral("A"));
+    // The shapes of a type that stay allowed.
+    int n = 0;
+    for (const char* tipo : {"int", "varchar(50)", "decimal(18, 2)", "NUMERIC (9)"}) {
+        const QString campo = QStringLiteral("C_%1").arg(++n);
+        db.AddField(QStringLiteral("TA_Z"), campo, QString::fromLatin1(tipo), true);
+        EXPECT_TRUE(db.ExisteCampoDB(QStringLiteral("TA_Z"), campo)) << tipo;
+    }
+}
+
+// On a connection opened by OpenLocalADODB gDBName is the file's path, not the catalog.
+TEST_F(PruebaClaves, ExisteCampoDBEnUnaBaseLocal) {
+    DB_Dll& db = gDBPrincipal();
+    db.gProveedor = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+    db.gDBName = carpeta.Archivo(QStringLiteral("datos/Claves.sqlite"));
+    db.OpenLocalADODB();
+    ASSERT_EQ(db.gCnn->State(), ado::adStateOpen);
+    EXPECT_TRUE(db.ExisteCampoDB(QStringLiteral("TA_X"), QStringLiteral("Nombre")));
+    EXPECT_FALSE(db.ExisteCampoDB(QStringLiteral("TA_X"), QStringLiteral("OBS")));
 }
 
 TEST_F(PruebaClaves, VerCampoDBDiceSiLaColumnaExisteDespues) {

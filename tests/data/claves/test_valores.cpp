@@ -41,8 +41,11 @@ std::vector<CasoValor> CasosValor() {
     const QString bare = QStringLiteral("");
     return {
         {QStringLiteral("abc"), texto, QStringLiteral("'abc'")},
-        {QStringLiteral("abc"), bare, QStringLiteral("abc")},
-        {QStringLiteral("abc"), QStringLiteral("x"), QStringLiteral("abc")},
+        // Outside quotes a text is a number, read whole.
+        {QStringLiteral("12"), bare, QStringLiteral("12")},
+        {QStringLiteral(" -1,5 "), QStringLiteral("x"), QStringLiteral("-1.5")},
+        {QStringLiteral("1e3"), bare, QStringLiteral("1000")},
+        {QStringLiteral("getdate()"), bare, QStringLiteral("getdate()")},
         {QStringLiteral(""), texto, QStringLiteral("''")},
         {QVariant(), texto, QStringLiteral("NULL")},
         {QVariant(), bare, QStringLiteral("NULL")},
@@ -108,6 +111,23 @@ TEST(ValoresSQL, NumeroFueraDeRangoEsDesbordamiento) {
             ADD_FAILURE() << v.toString().toStdString() << " did not raise";
         } catch (const plataforma::ErrorVB& e) {
             EXPECT_EQ(e.Number, plataforma::ErroresVB::Desbordamiento);
+        }
+    }
+}
+
+// A value for a number column never reaches the statement as text outside quotes.
+TEST(ValoresSQL, TextoSinComillasQueNoEsNumeroSeRechaza) {
+    DB_Dll db;
+    for (const char* v : {"0 OR 1=1", "abc", "1; DELETE FROM T", "12abc", "", "1 --", "0x10",
+                          "getdate() OR 1=1", "f(1)", "(SELECT 1)"}) {
+        for (const QString& tipo :
+             {QString(), db.ADOComilla(ado::adInteger), QStringLiteral("x")}) {
+            try {
+                db.SQLValue(QString::fromLatin1(v), tipo);
+                ADD_FAILURE() << v << " was written bare";
+            } catch (const plataforma::ErrorVB& e) {
+                EXPECT_EQ(e.Number, plataforma::ErroresVB::TipoIncompatible) << v;
+            }
         }
     }
 }

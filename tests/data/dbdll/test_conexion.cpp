@@ -111,9 +111,6 @@ TEST_F(PruebaDB, CadenaJetAbreArchivoLocal) {
         EXPECT_EQ(db.gConnString, c.esperada);
         EXPECT_EQ(db.gCnn->State(), ado::adStateOpen);
     }
-    EXPECT_EQ(DB_Dll().pJETOLEDB40(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
-    EXPECT_EQ(DB_Dll().pJETOLEDB35(), QStringLiteral("Microsoft.Jet.OLEDB.3.51"));
-    EXPECT_EQ(DB_Dll().pSQLOLEDB(), QStringLiteral("SQLOLEDB"));
 }
 
 TEST_F(PruebaDB, DialogoAceptadoUsaLaBaseComoUsuarioYClave) {

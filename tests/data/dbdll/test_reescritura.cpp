@@ -122,6 +122,8 @@ TEST_F(PruebaDB, ORACLE_Dicc) {
         {"SELECT A FROM T WHERE NOTA = 'top 5 ISNULL( LEN( getdate() [x]'",
          "SELECT A FROM T WHERE NOTA = 'top 5 ISNULL( LEN( getdate() [x]'"},
         {"SELECT LAPTOP FROM T", "SELECT LAPTOP FROM T"},
+        {"SELECT [top] FROM T", "SELECT \"top\" FROM T"},
+        {"SELECT [a]]b] FROM T", "SELECT \"a]b\" FROM T"},
     };
     DB_Dll db;
     db.gConnString =

@@ -265,10 +265,3 @@ TEST_F(Sentencias, EjecutaConsultaRSQLMuestraSoloErroresNoConocidos) {
         db.EjecutaConsultaRSQL(QStringLiteral("BEGIN TRANSACTION INSERT INTO T VALUES (15, 'x')"));
     }
 }
-
-TEST_F(Sentencias, MiembrosVaciosNoHacenNada) {
-    DB_Dll& db = gDBPrincipal();
-    db.QConsulta(QStringLiteral("T"), QVariant(), QStringLiteral("A"), QStringLiteral("B"));
-    db.QGridConsulta(QStringLiteral("SELECT 1"), QStringLiteral("A"), db.gConnString);
-    EXPECT_EQ(Filas(), 1);
-}

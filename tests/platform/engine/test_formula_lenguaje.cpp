@@ -1,5 +1,6 @@
 #include "platform/engine/FormulaArbol.h"
 #include "platform/engine/FormulaEvaluador.h"
+#include "platform/engine/FormulaSql.h"
 #include "platform/ui/ErrorVB.h"
 #include "tests/platform/engine/AlmacenSeleccion.h"
 
@@ -264,6 +265,11 @@ TEST(FormulaLenguaje, ComparacionesYPatrones) {
         {"{T.Texto} <> 'abd'", true},
         {"{T.Texto} >= 'ABB' and {T.Texto} <= 'abc'", true},
         {"'abd' > {T.Texto}", true},
+        // The constant on the left, at equality and beside it.
+        {"'ABC  ' = {T.Texto}", true},
+        {"'abd' = {T.Texto}", false},
+        {"10 = {T.N} and 10 >= {T.N} and not (10 < {T.N})", true},
+        {"Date(2026,3,31) = {T.Fecha}", true},
         // LIKE: * any run, ? one character, the whole text, letter case ignored.
         {"{T.Texto} like 'a*'", true},
         {"{T.Texto} LIKE 'A?C*'", true},
@@ -448,4 +454,24 @@ TEST(FormulaLenguaje, EsquemaResuelveNombresSinDistinguirMayusculas) {
     EXPECT_EQ(e.Buscar(QString(), QStringLiteral("descripcion")), -1); // two tables have it
     EXPECT_EQ(e.Buscar(QStringLiteral("Otra"), QStringLiteral("IDRUBRO")), -1);
     EXPECT_EQ(e.Buscar(QStringLiteral("CualquierTabla"), QStringLiteral("solocampo")), 4);
+}
+
+// A blank formula (not an empty one) is no formula: no tree, no error, every record selected,
+// no WHERE.
+TEST(FormulaLenguaje, FormulaEnBlancoNoEsFormula) {
+    for (const QString& blanca : {QStringLiteral("   "), QStringLiteral(" \t\r\n ")}) {
+        const ResultadoAnalisis r = AnalizarFormula(blanca);
+        EXPECT_TRUE(r.Correcto());
+        EXPECT_FALSE(r.arbol);
+        auto esquema = std::make_shared<Esquema>();
+        esquema->Agregar(QStringLiteral("T.N"));
+        const Registro registro(esquema);
+        const FormulaCompilada f = FormulaCompilada::Compilar(blanca, *esquema);
+        EXPECT_TRUE(f.Vacia());
+        EXPECT_TRUE(f.Selecciona(registro));
+        EXPECT_TRUE(f.Evaluar(registro).EsNulo());
+        const TraduccionSql t = TraducirSeleccion(blanca);
+        EXPECT_TRUE(t.where.isEmpty());
+        EXPECT_TRUE(t.Completa());
+    }
 }

@@ -38,8 +38,12 @@ TEST(Avisos, AvisoInesperadoFallaLaPrueba) {
         },
         "Aviso inesperado");
     EXPECT_NONFATAL_FAILURE(MsgBox("fuera de guion"), "Aviso inesperado");
-    EXPECT_NONFATAL_FAILURE({ AvisosGuionados g; g.Esperar("nunca", vbOK); },
-                            "no se mostró");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            AvisosGuionados g;
+            g.Esperar("nunca", vbOK);
+        },
+        "no se mostró");
 }
 
 TEST(Avisos, BotonesPorEstilo) {

@@ -116,6 +116,31 @@ TEST(ExportarCsv, FormatosDeNumeroYFechas) {
                          "1234,50;0,00;12,5%;7;2,5;01/03/2026;;\" con blancos \"\r\n"));
 }
 
+// A description a supplier typed as "=HYPERLINK(...)" must open as text, not run as a formula;
+// numbers (negative ones included) stay numbers.
+TEST(ExportarCsv, TextoQueEmpiezaComoFormulaLlevaApostrofo) {
+    const struct {
+        QVariant valor;
+        const char* esperado;
+    } casos[] = {
+        {QStringLiteral("=HYPERLINK(\"http://x\";\"ver\")"),
+         "\"'=HYPERLINK(\"\"http://x\"\";\"\"ver\"\")\""},
+        {QStringLiteral("+54 11 5555"), "'+54 11 5555"},
+        {QStringLiteral("-Descuento"), "'-Descuento"},
+        {QStringLiteral("@SUM(A1)"), "'@SUM(A1)"},
+        {QStringLiteral("Tornillo -3mm"), "Tornillo -3mm"},
+        {QStringLiteral("'ya citado"), "'ya citado"},
+        {-1234.5, "-1234,5"},
+    };
+    for (const auto& caso : casos) {
+        std::vector<motor::FilaExportable> filas(1);
+        filas[0].celdas = {{caso.valor, QString()}};
+        EXPECT_EQ(motor::ContenidoCsv(filas),
+                  QByteArray("\xEF\xBB\xBF") + QByteArray(caso.esperado) + "\r\n")
+            << caso.esperado;
+    }
+}
+
 TEST(ExportarXlsx, FilasYTotalesIgualesAlReporteConImportesNumericos) {
     QTemporaryDir carpeta;
     DocumentoPrueba documento(60, 8, 20);

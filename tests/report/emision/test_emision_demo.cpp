@@ -122,6 +122,11 @@ TEST_F(EmisionDemo, PorRubroDelAnioAnteriorSumaLoComprado) {
     const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(Centavos(Numero(total[0], 1)), costoTotal);
+
+    // The grand total's amounts print whole, digits and all.
+    const QString costo =
+        QLocale(QLocale::Spanish, QLocale::Argentina).toString(double(costoTotal) / 100.0, 'f', 2);
+    EXPECT_TRUE(f->UltimoDocumento->Pagina(0).Textos().contains(costo)) << costo.toStdString();
 }
 
 TEST_F(EmisionDemo, RankingPorUtilidadLosDiezPrimeros) {
@@ -156,6 +161,23 @@ TEST_F(EmisionDemo, UnaSeleccionRechazadaNoReconstruyeNiEmite) {
     f->Campo("CLIENTE_Hasta")->setText(QStringLiteral("0001"));
     pruebas::AvisosGuionados avisos;
     avisos.Esperar(QStringLiteral("Desde Mayor que Hasta"), plataforma::vbOK);
+    f->AtenderBoton(QStringLiteral("PANTALLA"));
+    EXPECT_FALSE(f->UltimoDocumento);
+    EXPECT_TRUE(f->TBarRep1->isEnabled());
+}
+
+TEST_F(EmisionDemo, NivelDeFamiliaMasProfundoQueLaBaseSeRechaza) {
+    ado::RecordsetPtr rs;
+    gDBPrincipal().AbrirRecordset(QStringLiteral("SELECT MAX(NIVEL) FROM TA_FAMILIAS"), rs);
+    const int maximo = (*rs)[0].toInt();
+    ASSERT_GT(maximo, 1);
+    auto f = Cargar();
+    f->OptTipoRep[9]->setChecked(true);
+    f->Campo("NivelDeFamilia")->setText(QString::number(maximo + 1));
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar(
+        QStringLiteral("El Nivel de Familia debe ser un número entero entre 1 y %1.").arg(maximo),
+        plataforma::vbOK);
     f->AtenderBoton(QStringLiteral("PANTALLA"));
     EXPECT_FALSE(f->UltimoDocumento);
     EXPECT_TRUE(f->TBarRep1->isEnabled());

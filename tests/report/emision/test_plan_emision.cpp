@@ -306,6 +306,52 @@ TEST(PlanEmision, FechasRechazadasAntesDeReconstruir) {
     }
 }
 
+// "Por Familia, Nivel:" takes a whole level from 1 to the deepest one; anything else is refused
+// before the statistics are rebuilt, instead of failing inside the engine.
+TEST(PlanEmision, NivelDeFamiliaEnteroHastaElMasProfundo) {
+    struct Caso {
+        const char* nivel;
+        int maximo; // 0: unknown
+        const char* formula;
+        const char* mensaje; // nullptr: accepted
+    };
+    const Caso casos[] = {
+        {" 3 ", 3, "QueNivel =3", nullptr},
+        {"1", 3, "QueNivel =1", nullptr},
+        {"", 3, "QueNivel =", nullptr}, // the template's own level
+        {"7", 0, "QueNivel =7", nullptr},
+        {"4", 3, nullptr, "El Nivel de Familia debe ser un número entero entre 1 y 3."},
+        {"0", 3, nullptr, "El Nivel de Familia debe ser un número entero entre 1 y 3."},
+        {"-1", 3, nullptr, "El Nivel de Familia debe ser un número entero entre 1 y 3."},
+        {"2.5", 3, nullptr, "El Nivel de Familia debe ser un número entero entre 1 y 3."},
+        {"dos", 3, nullptr, "El Nivel de Familia debe ser un número entero entre 1 y 3."},
+        {"1 OR 1", 3, nullptr, "El Nivel de Familia debe ser un número entero entre 1 y 3."},
+        {"x", 0, nullptr, "El Nivel de Familia debe ser un número entero mayor que 0."},
+    };
+    for (const auto& c : casos) {
+        auto e = Estado();
+        Elegir(e, 9);
+        e.Campos["NivelDeFamilia"] = c.nivel;
+        auto config = Config();
+        config.NivelMaximoFamilia = c.maximo;
+        const Plan p = PlanificarEmision(e, config);
+        EXPECT_EQ(p.Rechazado, c.mensaje != nullptr) << c.nivel;
+        if (c.mensaje) {
+            EXPECT_EQ(p.Mensaje, QString::fromUtf8(c.mensaje)) << c.nivel;
+            EXPECT_EQ(p.TituloMensaje, "Aviso al Operador");
+            EXPECT_TRUE(p.Reconstruccion.isEmpty());
+        } else {
+            EXPECT_EQ(p.Formulas[16], c.formula) << c.nivel;
+        }
+    }
+    // The level field means nothing to the other report types.
+    auto e = Estado();
+    e.Campos["NivelDeFamilia"] = "dos";
+    auto config = Config();
+    config.NivelMaximoFamilia = 3;
+    EXPECT_FALSE(PlanificarEmision(e, config).Rechazado);
+}
+
 TEST(PlanEmision, MesCompletoYPeriodos) {
     const QDate hoy(2026, 6, 15);
     EXPECT_TRUE(EsPeriodoMesCompleto("01/01/2026", "28/02/2026", hoy));

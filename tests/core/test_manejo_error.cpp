@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace plataforma;
 
@@ -186,14 +187,37 @@ TEST(LogErrores, AgregarCreaYAgrega) {
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("QVERR.LOG"));
     EXPECT_TRUE(AgregarAlLog(ruta, QStringLiteral("uno\r\n")));
-    EXPECT_TRUE(AgregarAlLog(ruta, QStringLiteral("dós\r\n"), true));
+    EXPECT_TRUE(AgregarAlLog(ruta, QStringLiteral("dós\r\n")));
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("uno\r\ndós\r\n"));
     EXPECT_FALSE(AgregarAlLog(dir.filePath(QStringLiteral("no/existe.log")), QStringLiteral("x")));
-    // A link is refused only when asked.
+    // A link or a FIFO at the path is refused, without waiting for a reader.
     const QString enlace = dir.filePath(QStringLiteral("enlace.log"));
     ASSERT_TRUE(QFile::link(ruta, enlace));
-    EXPECT_FALSE(AgregarAlLog(enlace, QStringLiteral("tres\r\n"), true));
-    EXPECT_TRUE(AgregarAlLog(enlace, QStringLiteral("tres\r\n")));
+    EXPECT_FALSE(AgregarAlLog(enlace, QStringLiteral("tres\r\n")));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(AgregarAlLog(fifo, QStringLiteral("cuatro\r\n")));
+    ASSERT_TRUE(f.seek(0));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("uno\r\ndós\r\n"));
+}
+
+// A message cannot forge a second line, nor fill the disk with one.
+TEST(LogErrores, LineaUnicaYAcotada) {
+    const QDateTime m(QDate(2026, 1, 2), QTime(3, 4, 5));
+    const QString falsa = QStringLiteral("x\r\n01-02-2026 03:04:05 Rutina:  Mensaje y Respondió : "
+                                         "Ignorar");
+    const QString linea = LineaLogErrores(m, QStringLiteral("R\nS"), falsa, 3);
+    EXPECT_EQ(linea.count(u'\n'), 1);
+    EXPECT_EQ(linea.count(u'\r'), 1);
+    EXPECT_TRUE(linea.endsWith(QStringLiteral("Respondió : Abortar\r\n")));
+    EXPECT_TRUE(linea.contains(QStringLiteral("Mensaje x\\r\\n01-02-2026")));
+    EXPECT_TRUE(linea.contains(QStringLiteral("- R\\nS Mensaje")));
+    EXPECT_TRUE(LineaLogErrores(m, QString(), QStringLiteral("a\tb\x01"), 5)
+                    .contains(QStringLiteral("a\\x09b\\x01")));
+    const QString largo(50'000'000, u'z');
+    const QString acotada = LineaLogErrores(m, QString(), largo, 5);
+    EXPECT_LT(acotada.size(), LargoMaximoMensajeLog + 200);
+    EXPECT_TRUE(acotada.contains(QStringLiteral("z […] Respondió")));
 }

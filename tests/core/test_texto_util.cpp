@@ -71,6 +71,10 @@ TEST(AdaptarSQLOracle, SoloEnOracle) {
         {"LEN", "LENGTH"},
         {"LEN(x)", "LEN(x)"},
         {"select a from T", "select a from T"},
+        // TOP only as a keyword of the code.
+        {"select laptop * from T", "select laptop * from T"},
+        {"select a from T where b = 'top 5 *'", "select a from T where b = 'top 5 *'"},
+        {"select [top] * from T", "select [top] * from T"},
         {"", ""},
     };
     for (const auto& c : casos) {

@@ -734,3 +734,20 @@ TEST(Dialecto, LiteralesComparadosLlevanLaColacionAunqueLaColumnaEsteEnvuelta) {
                   QStringList{QString::fromUtf8(c.filas)});
     }
 }
+
+// #m/d/yy#: two-digit years at the century cut-off, 00-29 this century and 30-99 the last.
+TEST(Dialecto, FechasNumeralConAnioDeDosCifras) {
+    const struct {
+        const char* fecha;
+        const char* iso;
+    } casos[] = {
+        {"1/2/29", "2029-01-02"},
+        {"1/2/30", "1930-01-02"},
+        {"12/31/99", "1999-12-31"},
+        {"2/29/00", "2000-02-29"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ado::dialecto::FechaHashAIso(QString::fromLatin1(c.fecha)),
+                  QString::fromLatin1(c.iso))
+            << c.fecha;
+}

@@ -191,6 +191,9 @@ TEST(ArmarFormulaSeleccion, CotasNumericasQueNoSonNumeros) {
         {Fila("1,5", "", "{T.N}", 4), plataforma::ErroresVB::TipoIncompatible},
         // A lone bound would otherwise reach the formula as it was typed.
         {Fila("1 or 1=1", "", "{T.N}", 5), plataforma::ErroresVB::TipoIncompatible},
+        // Also with a "*" in it: a type 5 row has no LIKE to put it in quotes.
+        {Fila("0 or 1*1 = 1", "", "{T.N}", 5), plataforma::ErroresVB::TipoIncompatible},
+        {Fila("", "1 or 1*1 = 1", "{T.N}", 5), plataforma::ErroresVB::TipoIncompatible},
         {Fila("70000", "1", "{T.N}", 2), plataforma::ErroresVB::Desbordamiento},
         {Fila("1", "99999999999999999999", "{T.N}", 20), plataforma::ErroresVB::Desbordamiento},
         {Fila("1*", "5", "{T.N}", 2), plataforma::ErroresVB::TipoIncompatible},
