@@ -107,6 +107,17 @@ protected:
         entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), carpeta.Archivo(QStringLiteral("run")));
         entorno.insert(QStringLiteral("CUPS_SERVER"), carpeta.Archivo(QStringLiteral("sin-cups")));
         entorno.insert(QString::fromLatin1(plataforma::VariableCarpetaPrograma), carpeta.Ruta());
+        // Under the sanitizers, the X platform's own libraries leak a little at exit; the
+        // program's leaks are still reported.
+        const QString supresiones = carpeta.Archivo(QStringLiteral("lsan.supp"));
+        QFile archivo(supresiones);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write("leak:libdbus-1.so\nleak:libfontconfig.so\n");
+        archivo.close();
+        QString lsan = entorno.value(QStringLiteral("LSAN_OPTIONS"));
+        if (!lsan.isEmpty()) lsan += u':';
+        entorno.insert(QStringLiteral("LSAN_OPTIONS"),
+                       lsan + QStringLiteral("suppressions=") + supresiones);
         entorno.insert(QStringLiteral("TEMP"), carpeta.Ruta());
         entorno.insert(QStringLiteral("TMP"), carpeta.Ruta());
         entorno.insert(
@@ -156,8 +167,8 @@ TEST_F(ProgramaEnPantalla, DelFormularioAlPdfYCerrar) {
     ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
     ASSERT_TRUE(pantalla->Enfocar(formulario));
 
-    // The dates of last year: tab bar, "Por Artículo", the level field, the five enabled
-    // options, the article range, then the lower date.
+    // The dates of last year. From the tab bar: "Por Artículo", the level field, the five
+    // enabled options, the article range, then the lower date.
     const int anio = QDate::currentDate().year() - 1;
     const QString desde = QStringLiteral("01/01/%1").arg(anio);
     const QString hasta = QStringLiteral("31/12/%1").arg(anio);
@@ -173,7 +184,8 @@ TEST_F(ProgramaEnPantalla, DelFormularioAlPdfYCerrar) {
         AbrirYCerrar(kConsulta, Veces(4, QStringLiteral("Tab")) << QStringLiteral("F5"));
     EXPECT_NE(lista, arbol) << "el campo familia no abrió el árbol";
 
-    // Back to "Por Artículo" the same way; Down chooses "Por Rubro de Artículo".
+    // Back from the family field over the rows above it, the options and the level field to
+    // "Por Artículo"; Down chooses "Por Rubro de Artículo".
     ASSERT_TRUE(pantalla->Teclas(Veces(15, QStringLiteral("shift+Tab")) << QStringLiteral("Down")));
 
     // PANTALLA (F7): the preview, which Esc closes, once.
