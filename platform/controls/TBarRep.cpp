@@ -1,6 +1,7 @@
 #include "platform/controls/TBarRep.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QStyle>
 #include <QTimer>
 
@@ -21,7 +22,7 @@ constexpr DefinicionBoton kBotones[] = {
      QStyle::SP_DialogSaveButton},
     {"CONSULTAR", "&Consultar", "Consultar los valores del campo actual (F5)",
      QStyle::SP_FileDialogContentsView},
-    {"CERRAR", "C&errar", "Cerrar el programa", QStyle::SP_DialogCloseButton},
+    {"CERRAR", "C&errar", "Cerrar el programa (Ctrl+Q)", QStyle::SP_DialogCloseButton},
 };
 
 } // namespace
@@ -44,6 +45,9 @@ TBarRep::TBarRep(QWidget* parent) : QToolBar(parent) {
     if (QAction* cerrar = Boton(QStringLiteral("CERRAR"))) {
         removeAction(cerrar);
         addAction(cerrar);
+        // The only button without a function key: closing from the keyboard as well.
+        cerrar->setShortcut(QKeySequence::Quit);
+        cerrar->setShortcutContext(Qt::WindowShortcut);
     }
     setStyleBar(0);
 }

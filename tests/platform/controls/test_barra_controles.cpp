@@ -35,6 +35,16 @@ TEST(TBarRep, BotonesYTeclasAnuncianSuClave) {
     EXPECT_EQ(pulsados, (QStringList{"PANTALLA", "IMPRESORA", "CONSULTAR"}));
 }
 
+TEST(TBarRep, CerrarTieneSuTecla) {
+    // The only button without a function key: Ctrl+Q, anywhere in the form's window.
+    TBarRep barra;
+    const QAction* cerrar = barra.Boton("CERRAR");
+    EXPECT_EQ(cerrar->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(cerrar->shortcutContext(), Qt::WindowShortcut);
+    for (const char* clave : {"PANTALLA", "IMPRESORA", "CONSULTAR"})
+        EXPECT_TRUE(barra.Boton(clave)->shortcut().isEmpty()) << clave; // F7, F8, F5 instead
+}
+
 // A button whose work turns the event loop (a modal preview): the same keystroke, handed on
 // to the form's other handlers after the preview closes, must not open it again.
 TEST(TBarRep, TeclaCuyoBotonAbreUnModalCuentaUnaVez) {
