@@ -201,14 +201,14 @@ QString DB_Dll::ValorSQL(const QVariant& valor, const QString& tipo, FormaFecha 
     QString texto = textoNumero(valor);
     if (texto.isEmpty()) texto = esNumero(valor) ? NumeroSQL(valor.toDouble()) : valor.toString();
     if (tipo == QLatin1String("'")) return ComillasSQL(texto);
-    // Outside quotes only a number may stand, read whole, or a call without arguments such as
-    // getdate() (the statement builders' own SQL): nothing that could widen a condition or
-    // start a statement.
+    // Outside quotes only a number may stand, read whole, or the server's clock getdate() (the
+    // statement builders' own SQL): nothing that could widen a condition, start a statement
+    // or call anything else.
     if (!esNumero(valor) && valor.typeId() != QMetaType::Bool) {
         static const QRegularExpression numero(
             QStringLiteral(R"(^ *[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)? *$)"));
-        static const QRegularExpression llamada(
-            QStringLiteral(R"(^ *[A-Za-z_][A-Za-z0-9_]*\(\) *$)"));
+        static const QRegularExpression llamada(QStringLiteral(R"(^ *getdate\(\) *$)"),
+                                                QRegularExpression::CaseInsensitiveOption);
         if (numero.match(texto).hasMatch()) return NumeroInicialSQL(texto, true);
         if (llamada.match(texto).hasMatch()) return texto;
         tiposIncompatibles(QStringLiteral("SQLValue"));

@@ -119,7 +119,7 @@ TEST(ValoresSQL, NumeroFueraDeRangoEsDesbordamiento) {
 TEST(ValoresSQL, TextoSinComillasQueNoEsNumeroSeRechaza) {
     DB_Dll db;
     for (const char* v : {"0 OR 1=1", "abc", "1; DELETE FROM T", "12abc", "", "1 --", "0x10",
-                          "getdate() OR 1=1", "f(1)", "(SELECT 1)"}) {
+                          "getdate() OR 1=1", "f(1)", "(SELECT 1)", "db_name()", "xp_cmdshell()"}) {
         for (const QString& tipo :
              {QString(), db.ADOComilla(ado::adInteger), QStringLiteral("x")}) {
             try {
