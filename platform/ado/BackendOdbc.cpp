@@ -244,10 +244,8 @@ public:
                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(segundos, 0L))), 0);
     }
 
-    Resultado Ejecutar(const QString& texto, long* afectados) override {
-        QSqlQuery q(db_);
-        q.setForwardOnly(true);
-        if (!q.exec(texto)) lanzarDe(q);
+    // The rows of every result set of an executed statement, and the rows it changed.
+    Resultado recoger(QSqlQuery& q, long* afectados) {
         Resultado r;
         long total = -1;
         do {
@@ -263,6 +261,13 @@ public:
         return r;
     }
 
+    Resultado Ejecutar(const QString& texto, long* afectados) override {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.exec(texto)) lanzarDe(q);
+        return recoger(q, afectados);
+    }
+
     Resultado EjecutarConParametros(const QString& texto, const QVariantList& parametros,
                                     long* afectados) override {
         QSqlQuery q(db_);
@@ -271,19 +276,7 @@ public:
         for (const QVariant& v : parametros)
             q.addBindValue(v);
         if (!q.exec()) lanzarDe(q);
-        Resultado r;
-        long total = -1;
-        do {
-            if (q.isSelect()) {
-                leerFilas(q, r);
-            } else {
-                const int n = q.numRowsAffected();
-                if (n >= 0) total = std::max(total, 0L) + n;
-            }
-        } while (q.nextResult());
-        if (q.lastError().isValid()) lanzarDe(q);
-        if (afectados) *afectados = total;
-        return r;
+        return recoger(q, afectados);
     }
 
     long Comenzar() override {
