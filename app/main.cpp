@@ -24,8 +24,6 @@ void ConectarServiciosInicio() {
         QString parametros;
         QString conexion;
         IniciarAplicacion(false, parametros, conexion, 3);
-        reporte::Servicios().ColorFondoFoco = ColorFondoFoco;
-        reporte::Servicios().ColorLetraFoco = ColorLetraFoco;
     };
     s.AplicarSkin = [](QWidget& formulario) {
         if (!formulario.findChild<SkinFramework*>(QStringLiteral("SkinFramework1")))

@@ -14,6 +14,8 @@ namespace emision {
 namespace {
 
 constexpr const char* TituloAvisoOperador = "Aviso al operador";
+// The window state that opens the preview maximised.
+constexpr int VentanaMaximizada = 2;
 
 // The engine's error box: Retry runs the failing step again, Ignore goes on, Abort ends.
 int CajaErrorReporte(const plataforma::ErrorVB& error) {
@@ -45,6 +47,20 @@ bool Reconstruir(const Plan& plan, DB_Dll& db) {
     return false;
 }
 
+// Nothing of an earlier run is left for a later one to pick up, refused or not.
+void VaciarMotor(motor::MotorReporte& motor) {
+    motor.LiberarTrabajo();
+    motor.FijarArchivoReporte(QString());
+    motor.FijarFormulaSeleccion(QString());
+    for (int i = 0; i < motor::MotorReporte::CantidadFormulas; ++i)
+        motor.FijarFormula(i, QString());
+    for (int i = 0; i < motor::MotorReporte::CantidadOrden; ++i)
+        motor.FijarCampoOrden(i, QString());
+    motor.FijarSubreporteACambiar(QString());
+    motor.FijarConexion(nullptr);
+    motor.FijarArchivoImpresora(QString());
+}
+
 } // namespace
 
 QString CarpetaInformes() {
@@ -55,7 +71,7 @@ QString CarpetaInformes() {
 std::shared_ptr<motor::DocumentoReporte> EjecutarPlan(const Plan& plan, DB_Dll& db,
                                                       motor::MotorReporte& motor,
                                                       motor::DestinoReporte destino) {
-    motor.LiberarTrabajo();
+    VaciarMotor(motor);
     if (plan.Rechazado) {
         plataforma::MsgBox(plan.Mensaje, plataforma::vbOKOnly | plataforma::vbCritical,
                            plan.TituloMensaje);
@@ -64,7 +80,7 @@ std::shared_ptr<motor::DocumentoReporte> EjecutarPlan(const Plan& plan, DB_Dll& 
     if (!Reconstruir(plan, db)) return nullptr;
 
     // Every role is set on every run, so nothing of the previous run is left behind.
-    motor.FijarEstadoVentana(2);
+    motor.FijarEstadoVentana(VentanaMaximizada);
     motor.FijarDescartarDatosGuardados(true);
     motor.FijarBotonesVentana(true);
     motor.FijarDestino(destino);
@@ -77,7 +93,6 @@ std::shared_ptr<motor::DocumentoReporte> EjecutarPlan(const Plan& plan, DB_Dll& 
         motor.FijarFormula(i, plan.Entradas[i]);
     for (int i = 0; i < motor::MotorReporte::CantidadOrden; ++i)
         motor.FijarCampoOrden(i, QString());
-    motor.FijarTablaSustituta(QStringLiteral("VT_RankingConsumo"), plan.VistaDatos);
 
     // With no printer installed the printer destination writes a PDF: the operator is told
     // where it went.

@@ -2,6 +2,7 @@
 
 #include "core/TextoUtil.h"
 #include "platform/ui/ErrorVB.h"
+#include "platform/util/LeerFecha.h"
 #include "platform/util/Utilidades.h"
 
 #include <QRegularExpression>
@@ -35,45 +36,45 @@ QDate UltimoDelMes(const QDate& d) {
 }
 
 // The value columns and their captions over VT_RankingConsumo.
-void ColumnasDeValor(const EstadoFormulario& e, std::array<QString, 27>& f) {
-    f[2] = QStringLiteral("TCol1=") + TextoFormula(e.TextoCol1);
-    f[3] = QStringLiteral("TCol2=") + TextoFormula(e.TextoCol2);
+void ColumnasDeValor(const EstadoFormulario& e, std::array<QString, formula::Cantidad>& f) {
+    f[formula::TCol1] = QStringLiteral("TCol1=") + TextoFormula(e.TextoCol1);
+    f[formula::TCol2] = QStringLiteral("TCol2=") + TextoFormula(e.TextoCol2);
     const QString c1 = Numero(e.CboCol1);
     const QString c2 = Numero(e.cboCol2);
     if (e.CboCol1 == 0)
-        f[4] = QStringLiteral(
+        f[formula::Col1] = QStringLiteral(
             "Col1=if {@MonedaOrigen} =1 then tonumber(({VT_RankingConsumo.ValorCosto}) / "
             "tonumber({VT_RankingConsumo.ArtCotizacion}))  Else  "
             "tonumber({VT_RankingConsumo.ValorCosto})");
     else
-        f[4] = QStringLiteral("Col1=if {@MonedaOrigen} =1 then  "
-                              "tonumber(abs({v_ma_articulos.PRECIO%1})) * "
-                              "({VT_RankingConsumo.Consumo})  Else  "
-                              "tonumber(abs({v_ma_articulos.PRECIO%1}) * "
-                              "tonumber({VT_RankingConsumo.ArtCotizacion})) * "
-                              "({VT_RankingConsumo.Consumo})")
-                   .arg(c1);
+        f[formula::Col1] = QStringLiteral("Col1=if {@MonedaOrigen} =1 then  "
+                                          "tonumber(abs({v_ma_articulos.PRECIO%1})) * "
+                                          "({VT_RankingConsumo.Consumo})  Else  "
+                                          "tonumber(abs({v_ma_articulos.PRECIO%1}) * "
+                                          "tonumber({VT_RankingConsumo.ArtCotizacion})) * "
+                                          "({VT_RankingConsumo.Consumo})")
+                               .arg(c1);
     if (e.cboCol2 == 0)
-        f[5] = QStringLiteral(
+        f[formula::Col2] = QStringLiteral(
             "Col2=if {@MonedaOrigen} = 1 then tonumber(({VT_RankingConsumo.ValorVenta}*-1) / "
             "tonumber({VT_RankingConsumo.ArtCotizacion}))  Else  "
             "tonumber({VT_RankingConsumo.ValorVenta}*-1) ");
     else if (e.cboLista2 == 0)
-        f[5] = QStringLiteral("Col2=if {@MonedaOrigen} = 1 then  "
-                              "tonumber(abs({v_ma_articulos.PRECIO%1}))  *  "
-                              "({VT_RankingConsumo.Consumo}*-1)  Else  "
-                              "tonumber(abs({v_ma_articulos.PRECIO%1}) * "
-                              "tonumber({VT_RankingConsumo.ArtCotizacion})) *  "
-                              "({VT_RankingConsumo.Consumo}*-1) ")
-                   .arg(c2);
+        f[formula::Col2] = QStringLiteral("Col2=if {@MonedaOrigen} = 1 then  "
+                                          "tonumber(abs({v_ma_articulos.PRECIO%1}))  *  "
+                                          "({VT_RankingConsumo.Consumo}*-1)  Else  "
+                                          "tonumber(abs({v_ma_articulos.PRECIO%1}) * "
+                                          "tonumber({VT_RankingConsumo.ArtCotizacion})) *  "
+                                          "({VT_RankingConsumo.Consumo}*-1) ")
+                               .arg(c2);
     else
-        f[5] = QStringLiteral("Col2=if {@MonedaOrigen} = 1 then  "
-                              "tonumber(abs({v_ma_precios.PRECIO%1})) *  "
-                              "({VT_RankingConsumo.Consumo}*-1)  Else  "
-                              "tonumber(abs({v_ma_precios.PRECIO%1}) * "
-                              "tonumber({VT_RankingConsumo.ArtCotizacion})) *  "
-                              "({VT_RankingConsumo.Consumo}*-1) ")
-                   .arg(c2);
+        f[formula::Col2] = QStringLiteral("Col2=if {@MonedaOrigen} = 1 then  "
+                                          "tonumber(abs({v_ma_precios.PRECIO%1})) *  "
+                                          "({VT_RankingConsumo.Consumo}*-1)  Else  "
+                                          "tonumber(abs({v_ma_precios.PRECIO%1}) * "
+                                          "tonumber({VT_RankingConsumo.ArtCotizacion})) *  "
+                                          "({VT_RankingConsumo.Consumo}*-1) ")
+                               .arg(c2);
 }
 
 enum class Agrupacion { Ninguna, Rubro, Marca, Vendedor, UNegocio, Proveedor };
@@ -107,7 +108,10 @@ QString TextoAgrupacion(Agrupacion a) {
 
 // Tab 0: the first chosen report type decides the columns and the business-unit grouping.
 void EtapaTabCero(const EstadoFormulario& e, Plan& p) {
-    static const int orden[] = {0, 1, 2, 3, 5, 6, 7, 9, 10, 11};
+    static const int orden[] = {tipo::PorArticulo,  tipo::PorRubro,        tipo::PorCliente,
+                                tipo::PorProveedor, tipo::PorMarca,        tipo::PorVendedor,
+                                tipo::PorFamilia,   tipo::PorFamiliaNivel, tipo::PorUNegocioFecha,
+                                tipo::Otros};
     int elegido = -1;
     for (int i : orden)
         if (e.OptTipoRep[i]) {
@@ -118,22 +122,22 @@ void EtapaTabCero(const EstadoFormulario& e, Plan& p) {
         p.TipoReporte = elegido;
         Agrupacion a = Agrupacion::Ninguna;
         switch (elegido) {
-        case 1:
-        case 10:
-        case 11:
+        case tipo::PorRubro:
+        case tipo::PorUNegocioFecha:
+        case tipo::Otros:
             a = Agrupacion::Rubro;
             break;
-        case 3:
+        case tipo::PorProveedor:
             a = Agrupacion::Proveedor;
             break;
-        case 5:
+        case tipo::PorMarca:
             a = Agrupacion::Marca;
             break;
-        case 6:
+        case tipo::PorVendedor:
             a = Agrupacion::Vendedor;
             break;
-        case 7:
-        case 9:
+        case tipo::PorFamilia:
+        case tipo::PorFamiliaNivel:
             a = Agrupacion::UNegocio;
             break;
         default:
@@ -141,69 +145,74 @@ void EtapaTabCero(const EstadoFormulario& e, Plan& p) {
         }
         if (a != Agrupacion::Ninguna && e.chkDetalleMensual == 1 && e.FrmCantidadVisible &&
             e.ChkUnidadNegocio == 1)
-            p.Formulas[15] = TextoAgrupacion(a);
-        if (elegido == 9)
-            p.Formulas[16] = QStringLiteral("QueNivel =") +
-                             RecortarBlancos(e.Campo(QStringLiteral("NivelDeFamilia")));
+            p.Formulas[formula::Agrupacion] = TextoAgrupacion(a);
+        if (elegido == tipo::PorFamiliaNivel)
+            p.Formulas[formula::QueNivel] =
+                QStringLiteral("QueNivel =") +
+                RecortarBlancos(e.Campo(QStringLiteral("NivelDeFamilia")));
         ColumnasDeValor(e, p.Formulas);
     }
     if (e.chkDetalleMensual == 0 && e.chkRMensual == 0)
-        p.Formulas[19] = QStringLiteral("RESUMIDO=") + Numero(e.chkResumido);
-    if (p.TipoReporte != 0) p.Formulas[21] = QStringLiteral("AgrFamilia=") + Numero(e.chkFamilias);
+        p.Formulas[formula::Resumido] = QStringLiteral("RESUMIDO=") + Numero(e.chkResumido);
+    if (p.TipoReporte != tipo::PorArticulo)
+        p.Formulas[formula::AgrFamilia] = QStringLiteral("AgrFamilia=") + Numero(e.chkFamilias);
 }
 
 void EtapaTabDos(const EstadoFormulario& e, Plan& p) {
-    if (!e.OptTipoRep[8]) return;
+    if (!e.OptTipoRep[tipo::Ranking]) return;
     if (e.chkRMensual == 0 && e.chkDetalleMensual == 0) {
         // Digits only: the count goes into the template as a number.
         const QString top = RecortarBlancos(e.Campo(QStringLiteral("TOP")));
         static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,9}$"));
-        p.Formulas[20] = QStringLiteral("TOP=") + (digitos.match(top).hasMatch()
-                                                       ? QString::number(top.toLongLong())
-                                                       : QStringLiteral("0"));
+        p.Formulas[formula::Top] = QStringLiteral("TOP=") + (digitos.match(top).hasMatch()
+                                                                 ? QString::number(top.toLongLong())
+                                                                 : QStringLiteral("0"));
     }
     ColumnasDeValor(e, p.Formulas);
-    p.TipoReporte = 8;
+    p.TipoReporte = tipo::Ranking;
 }
 
 void NombreYGrupos(const EstadoFormulario& e, Plan& p) {
     const QString tag = e.TagTipoRep[p.TipoReporte];
     p.NombreBase = tag;
     if (EmpiezaConG(tag)) {
-        p.Formulas[25] = e.ChkUnidadNegocio != 0
-                             ? QStringLiteral("GrupoPrincipal= {VT_RankingConsumo.Unegocio} ")
-                             : QStringLiteral("GrupoPrincipal={VT_RankingConsumo.ArtMoneda} & ' "
-                                              "' & {TA_MONEDAS.DESCRIPCION}");
-        if (p.TipoReporte == 11) {
-            p.Formulas[22] = QStringLiteral("SubTitulo=") + TextoFormula(e.txtotro);
-            p.Formulas[23] = QStringLiteral("Grupo=") + e.FormulaOtros;
+        p.Formulas[formula::GrupoPrincipal] =
+            e.ChkUnidadNegocio != 0
+                ? QStringLiteral("GrupoPrincipal= {VT_RankingConsumo.Unegocio} ")
+                : QStringLiteral("GrupoPrincipal={VT_RankingConsumo.ArtMoneda} & ' "
+                                 "' & {TA_MONEDAS.DESCRIPCION}");
+        if (p.TipoReporte == tipo::Otros) {
+            p.Formulas[formula::SubTitulo] = QStringLiteral("SubTitulo=") + TextoFormula(e.txtotro);
+            p.Formulas[formula::Grupo] = QStringLiteral("Grupo=") + e.FormulaOtros;
         } else {
-            p.Formulas[22] =
+            p.Formulas[formula::SubTitulo] =
                 QStringLiteral("SubTitulo=") + TextoFormula(e.CaptionTipoRep[p.TipoReporte]);
             QString grupo = tag.mid(2);
-            if (p.TipoReporte == 3 && (e.chkDetalleMensual != 0 || e.chkRMensual != 0))
+            if (p.TipoReporte == tipo::PorProveedor &&
+                (e.chkDetalleMensual != 0 || e.chkRMensual != 0))
                 grupo.replace(QStringLiteral("ma_cuentas"), QStringLiteral("ma_cuentas_1"),
                               Qt::CaseInsensitive);
-            p.Formulas[23] = QStringLiteral("Grupo=") + grupo;
+            p.Formulas[formula::Grupo] = QStringLiteral("Grupo=") + grupo;
         }
         p.NombreBase = QStringLiteral("RankingConsumoG");
         if (e.chkDetalleMensual != 0) {
-            p.Formulas[26] = QStringLiteral("DetalleMensual=1");
-            p.Formulas[19] = QStringLiteral("RESUMIDO=0");
-            p.Formulas[21] = QStringLiteral("AgrFamilia=0");
+            p.Formulas[formula::DetalleMensual] = QStringLiteral("DetalleMensual=1");
+            p.Formulas[formula::Resumido] = QStringLiteral("RESUMIDO=0");
+            p.Formulas[formula::AgrFamilia] = QStringLiteral("AgrFamilia=0");
         } else {
-            p.Formulas[26] = QStringLiteral("DetalleMensual=0");
+            p.Formulas[formula::DetalleMensual] = QStringLiteral("DetalleMensual=0");
         }
         if (e.chkRMensual == 1) {
-            p.Formulas[24] = QStringLiteral("ResumenMensual=1");
-            p.Formulas[19] = QStringLiteral("RESUMIDO=1");
-            p.Formulas[21] = QStringLiteral("AgrFamilia=0");
+            p.Formulas[formula::ResumenMensual] = QStringLiteral("ResumenMensual=1");
+            p.Formulas[formula::Resumido] = QStringLiteral("RESUMIDO=1");
+            p.Formulas[formula::AgrFamilia] = QStringLiteral("AgrFamilia=0");
         } else {
-            p.Formulas[24] = QStringLiteral("ResumenMensual=0");
+            p.Formulas[formula::ResumenMensual] = QStringLiteral("ResumenMensual=0");
         }
     } else if (Igual(tag, "RankingConsumoFamiliaNIVEL")) {
-        p.Formulas[23] = QStringLiteral("Grupo=trim({VT_FAMILIAS_NIVELES.IdFAMILIA}) + '-' + "
-                                        "trim({VT_FAMILIAS_NIVELES.DESCRIPCION})");
+        p.Formulas[formula::Grupo] =
+            QStringLiteral("Grupo=trim({VT_FAMILIAS_NIVELES.IdFAMILIA}) + '-' + "
+                           "trim({VT_FAMILIAS_NIVELES.DESCRIPCION})");
     }
     if (p.ReporteMensual && (Igual(p.NombreBase, "RankingConsumoG") ||
                              Igual(p.NombreBase, "RankingConsumoFamiliaNIVELTotalizado") ||
@@ -220,7 +229,12 @@ QString Plantilla(const EstadoFormulario& e, const Plan& p) {
             return QStringLiteral("RankingConsumoGRD.RPT");
         return p.NombreBase + QStringLiteral("RM.RPT");
     }
-    if (e.chkDetalleMensual == 1) return QStringLiteral("RankingConsumoGMesRM.RPT");
+    if (e.chkDetalleMensual == 1) {
+        // The shared monthly summary groups articles; clients have a summary of their own.
+        if (Igual(p.NombreBase, "RankingConsumoClientes"))
+            return QStringLiteral("RankingConsumoClientesMesRM.RPT");
+        return QStringLiteral("RankingConsumoGMesRM.RPT");
+    }
     if (e.tab == 2) {
         QString ranking;
         for (int i = 0; i < 5; ++i)
@@ -291,21 +305,18 @@ void RangosYDescripcion(const EstadoFormulario& e, Plan& p) {
     agregar(QStringLiteral("{%1.IDARTICULO}").arg(vista), codigo(leer("ARTICULO_DESDE"), 25),
             codigo(leer("ARTICULO_HASTA"), 25), 129, " Articulo: ");
     {
-        // A family to-code is a prefix: "05" reaches every family under 05 ("0501", ...), so
-        // its comparison is added apart from the builder's plain "<=".
-        const QString desde = leer("FLIA_DESDE"), hasta = leer("FLIA_HASTA");
-        const bool prefijo = !hasta.isEmpty() && !hasta.contains(u'*');
-        agregar(QStringLiteral("{v_ma_articulos.IDFAMILIA}"), desde, prefijo ? QString() : hasta,
-                129, " Familia: ");
-        if (prefijo) {
+        // Two different families make a range whose to-code is a prefix: "05" reaches every
+        // family under 05 ("0501", ...), so its comparison is added apart from the builder's
+        // plain "<=". The stars are settled here, whatever the fields' focus handling did.
+        QString desde = leer("FLIA_DESDE"), hasta = leer("FLIA_HASTA");
+        NormalizarFamilias(desde, hasta);
+        const bool rango = !hasta.isEmpty() && !hasta.endsWith(u'*');
+        agregar(QStringLiteral("{v_ma_articulos.IDFAMILIA}"), desde, rango ? QString() : hasta, 129,
+                " Familia: ");
+        if (rango) {
             p.FamiliaHasta = hasta;
-            if (!desde.isEmpty() && !desde.contains(u'*') &&
-                desde.compare(hasta, Qt::CaseInsensitive) > 0)
-                p.FamiliaInvertida = true;
-            if (RecortarBlancos(desde).isEmpty())
-                descripcion += QStringLiteral(" Familia: -") + hasta;
-            else
-                descripcion += hasta;
+            if (desde.compare(hasta, Qt::CaseInsensitive) > 0) p.FamiliaInvertida = true;
+            descripcion += hasta;
         }
     }
     agregar(QStringLiteral("{%1.IDVENDEDOR}").arg(vista),
@@ -320,28 +331,28 @@ void RangosYDescripcion(const EstadoFormulario& e, Plan& p) {
     p.DescripcionFiltros = descripcion;
 }
 
+// A date outside the store's years: SQL Server's datetime begins in 1753, and the last year
+// is kept one short of its 9999 so that a month run can always step past its to-date.
+bool FueraDeLosAnios(const QDate& d) {
+    return d.isValid() && (d.year() < PrimerAnio || d.year() > UltimoAnio);
+}
+
 // The dates are checked before anything runs: a refused run never rebuilds the statistics.
+// The messages are the selection builder's, which names the date row's field.
 bool ValidarFechas(const EstadoFormulario& e, const Configuracion& c, Plan& p) {
     const QString desde = RecortarBlancos(e.Campo(QStringLiteral("FECHA_DESDE")));
     const QString hasta = RecortarBlancos(e.Campo(QStringLiteral("FECHA_HASTA")));
-    const QDate d = LeerFecha(desde);
-    const QDate h = hasta.isEmpty() ? c.Hoy : LeerFecha(hasta);
-    if (p.PeriodosMensuales && !d.isValid()) {
-        Rechazar(p, desde.isEmpty()
-                        ? QStringLiteral("Un reporte mensual necesita la Fecha Desde.")
-                        : QStringLiteral("La Fecha Desde no es una fecha válida (DD/MM/AAAA)."));
-        return false;
-    }
-    if (!desde.isEmpty() && !d.isValid()) {
-        Rechazar(p, QStringLiteral("La Fecha Desde no es una fecha válida (DD/MM/AAAA)."));
-        return false;
-    }
-    if (!h.isValid()) {
-        Rechazar(p, QStringLiteral("La Fecha Hasta no es una fecha válida (DD/MM/AAAA)."));
+    const QDate d = util::FechaTecleada(desde);
+    const QDate h = hasta.isEmpty() ? c.Hoy : util::FechaTecleada(hasta);
+    const QString campo = QStringLiteral("{%1.FECHA}").arg(p.VistaReporte);
+    // A month run steps from the from-date, so it needs one.
+    const bool desdeMal = (!desde.isEmpty() || p.PeriodosMensuales) && !d.isValid();
+    if (desdeMal || !h.isValid() || FueraDeLosAnios(d) || FueraDeLosAnios(h)) {
+        Rechazar(p, QStringLiteral("Fecha Desde Incorrecta , Campo : ") + campo);
         return false;
     }
     if (d.isValid() && d > h) {
-        Rechazar(p, QStringLiteral("La Fecha Desde es posterior a la Fecha Hasta."));
+        Rechazar(p, QStringLiteral("Fecha Desde Mayor que Hasta , Campo : ") + campo);
         return false;
     }
     return true;
@@ -350,7 +361,7 @@ bool ValidarFechas(const EstadoFormulario& e, const Configuracion& c, Plan& p) {
 // The level of "Por Familia, Nivel:" reaches the template as a number: anything else would
 // fail inside the engine. An empty field keeps the template's own level.
 bool ValidarNivel(const EstadoFormulario& e, const Configuracion& c, Plan& p) {
-    if (e.tab != 0 || p.TipoReporte != 9) return true;
+    if (e.tab != 0 || p.TipoReporte != tipo::PorFamiliaNivel) return true;
     const QString texto = RecortarBlancos(e.Campo(QStringLiteral("NivelDeFamilia")));
     if (texto.isEmpty()) return true;
     static const QRegularExpression entero(QStringLiteral("^[0-9]{1,4}$"));
@@ -403,34 +414,38 @@ void EstadoFormulario::FijarCampo(const QString& nombre, const QString& texto) {
     Campos.insert(nombre, texto);
 }
 
+void NormalizarFamilias(QString& desde, QString& hasta) {
+    const auto sinAsteriscos = [](QString t) {
+        t = RecortarBlancos(t);
+        while (t.endsWith(u'*'))
+            t.chop(1);
+        return t;
+    };
+    desde = sinAsteriscos(desde);
+    hasta = sinAsteriscos(hasta);
+    if (!desde.isEmpty() && !hasta.isEmpty() && desde.compare(hasta, Qt::CaseInsensitive) != 0)
+        return;
+    for (QString* t : {&desde, &hasta})
+        if (!t->isEmpty()) *t += u'*';
+}
+
 QString TextoFormula(const QString& texto) {
     QString doblado = texto;
     doblado.replace(u'\'', QStringLiteral("''"));
     return QStringLiteral("'") + doblado + QStringLiteral("'");
 }
 
-QDate LeerFecha(const QString& texto) {
-    static const QRegularExpression forma(
-        QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})\\s*$"));
-    const auto m = forma.match(texto);
-    if (!m.hasMatch()) return {};
-    int anio = m.captured(3).toInt();
-    // Two-digit years: 00-29 are 2000-2029, 30-99 are 1930-1999.
-    if (m.captured(3).size() == 2) anio += anio < 30 ? 2000 : 1900;
-    return QDate(anio, m.captured(2).toInt(), m.captured(1).toInt());
-}
-
 bool EsPeriodoMesCompleto(const QString& Desde, const QString& Hasta, const QDate& hoy) {
-    const QDate d = LeerFecha(Desde);
+    const QDate d = util::FechaTecleada(Desde);
     if (!d.isValid()) return false;
-    QDate h = LeerFecha(Hasta);
+    QDate h = util::FechaTecleada(Hasta);
     if (!h.isValid()) h = hoy;
     return d.day() == 1 && h.day() == h.daysInMonth();
 }
 
 QString RangosPeriodos(QString& Desde, QString& Hasta, const QString& vista, const QDate& hoy) {
-    const QDate d = LeerFecha(Desde);
-    QDate h = RecortarBlancos(Hasta).isEmpty() ? hoy : LeerFecha(Hasta);
+    const QDate d = util::FechaTecleada(Desde);
+    QDate h = RecortarBlancos(Hasta).isEmpty() ? hoy : util::FechaTecleada(Hasta);
     if (!d.isValid() || !h.isValid())
         throw plataforma::ErrorVB(plataforma::ErroresVB::TipoIncompatible,
                                   QStringLiteral("El período no tiene fechas válidas"));
@@ -458,14 +473,15 @@ Plan PlanificarEmision(const EstadoFormulario& entrada, const Configuracion& con
     for (const char* nombre : {"FECHA_DESDE", "FECHA_HASTA"}) {
         const QString texto = RecortarBlancos(e.Campo(QString::fromLatin1(nombre)));
         if (!texto.isEmpty()) {
-            const QDate d = LeerFecha(texto);
+            const QDate d = util::FechaTecleada(texto);
             if (d.isValid()) e.FijarCampo(QString::fromLatin1(nombre), FechaTexto(d));
         }
     }
     p.FechaDesde = e.Campo(QStringLiteral("FECHA_DESDE"));
     p.FechaHasta = e.Campo(QStringLiteral("FECHA_HASTA"));
 
-    const bool exclusion = e.OptTipoRep[10] || (e.OptTipoRep[11] && e.LstCamposFecha);
+    const bool exclusion =
+        e.OptTipoRep[tipo::PorUNegocioFecha] || (e.OptTipoRep[tipo::Otros] && e.LstCamposFecha);
     p.ReporteMensual = !exclusion && EsPeriodoMesCompleto(p.FechaDesde, p.FechaHasta, config.Hoy);
     if (e.chkDetalleMensual != 0) {
         p.ReporteMensual = true;
@@ -478,13 +494,14 @@ Plan PlanificarEmision(const EstadoFormulario& entrada, const Configuracion& con
     p.ChkIncluyeGrafico = (e.chkGTorta == 1 || e.chkGBarras == 1 || e.chkGLineas == 1) ? 1 : 0;
 
     p.VistaReporte = QString::fromLatin1(VistaArticulos);
-    if (e.tab == 0 && e.OptTipoRep[2]) p.VistaReporte = QString::fromLatin1(VistaClientes);
+    if (e.tab == 0 && e.OptTipoRep[tipo::PorCliente])
+        p.VistaReporte = QString::fromLatin1(VistaClientes);
 
     QString letras;
     if (e.chkGTorta == 1) letras += u'T';
     if (e.chkGBarras == 1) letras += u'B';
     if (e.chkGLineas == 1) letras += u'L';
-    p.Formulas[18] = QStringLiteral("Graficos='") + letras + QStringLiteral("'");
+    p.Formulas[formula::Graficos] = QStringLiteral("Graficos='") + letras + QStringLiteral("'");
 
     if (e.tab == 0)
         EtapaTabCero(e, p);
@@ -494,16 +511,6 @@ Plan PlanificarEmision(const EstadoFormulario& entrada, const Configuracion& con
 
     p.Plantilla = Plantilla(e, p);
     p.RutaPlantilla = config.CarpetaInformes + p.Plantilla;
-    // A client report laid out by a template over the article statistics reads the client
-    // statistics under the article view's name, so its client selection applies to them.
-    const bool plantillaDeClientes =
-        p.Plantilla.contains(QLatin1String("Clientes"), Qt::CaseInsensitive);
-    if (p.VistaReporte == QLatin1String(VistaClientes) && !plantillaDeClientes) {
-        p.VistaReporte = QString::fromLatin1(VistaArticulos);
-        p.VistaDatos = PlantillaMensual(p.Plantilla)
-                           ? QStringLiteral("VT_RankingConsumo_ClienteMes")
-                           : QString::fromLatin1(VistaClientes);
-    }
 
     if (!ValidarFechas(e, config, p) || !ValidarNivel(e, config, p)) return p;
 
@@ -537,15 +544,16 @@ Plan PlanificarEmision(const EstadoFormulario& entrada, const Configuracion& con
             p.FormulaSeleccion.isEmpty()
                 ? meses
                 : p.FormulaSeleccion + QStringLiteral(" and (") + meses + QStringLiteral(")");
-        const QDate d = LeerFecha(desde), h = LeerFecha(hasta);
+        const QDate d = util::FechaTecleada(desde), h = util::FechaTecleada(hasta);
         p.MesesAmpliados = d.day() != 1 || h != UltimoDelMes(h);
-        p.DescripcionFiltros += QStringLiteral(" Meses: %1/%2-%3/%4")
-                                    .arg(d.month())
-                                    .arg(d.year())
-                                    .arg(h.month())
-                                    .arg(h.year());
+        // The operator learns that the report covers more days than were typed.
         if (p.MesesAmpliados)
-            p.DescripcionFiltros += QStringLiteral(" (ampliado a meses completos)");
+            p.DescripcionFiltros +=
+                QStringLiteral(" Meses: %1/%2-%3/%4 (ampliado a meses completos)")
+                    .arg(d.month())
+                    .arg(d.year())
+                    .arg(h.month())
+                    .arg(h.year());
     }
 
     p.TituloNombreEmpresa = QStringLiteral("NombreEmpresa = ") + TextoFormula(config.NombreEmpresa);
@@ -553,16 +561,21 @@ Plan PlanificarEmision(const EstadoFormulario& entrada, const Configuracion& con
         QStringLiteral("IncluyeGrafico= '") +
         (p.ChkIncluyeGrafico == 1 ? QStringLiteral("-1") : QStringLiteral("0")) +
         QStringLiteral("'");
-    p.Formulas[1] = QStringLiteral("MonedaOrigen=") + Numero(e.ChkMonedaOrigen);
+    p.Formulas[formula::MonedaOrigen] = QStringLiteral("MonedaOrigen=") + Numero(e.ChkMonedaOrigen);
     if (e.FrmCantidadVisible && (e.chkRMensual == 1 || e.chkDetalleMensual == 1)) {
-        p.Formulas[13] = QStringLiteral("MUESTRACANTIDADES=") + Numero(e.CHKMuestraCantidades);
-        p.Formulas[14] = QStringLiteral("MUESTRAIMPORTES=") + Numero(e.ChkMuestraImportes);
+        p.Formulas[formula::MuestraCantidades] =
+            QStringLiteral("MUESTRACANTIDADES=") + Numero(e.CHKMuestraCantidades);
+        p.Formulas[formula::MuestraImportes] =
+            QStringLiteral("MUESTRAIMPORTES=") + Numero(e.ChkMuestraImportes);
         if (e.chkDetalleMensual != 1)
-            p.Formulas[15] = QStringLiteral("MUESTRAUNEGOCIO=") + Numero(e.ChkUnidadNegocio);
+            p.Formulas[formula::Agrupacion] =
+                QStringLiteral("MUESTRAUNEGOCIO=") + Numero(e.ChkUnidadNegocio);
     }
-    p.Formulas[17] = QStringLiteral("NomRep=") + TextoFormula(e.Campo(QStringLiteral("TITULO")));
+    p.Formulas[formula::NomRep] =
+        QStringLiteral("NomRep=") + TextoFormula(e.Campo(QStringLiteral("TITULO")));
     // The chosen sale price list, which the templates join v_ma_precios on.
-    p.Formulas[6] = QStringLiteral("ListaPrecios=") + TextoFormula(RecortarBlancos(e.TextoLista2));
+    p.Formulas[formula::ListaPrecios] =
+        QStringLiteral("ListaPrecios=") + TextoFormula(RecortarBlancos(e.TextoLista2));
 
     QString descripcionUNegocio;
     UnidadesDeNegocio(e, p, descripcionUNegocio);
@@ -570,11 +583,11 @@ Plan PlanificarEmision(const EstadoFormulario& entrada, const Configuracion& con
         QStringLiteral("Parametros = ") +
         TextoFormula(p.DescripcionFiltros + QStringLiteral(" ") + descripcionUNegocio);
 
-    p.Entradas[0] = p.TituloNombreEmpresa;
-    p.Entradas[1] = p.TituloIncluyeGrafico;
-    p.Entradas[4] = p.DescripcionFiltros;
-    for (int i = 0; i < 27; ++i)
-        p.Entradas[i + 5] = p.Formulas[i];
+    p.Entradas[entrada::NombreEmpresa] = p.TituloNombreEmpresa;
+    p.Entradas[entrada::IncluyeGrafico] = p.TituloIncluyeGrafico;
+    p.Entradas[entrada::Parametros] = p.DescripcionFiltros;
+    for (int i = 0; i < formula::Cantidad; ++i)
+        p.Entradas[std::size_t(entrada::PrimeraFormula + i)] = p.Formulas[std::size_t(i)];
 
     // The rebuild fills exactly the statistics the template reads.
     if (RecortarBlancos(config.EstHorario).isEmpty())

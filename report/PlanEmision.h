@@ -15,6 +15,28 @@
 
 namespace emision {
 
+// Positions of the report types in OptTipoRep.
+namespace tipo {
+constexpr int PorArticulo = 0, PorRubro = 1, PorCliente = 2, PorProveedor = 3, Rentabilidad = 4,
+              PorMarca = 5, PorVendedor = 6, PorFamilia = 7, Ranking = 8, PorFamiliaNivel = 9,
+              PorUNegocioFecha = 10, Otros = 11;
+} // namespace tipo
+
+// Positions in a run's formula list (Plan::Formulas); the templates take each by its name.
+namespace formula {
+constexpr int MonedaOrigen = 1, TCol1 = 2, TCol2 = 3, Col1 = 4, Col2 = 5, ListaPrecios = 6,
+              MuestraCantidades = 13, MuestraImportes = 14,
+              Agrupacion = 15, // RUBRO=, PROVEEDOR= or MUESTRAUNEGOCIO=
+    QueNivel = 16, NomRep = 17, Graficos = 18, Resumido = 19, Top = 20, AgrFamilia = 21,
+              SubTitulo = 22, Grupo = 23, ResumenMensual = 24, GrupoPrincipal = 25,
+              DetalleMensual = 26, Cantidad = 27;
+} // namespace formula
+
+// The engine's formula entries (Plan::Entradas): the title formulas, then the run's list.
+namespace entrada {
+constexpr int NombreEmpresa = 0, IncluyeGrafico = 1, Parametros = 4, PrimeraFormula = 5;
+} // namespace entrada
+
 // The controls a run reads, as the form holds them. Check boxes hold 0 or 1.
 struct EstadoFormulario {
     int tab = 0; // the shown tab of SSTab1
@@ -69,8 +91,7 @@ struct Plan {
     int TipoReporte = 0;
     QString NombreBase;
     QString VistaReporte; // the view the selection's fields name
-    QString VistaDatos;   // the view the template's VT_RankingConsumo reads, when not its own
-    std::array<QString, 27> Formulas;
+    std::array<QString, formula::Cantidad> Formulas;
     std::array<QString, 32> Entradas; // the engine's formula list 0..31
     std::vector<RangoFiltro> Rangos;
     QString FormulaSeleccion;
@@ -94,8 +115,14 @@ bool EsPeriodoMesCompleto(const QString& Desde, const QString& Hasta, const QDat
 // when the from-date is not a date.
 QString RangosPeriodos(QString& Desde, QString& Hasta, const QString& vista, const QDate& hoy);
 
-// A date typed day first ("1/3/2026", "01-03-26"); an invalid QDate when it is none.
-QDate LeerFecha(const QString& texto);
+// The years a typed date may fall in (the statistics store's).
+constexpr int PrimerAnio = 1753;
+constexpr int UltimoAnio = 9998;
+
+// The two family bounds as a run reads them: a family alone (or the same one twice) is a
+// prefix ("01" -> "01*", every family under 01); two different families are a range, without
+// stars. Blanks and trailing stars as typed are ignored.
+void NormalizarFamilias(QString& desde, QString& hasta);
 
 // A text between apostrophes in a formula, its apostrophes doubled so it stays one text.
 QString TextoFormula(const QString& texto);

@@ -1,7 +1,5 @@
 #include "report/Rp_Tolvexa.h"
 
-#include "core/Configuracion.h"
-
 #include "core/ProtocoloRespuesta.h"
 #include "platform/controls/ControlesForm.h"
 #include "platform/controls/TBarRep.h"
@@ -9,6 +7,7 @@
 #include "platform/ui/Sistema.h"
 #include "platform/util/Utilidades.h"
 #include "report/CamposFiltro.h"
+#include "report/PlanEmision.h"
 #include "report/ServiciosFormulario.h"
 
 #include <QButtonGroup>
@@ -113,7 +112,14 @@ Rp_Tolvexa::Rp_Tolvexa(QWidget* parent) : QMainWindow(parent) {
     PrepararEmision();
 }
 
-Rp_Tolvexa::~Rp_Tolvexa() = default;
+// Taking the form apart moves the focus (the code list may hold it): nothing its controls
+// announce may reach the half-destroyed form.
+Rp_Tolvexa::~Rp_Tolvexa() {
+    for (QObject* hijo : findChildren<QObject*>())
+        hijo->disconnect(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->removeEventFilter(this);
+}
 
 // ---- Controls and layout ----------------------------------------------------------------
 
@@ -435,7 +441,7 @@ void Rp_Tolvexa::Form_Load() {
             [&] { OcultarBusquedaCodigo(); },
             [&] { VistaReporte = QStringLiteral("VT_RankingConsumo"); },
             [&] {
-                const bool columnas = Cfg(QStringLiteral("RkgVtas_SelectColsCpra"))
+                const bool columnas = s.Configuracion(QStringLiteral("RkgVtas_SelectColsCpra"))
                                           .compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
                 CboCol1->setEnabled(columnas);
                 cboCol2->setEnabled(columnas);
@@ -449,7 +455,7 @@ void Rp_Tolvexa::Form_Load() {
             },
             [&] { util.RestaurarFormulario(this, QString()); },
             [&] {
-                if (OptTipoRep[11]->isChecked()) {
+                if (OptTipoRep[emision::tipo::Otros]->isChecked()) {
                     LstCampos->setEnabled(true);
                     txtotro->setEnabled(true);
                 }

@@ -31,6 +31,7 @@ class QTabWidget;
 namespace motor {
 class MotorReporte;
 class DocumentoReporte;
+enum class DestinoReporte : int;
 } // namespace motor
 namespace emision {
 struct EstadoFormulario;
@@ -136,7 +137,8 @@ public:
     // The controls a run reads.
     emision::EstadoFormulario EstadoEmision() const;
     std::unique_ptr<motor::MotorReporte> CrystalReport1;
-    int DestinoReporte = 0; // 0 window, 1 printer
+    // Where the toolbar sends the report: the window or the printer.
+    motor::DestinoReporte DestinoReporte{}; // zero: the window
     // The document of the last run that reached its destination (null otherwise).
     std::shared_ptr<motor::DocumentoReporte> UltimoDocumento;
 
@@ -182,5 +184,6 @@ private:
 
     std::vector<int> camposMarcados_;
     bool cerrado_ = false;
-    friend class AccesoRp_Tolvexa;
+    // The field the code list covers while it is shown; -1 when hidden.
+    int campoBusqueda_ = -1;
 };

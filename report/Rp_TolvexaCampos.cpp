@@ -1,11 +1,14 @@
 // The report form's range fields: focus colours, the current field, Enter completion, the
 // family "*", the code-search drop-down, F5 and the field lookups.
+#include "core/ModGlobal.h"
 #include "core/TextoUtil.h"
 #include "platform/controls/BusquedaCodigo.h"
 #include "platform/controls/ControlesForm.h"
 #include "platform/controls/TBarRep.h"
+#include "platform/util/LeerFecha.h"
 #include "platform/util/Utilidades.h"
 #include "report/CamposFiltro.h"
+#include "report/PlanEmision.h"
 #include "report/Rp_Tolvexa.h"
 #include "report/Rt_BusquedaCodigo.h"
 #include "report/ServiciosFormulario.h"
@@ -66,26 +69,9 @@ void pintar(QLineEdit* campo, const QColor& fondo, const QColor& letra) {
     campo->setPalette(p);
 }
 
-// A date typed day first (d/m/yyyy); null when the text is none.
-QDate fechaDiaPrimero(const QString& texto) {
-    const QStringList partes = texto.trimmed().split(QLatin1Char('/'));
-    if (partes.size() != 3) return {};
-    bool okD = false, okM = false, okA = false;
-    const int d = partes[0].toInt(&okD), m = partes[1].toInt(&okM), a = partes[2].toInt(&okA);
-    if (!okD || !okM || !okA || partes[2].size() != 4) return {};
-    return QDate(a, m, d);
-}
-
 bool esFamilia(const QString& filtro) {
     return filtro.compare(QStringLiteral("FLIA_DESDE"), Qt::CaseInsensitive) == 0 ||
            filtro.compare(QStringLiteral("FLIA_HASTA"), Qt::CaseInsensitive) == 0;
-}
-
-QString sinAsterisco(QString t) {
-    t = t.trimmed();
-    while (t.endsWith(QLatin1Char('*')))
-        t.chop(1);
-    return t;
 }
 
 QString filtroDe(const QLineEdit* campo) {
@@ -105,6 +91,11 @@ void Rp_Tolvexa::PrepararCampos() {
             [this] { BusquedaCodigo1_LostFocus(); });
     connect(BusquedaCodigo1, &controles::BusquedaCodigo::CodigoSeleccionado, this,
             [this] { BusquedaCodigo1_CodigoSeleccionado(); });
+    // What the user types over a field is the field's text.
+    connect(BusquedaCodigo1, &controles::BusquedaCodigo::TextoEditado, this, [this] {
+        if (campoBusqueda_ >= 0)
+            TXTFIELDS[std::size_t(campoBusqueda_)]->setText(BusquedaCodigo1->CodigoAnt());
+    });
     // The form sees every key first.
     for (QWidget* w : findChildren<QWidget*>())
         if (!TXTFIELDS.empty() &&
@@ -113,7 +104,11 @@ void Rp_Tolvexa::PrepararCampos() {
 }
 
 void Rp_Tolvexa::OcultarBusquedaCodigo() {
+    // The focus goes back to the field the list covers, never on to the next control.
+    if (campoBusqueda_ >= 0 && BusquedaCodigo1->isAncestorOf(QApplication::focusWidget()))
+        TXTFIELDS[std::size_t(campoBusqueda_)]->setFocus();
     BusquedaCodigo1->hide();
+    campoBusqueda_ = -1;
 }
 
 bool Rp_Tolvexa::eventFilter(QObject* objeto, QEvent* evento) {
@@ -170,29 +165,25 @@ void Rp_Tolvexa::TXTFIELDS_GotFocus(int Index) {
     CampoActual = Index;
     QLineEdit* campo = TXTFIELDS[std::size_t(Index)];
     TBarRep1->setConsultaHabilitada(!campo->property("Tag").toString().trimmed().isEmpty());
-    const auto& s = reporte::Servicios();
-    pintar(campo, colorVB(s.ColorFondoFoco), colorVB(s.ColorLetraFoco));
+    pintar(campo, colorVB(ColorFondoFoco), colorVB(ColorLetraFoco));
     campo->selectAll();
 }
 
 void Rp_Tolvexa::TXTFIELDS_LostFocus(int Index) {
+    // The code list over the field stands in for it: the field is left only when the focus
+    // leaves the list as well, with the whole typed code.
+    if (BusquedaCodigo1->isAncestorOf(QApplication::focusWidget())) return;
     QLineEdit* campo = TXTFIELDS[std::size_t(Index)];
     pintar(campo, Qt::white, Qt::black);
     if (!esFamilia(filtroDe(campo))) return;
-    // A family alone is a prefix ("0102" takes in "010203"); two different families make a
-    // range of prefixes, which the "*" would turn into two separate LIKEs.
+    // The fields show what a run will read: a family alone is a prefix ("0102*"), two
+    // different families a range.
     QLineEdit* desde = Campo(QStringLiteral("FLIA_DESDE"));
     QLineEdit* hasta = Campo(QStringLiteral("FLIA_HASTA"));
-    const QString d = sinAsterisco(desde->text());
-    const QString h = sinAsterisco(hasta->text());
-    if (!d.isEmpty() && !h.isEmpty() && d.compare(h, Qt::CaseInsensitive) != 0) {
-        desde->setText(d);
-        hasta->setText(h);
-        return;
-    }
-    const QString texto = campo->text();
-    if (!texto.isEmpty() && !texto.endsWith(QLatin1Char('*')))
-        campo->setText(texto + QLatin1Char('*'));
+    QString d = desde->text(), h = hasta->text();
+    emision::NormalizarFamilias(d, h);
+    if (desde->text().trimmed() != d) desde->setText(d);
+    if (hasta->text().trimmed() != h) hasta->setText(h);
 }
 
 void Rp_Tolvexa::TXTFIELDS_KeyDown(int Index, int& KeyCode, int /*Shift*/) {
@@ -221,7 +212,7 @@ void Rp_Tolvexa::TXTFIELDS_KeyPress(int Index, int& KeyAscii) {
 // The last day of the lower date's month into the empty upper date; a text that is no date
 // leaves it alone.
 void Rp_Tolvexa::CompletarFechaHasta(int Index) {
-    const QDate desde = fechaDiaPrimero(TXTFIELDS[std::size_t(Index)]->text());
+    const QDate desde = util::FechaTecleada(TXTFIELDS[std::size_t(Index)]->text());
     if (!desde.isValid()) return;
     const int dias = DiasDelMes(QString::number(desde.month()), QString::number(desde.year()));
     TXTFIELDS[std::size_t(Index + 1)]->setText(
@@ -231,7 +222,9 @@ void Rp_Tolvexa::CompletarFechaHasta(int Index) {
 void Rp_Tolvexa::TXTFIELDS_KeyUp(int Index, int& KeyCode, int /*Shift*/) {
     QLineEdit* campo = TXTFIELDS[std::size_t(Index)];
     BusquedaCodigo1->TextoBusqueda = campo->text();
+    const bool abierta = BusquedaCodigo1->isVisible();
     MostrarBusquedaCodigo(*BusquedaCodigo1, *campo, KeyCode, QStringLiteral("0"));
+    if (!abierta && BusquedaCodigo1->isVisible()) campoBusqueda_ = Index;
 }
 
 void Rp_Tolvexa::TXTFIELDS_MouseDown(int Index, int Button) {
@@ -240,10 +233,20 @@ void Rp_Tolvexa::TXTFIELDS_MouseDown(int Index, int Button) {
 }
 
 void Rp_Tolvexa::BusquedaCodigo1_LostFocus() {
+    const int indice = campoBusqueda_;
     BusquedaCodigo1->hide();
+    campoBusqueda_ = -1;
+    if (indice < 0) return;
+    QLineEdit* campo = TXTFIELDS[std::size_t(indice)];
     QWidget* foco = QApplication::focusWidget();
-    if (!foco || !isAncestorOf(foco) || foco == this)
-        TXTFIELDS[std::size_t(CampoActual)]->setFocus();
+    if (foco == campo) return;
+    // Another window took the keyboard: the field gets it back with the form.
+    if (!foco || !isAncestorOf(foco) || foco == this) {
+        campo->setFocus();
+        return;
+    }
+    // A click elsewhere in the form: the field is left now, holding what was typed.
+    TXTFIELDS_LostFocus(indice);
 }
 
 void Rp_Tolvexa::BusquedaCodigo1_CodigoSeleccionado() {
@@ -252,7 +255,7 @@ void Rp_Tolvexa::BusquedaCodigo1_CodigoSeleccionado() {
     campo->setFocus();
     int enter = 13;
     TXTFIELDS_KeyDown(CampoActual, enter, 0);
-    BusquedaCodigo1->hide();
+    OcultarBusquedaCodigo();
 }
 
 bool Rp_Tolvexa::Form_KeyDown(int KeyCode, int /*Shift*/) {
@@ -261,9 +264,10 @@ bool Rp_Tolvexa::Form_KeyDown(int KeyCode, int /*Shift*/) {
         return false;
     }
     if (KeyCode != controles::Teclas::vbKeyF5) return false;
-    // The toolbar answers F5 with CONSULTAR, which would close the list: with the list open,
-    // F5 only copies its marked code into the field.
+    // F5 over the list: its marked code into the field, then the toolbar's CONSULTAR, which
+    // closes the list and opens the field's lookup.
     TXTFIELDS[std::size_t(CampoActual)]->setText(BusquedaCodigo1->CodigoMarcado());
+    TBarRep1->ProcesarTecla(KeyCode);
     return false;
 }
 
@@ -271,7 +275,7 @@ void Rp_Tolvexa::ConsultarCampo() {
     QLineEdit* campo = TXTFIELDS[std::size_t(CampoActual)];
     if (BusquedaCodigo1->isVisible()) {
         campo->setText(BusquedaCodigo1->CodigoMarcado());
-        BusquedaCodigo1->hide();
+        OcultarBusquedaCodigo();
     }
     const QString tag = campo->property("Tag").toString().trimmed();
     if (tag.isEmpty()) return;

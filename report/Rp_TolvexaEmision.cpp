@@ -1,8 +1,5 @@
 // The report run of the form: the toolbar's keys, the form's state read into a plan, and the
 // plan carried out on the main connection and the form's report engine.
-#include "core/Configuracion.h"
-#include "core/ModGlobal.h"
-#include "data/DB_Dll.h"
 #include "platform/controls/ControlesForm.h"
 #include "platform/controls/TBarRep.h"
 #include "platform/engine/GanchoGraficos.h"
@@ -11,7 +8,9 @@
 #include "platform/engine/VistaPrevia.h"
 #include "platform/ui/Sistema.h"
 #include "report/EmisionRanking.h"
+#include "report/PlanEmision.h"
 #include "report/Rp_Tolvexa.h"
+#include "report/ServiciosFormulario.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,10 +58,10 @@ void Rp_Tolvexa::PrepararEmision() {
 void Rp_Tolvexa::AtenderBoton(const QString& clave) {
     const QString tecla = clave.toUpper();
     if (tecla == QLatin1String("PANTALLA")) {
-        DestinoReporte = 0;
+        DestinoReporte = motor::DestinoReporte::Ventana;
         EmitirRanking();
     } else if (tecla == QLatin1String("IMPRESORA")) {
-        DestinoReporte = 1;
+        DestinoReporte = motor::DestinoReporte::Impresora;
         EmitirRanking();
     } else if (tecla == QLatin1String("CERRAR")) {
         close();
@@ -110,9 +109,10 @@ emision::EstadoFormulario Rp_Tolvexa::EstadoEmision() const {
     for (QLineEdit* campo : TXTFIELDS)
         e.Campos.insert(campo->property(controles::PropiedadNombreFiltro).toString(),
                         campo->text());
+    // Only ticked units count: a highlighted row is where the user clicked, not a choice.
     for (int i = 0; i < LstUNeg->count(); ++i) {
         const QListWidgetItem* item = LstUNeg->item(i);
-        if (item->checkState() == Qt::Checked || item->isSelected()) {
+        if (item->checkState() == Qt::Checked) {
             const QString codigo = item->data(Qt::UserRole).toString();
             e.UnidadesSeleccionadas << (codigo.isEmpty() ? item->text() : codigo);
         }
@@ -126,16 +126,14 @@ void Rp_Tolvexa::EmitirRanking() {
     emision::Configuracion config;
     config.Hoy = plataforma::Hoy();
     config.CarpetaInformes = emision::CarpetaInformes();
+    const reporte::ServiciosFormulario& s = reporte::Servicios();
     emision::Plan plan;
     try {
-        config.EstHorario = Cfg(QStringLiteral("EstHorario"));
-        config.NombreEmpresa = Cfg(QStringLiteral("NOMBRE"));
+        config.EstHorario = s.Configuracion(QStringLiteral("EstHorario"));
+        config.NombreEmpresa = s.Configuracion(QStringLiteral("NOMBRE"));
         // Only "Por Familia, Nivel:" needs the deepest family level.
-        if (SSTab1->currentIndex() == 0 && OptTipoRep.size() > 9 && OptTipoRep[9]->isChecked())
-            config.NivelMaximoFamilia =
-                gDBPrincipal()
-                    .BuscaMaximo(QStringLiteral("VT_FAMILIAS_NIVELES"), QStringLiteral("NIVEL"))
-                    .toInt();
+        if (SSTab1->currentIndex() == 0 && OptTipoRep[emision::tipo::PorFamiliaNivel]->isChecked())
+            config.NivelMaximoFamilia = s.NivelMaximoFamilia();
         plan = emision::PlanificarEmision(EstadoEmision(), config);
     } catch (const plataforma::ErrorVB& error) {
         plan.Rechazado = true;
@@ -150,7 +148,5 @@ void Rp_Tolvexa::EmitirRanking() {
     }
     // The window paints the busy cursor and the disabled toolbar before the long work.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    UltimoDocumento = emision::EjecutarPlan(plan, gDBPrincipal(), *CrystalReport1,
-                                            DestinoReporte == 1 ? motor::DestinoReporte::Impresora
-                                                                : motor::DestinoReporte::Ventana);
+    UltimoDocumento = s.EjecutarPlan(plan, *CrystalReport1, DestinoReporte);
 }

@@ -1,12 +1,10 @@
 // The report form's option rules: report types, tabs, summaries, sort tag, value columns and
 // the free grouping; and the lists it fills from the database.
-#include "core/ModGlobal.h"
-#include "data/DB_Dll.h"
 #include "platform/controls/ControlesForm.h"
 #include "platform/util/Utilidades.h"
+#include "report/PlanEmision.h"
 #include "report/Rp_Tolvexa.h"
 
-#include "core/Configuracion.h"
 #include "report/ServiciosFormulario.h"
 
 #include <QButtonGroup>
@@ -96,7 +94,7 @@ void Rp_Tolvexa::SSTab1_Click() {
     else
         ChkMonedaOrigen->setEnabled(true);
     if (tab == 0) {
-        const bool nivel = OptTipoRep[9]->isChecked();
+        const bool nivel = OptTipoRep[emision::tipo::PorFamiliaNivel]->isChecked();
         chkRMensual->setEnabled(!nivel);
         chkDetalleMensual->setEnabled(!nivel);
         chkFamilias->setEnabled(true);
@@ -186,9 +184,10 @@ void Rp_Tolvexa::LstCampos_ItemCheck(int Item) {
 // ---- Lists ---------------------------------------------------------------------------------
 
 void Rp_Tolvexa::CargarColumnasPrecio() {
+    const reporte::ServiciosFormulario& s = reporte::Servicios();
     QStringList clases;
     for (int n = 1; n <= 8; ++n) {
-        const QString nombre = Cfg(QStringLiteral("NOM_PCLASE%1").arg(n)).trimmed();
+        const QString nombre = s.Configuracion(QStringLiteral("NOM_PCLASE%1").arg(n)).trimmed();
         clases << (nombre.isEmpty() ? QStringLiteral("PRECIO%1").arg(n) : nombre);
     }
     CboCol1->clear();
@@ -203,45 +202,19 @@ void Rp_Tolvexa::CargarColumnasPrecio() {
 
     cboLista2->clear();
     cboLista2->addItem(QStringLiteral("LISTA BASE"));
-    DB_Dll& db = gDBPrincipal();
-    ado::RecordsetPtr rs;
-    db.AbrirRecordset(
-        QStringLiteral("SELECT NOMBRE FROM V_MA_PRECIOSCAB WHERE TIPOLISTA='V' ORDER BY NOMBRE "),
-        rs);
-    if (!rs->EOF_()) {
-        for (; !rs->EOF_(); rs->MoveNext())
-            cboLista2->addItem(
-                util::UtilidadesGlobal().ValorNoNulo((*rs)[QStringLiteral("Nombre")]).toString());
-    }
-    db.CierraRecordset(rs);
+    cboLista2->addItems(s.ListasDePrecios());
     cboLista2->setCurrentIndex(0);
 }
 
 void Rp_Tolvexa::CargarUnidadesNegocio() {
-    // Each statement on its own: an unavailable view leaves the list empty.
-    DB_Dll& db = gDBPrincipal();
     auto& util = util::UtilidadesGlobal();
-    ado::RecordsetPtr rs;
-    try {
-        db.AbrirRecordset(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO ORDER BY CODIGO"), rs);
-        if (rs && rs->State() == ado::adStateOpen) {
-            for (; !rs->EOF_(); rs->MoveNext()) {
-                const QString codigo = util.FormatearCodigo(
-                    util.ValorNoNulo((*rs)[QStringLiteral("Codigo")]).toString(), 4);
-                const QString descripcion =
-                    util.ValorNoNulo((*rs)[QStringLiteral("Descripcion")]).toString();
-                auto* item = new QListWidgetItem(codigo + QStringLiteral("     -   ") + descripcion,
-                                                 LstUNeg);
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(Qt::Unchecked);
-                item->setData(Qt::UserRole, codigo);
-            }
-        }
-    } catch (const plataforma::ErrorVB&) {
-    }
-    try {
-        db.CierraRecordset(rs);
-    } catch (const plataforma::ErrorVB&) {
+    for (const reporte::UnidadNegocio& u : reporte::Servicios().UnidadesDeNegocio()) {
+        const QString codigo = util.FormatearCodigo(u.codigo, 4);
+        auto* item =
+            new QListWidgetItem(codigo + QStringLiteral("     -   ") + u.descripcion, LstUNeg);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(Qt::UserRole, codigo);
     }
     SSTab1->setCurrentIndex(0);
 }

@@ -45,6 +45,7 @@ void MostrarBusquedaCodigo(controles::BusquedaCodigo& CtlBusqueda, QLineEdit& Tx
     else if (tag.compare(QStringLiteral("FECHA"), Qt::CaseInsensitive) == 0)
         ancho = PixelesDeTwips(2295);
     CtlBusqueda.resize(ancho, 10 * Txt.height());
+    CtlBusqueda.FijarLargoMaximo(Txt.maxLength());
     CtlBusqueda.raise();
     CtlBusqueda.setVisible(true);
     CtlBusqueda.setFocus();

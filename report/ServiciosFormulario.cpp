@@ -1,9 +1,12 @@
 #include "report/ServiciosFormulario.h"
 
 #include "core/BuscarEnTabla.h"
+#include "core/Configuracion.h"
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
 #include "lookup/Lib_ClsCons3.h"
+#include "platform/util/Utilidades.h"
+#include "report/EmisionRanking.h"
 
 namespace reporte {
 
@@ -24,6 +27,57 @@ void ConectarConsultas(ServiciosFormulario& servicios) {
         ::BuscarEnTabla(t, descripcion, codigo, extra, false, QString());
         return codigo;
     };
+}
+
+QString ConfiguracionPrincipal(const QString& clave) {
+    return Cfg(clave);
+}
+
+QStringList ListasDePreciosPrincipal() {
+    QStringList nombres;
+    DB_Dll& db = gDBPrincipal();
+    ado::RecordsetPtr rs;
+    db.AbrirRecordset(
+        QStringLiteral("SELECT NOMBRE FROM V_MA_PRECIOSCAB WHERE TIPOLISTA='V' ORDER BY NOMBRE "),
+        rs);
+    for (; !rs->EOF_(); rs->MoveNext())
+        nombres << util::UtilidadesGlobal().ValorNoNulo((*rs)[QStringLiteral("Nombre")]).toString();
+    db.CierraRecordset(rs);
+    return nombres;
+}
+
+std::vector<UnidadNegocio> UnidadesDeNegocioPrincipal() {
+    // Each statement on its own: an unavailable view leaves the list as far as it was read.
+    std::vector<UnidadNegocio> unidades;
+    DB_Dll& db = gDBPrincipal();
+    auto& util = util::UtilidadesGlobal();
+    ado::RecordsetPtr rs;
+    try {
+        db.AbrirRecordset(QStringLiteral("SELECT * FROM V_TA_UNIDADNEGOCIO ORDER BY CODIGO"), rs);
+        if (rs && rs->State() == ado::adStateOpen)
+            for (; !rs->EOF_(); rs->MoveNext())
+                unidades.push_back(
+                    {util.ValorNoNulo((*rs)[QStringLiteral("Codigo")]).toString(),
+                     util.ValorNoNulo((*rs)[QStringLiteral("Descripcion")]).toString()});
+    } catch (const plataforma::ErrorVB&) {
+    }
+    try {
+        db.CierraRecordset(rs);
+    } catch (const plataforma::ErrorVB&) {
+    }
+    return unidades;
+}
+
+int NivelMaximoFamiliaPrincipal() {
+    return gDBPrincipal()
+        .BuscaMaximo(QStringLiteral("VT_FAMILIAS_NIVELES"), QStringLiteral("NIVEL"))
+        .toInt();
+}
+
+std::shared_ptr<motor::DocumentoReporte> EjecutarPlanPrincipal(const emision::Plan& plan,
+                                                               motor::MotorReporte& motor,
+                                                               motor::DestinoReporte destino) {
+    return emision::EjecutarPlan(plan, gDBPrincipal(), motor, destino);
 }
 
 } // namespace reporte

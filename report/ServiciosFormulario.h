@@ -1,16 +1,40 @@
 #pragma once
-// What the report form asks of the application core while it loads: start-up, skin, toolbar
-// style, the start-up value ParametroAdicional and configuration keys. Each is replaceable, so
-// the form also runs on a connection that a caller (a test, a tool) opened itself.
+// What the report form asks of the application core and of the database: start-up, skin,
+// toolbar style, the start-up value ParametroAdicional, configuration keys, the rows of its
+// lists, the lookups and the report run. The form never opens a recordset itself: it reaches
+// the data only through these. Each is replaceable, so the form also runs on a connection that
+// a caller (a test, a tool) opened itself; the data ones read the main connection unless
+// replaced.
 #include "platform/controls/BusquedaCodigo.h"
+#include "platform/engine/MotorReporte.h"
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
+namespace emision {
+struct Plan;
+}
 
 namespace reporte {
+
+// A business unit as its view holds it (a null description reads as empty).
+struct UnidadNegocio {
+    QString codigo;
+    QString descripcion;
+};
+
+// The main connection's answers, the defaults of the data services below.
+QString ConfiguracionPrincipal(const QString& clave);
+QStringList ListasDePreciosPrincipal();
+std::vector<UnidadNegocio> UnidadesDeNegocioPrincipal();
+int NivelMaximoFamiliaPrincipal();
+std::shared_ptr<motor::DocumentoReporte> EjecutarPlanPrincipal(const emision::Plan& plan,
+                                                               motor::MotorReporte& motor,
+                                                               motor::DestinoReporte destino);
 
 struct ServiciosFormulario {
     // The whole start-up (connection, configuration, login); ends the program itself when it
@@ -27,9 +51,19 @@ struct ServiciosFormulario {
         ConsultaSearch;
     // The generic lookup by table name (BuscarEnTabla): the chosen code, "" when none.
     std::function<QString(const QString& tabla)> BuscarEnTabla;
-    // Back and fore colour of the focused range field, as VB colours (&HBBGGRR).
-    long ColorFondoFoco = 0xFFFF00;
-    long ColorLetraFoco = 0;
+
+    // A configuration key (Cfg): its value, " " when the key has no row.
+    std::function<QString(const QString& clave)> Configuracion = &ConfiguracionPrincipal;
+    // The names of the sale price lists, in name order. Throws plataforma::ErrorVB.
+    std::function<QStringList()> ListasDePrecios = &ListasDePreciosPrincipal;
+    // The business units in code order; what could be read when the view fails.
+    std::function<std::vector<UnidadNegocio>()> UnidadesDeNegocio = &UnidadesDeNegocioPrincipal;
+    // The deepest family level (0 when unknown).
+    std::function<int()> NivelMaximoFamilia = &NivelMaximoFamiliaPrincipal;
+    // Carries a run's plan out on the data and the form's engine (emision::EjecutarPlan).
+    std::function<std::shared_ptr<motor::DocumentoReporte>(
+        const emision::Plan&, motor::MotorReporte&, motor::DestinoReporte)>
+        EjecutarPlan = &EjecutarPlanPrincipal;
 };
 
 // The program-wide set; tests and the start-up code fill it before the form loads.

@@ -61,15 +61,30 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
     connect(texto_, &QLineEdit::textEdited, this, [this](const QString& t) {
         codigoAnt_ = t;
         Consultar(t);
+        emit TextoEditado();
     });
-    connect(lista_, &QTableWidget::cellDoubleClicked, this, [this] { Elegir(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* ahora) {
-        const bool dentroAntes = antes && isAncestorOf(antes);
-        const bool dentroAhora = ahora && isAncestorOf(ahora);
-        if (dentroAhora && !dentroAntes) origen_ = antes;
-        if (isVisible() && dentroAntes && !dentroAhora) emit FocoPerdido();
+    // The list never takes the focus: a click on a row chooses it.
+    connect(lista_, &QTableWidget::cellClicked, this, [this](int fila) {
+        lista_->selectRow(fila);
+        Elegir();
     });
+    focoCambiado_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* ahora) {
+            const bool dentroAntes = antes && isAncestorOf(antes);
+            const bool dentroAhora = ahora && isAncestorOf(ahora);
+            if (dentroAhora && !dentroAntes) origen_ = antes;
+            if (isVisible() && dentroAntes && !dentroAhora) emit FocoPerdido();
+        });
     hide();
+}
+
+// The box loses the focus while the widget is taken apart; nothing may be announced then.
+BusquedaCodigo::~BusquedaCodigo() {
+    disconnect(focoCambiado_);
+}
+
+void BusquedaCodigo::FijarLargoMaximo(int largo) {
+    texto_->setMaxLength(largo > 0 ? largo : 32767);
 }
 
 void BusquedaCodigo::Busqueda() {
@@ -137,17 +152,40 @@ bool BusquedaCodigo::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        Elegir();
+        // With nothing listed, Enter leaves the typed text as it is.
+        if (CodigoMarcado().isEmpty())
+            Devolver(0);
+        else
+            Elegir();
         return true;
     case Qt::Key_Escape:
-        // Back to the field the list was opened from.
-        hide();
-        if (origen_) origen_->setFocus();
-        emit FocoPerdido();
+        Devolver(0);
         return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        const auto m = static_cast<QKeyEvent*>(evento)->modifiers();
+        if (m & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        Devolver(tecla, m);
+        return true;
+    }
     default:
         return false;
     }
+}
+
+void BusquedaCodigo::Devolver(int tecla, Qt::KeyboardModifiers modificadores) {
+    QPointer<QWidget> campo = origen_;
+    if (!campo) {
+        hide();
+        return;
+    }
+    campo->setFocus(Qt::OtherFocusReason);
+    hide();
+    if (tecla == 0) return;
+    // The field moves on in its window's tab order, as when the key is pressed in it.
+    // (Its release reaches whatever has the focus then, as any key's does.)
+    QKeyEvent pulsada(QEvent::KeyPress, tecla, modificadores);
+    QCoreApplication::sendEvent(campo, &pulsada);
 }
 
 } // namespace controles

@@ -3,6 +3,11 @@
 // and descriptions of the field's table that match the text, and hands back the highlighted or
 // the chosen code. It knows a fixed catalogue of tables; the rows come from a query function
 // that its owner gives (the control never opens a connection of its own).
+//
+// It behaves as a type-ahead list of the field it covers: its box stands where the field
+// stands, what the user types there is announced (TextoEditado) so the owner keeps the field
+// equal to it, and the keys that leave a field (Tab, Shift+Tab, Esc) hand the focus back to
+// that field as if they had been pressed in it.
 #include <QFrame>
 #include <QPointer>
 #include <QString>
@@ -43,6 +48,7 @@ class BusquedaCodigo : public QFrame {
     Q_OBJECT
 public:
     explicit BusquedaCodigo(QWidget* parent = nullptr);
+    ~BusquedaCodigo() override;
 
     // Kept for the interface; rows come from the query function.
     QString CadenaConexion;
@@ -59,8 +65,10 @@ public:
     bool BusquedaDisponible(const QString& tabla) const { return TablaDeBusqueda(tabla); }
     // Runs the search for Buscar and lists the rows; the first is highlighted.
     void Busqueda();
+    // The longest text the box takes (the covered field's); 0: no limit.
+    void FijarLargoMaximo(int largo);
 
-    // The text to put back into the field.
+    // The text to put back into the field: what the user typed in the box.
     QString CodigoAnt() const { return codigoAnt_; }
     // The code of the highlighted row ("" when none).
     QString CodigoMarcado() const;
@@ -69,9 +77,12 @@ public:
     int Filas() const;
 
 signals:
+    // A row was chosen (Enter, or a click on it).
     void CodigoSeleccionado();
     // The focus left the control (to a widget outside it).
     void FocoPerdido();
+    // The user changed the text of the box; CodigoAnt() holds it.
+    void TextoEditado();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -79,12 +90,15 @@ protected:
 private:
     void Elegir();
     void Consultar(const QString& texto);
+    // Back to the field the list was opened from, which then gets `tecla` (none: 0).
+    void Devolver(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier);
     QLineEdit* texto_ = nullptr;
     QTableWidget* lista_ = nullptr;
     ConsultaCodigos consulta_;
     QString codigoAnt_;
     QString codigoElegido_;
     QPointer<QWidget> origen_; // had the focus before the control took it
+    QMetaObject::Connection focoCambiado_;
 };
 
 } // namespace controles

@@ -97,4 +97,9 @@ std::optional<FechaLeida> LeerFechaDiaPrimero(QStringView texto, FormasFecha for
     return r;
 }
 
+QDate FechaTecleada(QStringView texto) {
+    const auto leida = LeerFechaDiaPrimero(texto, kFormasTecleadas);
+    return leida && !leida->conHora ? leida->fecha : QDate();
+}
+
 } // namespace util

@@ -28,6 +28,13 @@ struct FormasFecha {
 // the text are ignored. Nullopt when it is none of them, or no valid date and time.
 std::optional<FechaLeida> LeerFechaDiaPrimero(QStringView texto, FormasFecha formas = {});
 
+// The forms of a date typed in a form's date field: D/M/YYYY, D-M-YYYY, D/M/YY, D-M-YY
+// ("1-3-26" is 01/03/2026) or YYYY-M-D, without a time.
+inline constexpr FormasFecha kFormasTecleadas{true, true, false};
+
+// A date typed in a form's date field (kFormasTecleadas); an invalid QDate when it is none.
+QDate FechaTecleada(QStringView texto);
+
 // Reads 1 to `maximo` decimal digits at `pos`, which moves past them; false when there are
 // none. `leidos`, when given, receives how many there were.
 bool LeerDigitos(QStringView s, qsizetype& pos, int maximo, int& valor, int* leidos = nullptr);

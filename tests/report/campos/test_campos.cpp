@@ -9,6 +9,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 
 using pruebas::FormularioDemo;
 
@@ -26,17 +29,12 @@ protected:
         campo->setFocus();
         QApplication::processEvents();
     }
-    // One keystroke to the focused widget, press and release.
     static void Tecla(int tecla, const QString& texto = QString()) {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QKeyEvent p(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
-        QApplication::sendEvent(w, &p);
-        QWidget* w2 = QApplication::focusWidget() ? QApplication::focusWidget() : w;
-        QKeyEvent r(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
-        QApplication::sendEvent(w2, &r);
-        QApplication::processEvents();
+        pruebas::TeclaAlFoco(tecla, texto);
     }
+    static void TeclaCon(int tecla, Qt::KeyboardModifiers m) { pruebas::TeclaAlFoco(tecla, {}, m); }
+    static void Escribir(const QString& texto) { pruebas::EscribirAlFoco(texto); }
+    static void Clic(QWidget* w) { pruebas::ClicEn(w); }
 };
 
 } // namespace
@@ -106,8 +104,10 @@ TEST_F(CamposDemo, FamiliaTerminaEnAsteriscoSalvoUnRango) {
 }
 
 TEST_F(CamposDemo, ColoresDeFocoYConsultaDeLaBarra) {
-    reporte::Servicios().ColorFondoFoco = 0x00FFFF; // yellow, as VB writes it
-    reporte::Servicios().ColorLetraFoco = 0x800000; // navy
+    // The program-wide colours the start-up reads from the settings.
+    const qint32 fondo = ColorFondoFoco, letra = ColorLetraFoco;
+    ColorFondoFoco = 0x00FFFF; // yellow, as VB writes it
+    ColorLetraFoco = 0x800000; // navy
     auto f = Abrir();
     QLineEdit* rubro = f->Campo("RUBRO_DESDE");
     rubro->setText("0004");
@@ -121,6 +121,8 @@ TEST_F(CamposDemo, ColoresDeFocoYConsultaDeLaBarra) {
     EXPECT_EQ(rubro->palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(rubro->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_FALSE(f->TBarRep1->ConsultaHabilitada());
+    ColorFondoFoco = fondo;
+    ColorLetraFoco = letra;
 }
 
 TEST_F(CamposDemo, BusquedaDeCodigosSobreElCampo) {
@@ -137,16 +139,13 @@ TEST_F(CamposDemo, BusquedaDeCodigosSobreElCampo) {
     EXPECT_EQ(b->height(), 10 * rubro->height());
     EXPECT_EQ(b->pos(), rubro->mapTo(f.get(), QPoint(0, 0)) - QPoint(0, 1));
 
-    // F5 copies the marked code and leaves the list open.
-    Tecla(Qt::Key_Down);
-    Tecla(Qt::Key_F5);
-    EXPECT_EQ(rubro->text(), "0002");
-    EXPECT_TRUE(b->isVisible());
-
-    // Typing narrows the list; Enter chooses, completes the range and closes.
+    // Typing narrows the list and stays in the field; Enter chooses the marked row and
+    // closes, leaving the upper bound alone.
     Tecla(Qt::Key_0, "0");
     Tecla(Qt::Key_1, "1");
+    EXPECT_EQ(rubro->text(), "001");
     EXPECT_EQ(b->Filas(), 1);
+    Tecla(Qt::Key_Down);
     Tecla(Qt::Key_Return, "\r");
     EXPECT_FALSE(b->isVisible());
     EXPECT_EQ(rubro->text(), "0010");
@@ -160,6 +159,116 @@ TEST_F(CamposDemo, BusquedaDeCodigosSobreElCampo) {
     Tecla(Qt::Key_Escape);
     EXPECT_FALSE(b->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), f->Campo("ARTICULO_DESDE"));
+}
+
+// The code list under a field as a type-ahead list: what the user types is the field's text,
+// and the keys and clicks that leave a field leave it with that text.
+TEST_F(CamposDemo, LoEscritoQuedaEnElCampo) {
+    struct Caso {
+        const char* campo;
+        const char* texto;
+        const char* salida; // "Tab", "Backtab", "Esc", "Enter", "Clic", "Nada"
+        const char* esperado;
+        const char* foco; // the field that ends with the focus (the list's, while it is open)
+        bool abierta;     // the list still shown
+    };
+    const Caso casos[] = {
+        {"RUBRO_DESDE", "0004", "Tab", "0004", "RUBRO_Hasta", false},
+        {"RUBRO_Hasta", "0004", "Backtab", "0004", "RUBRO_DESDE", false},
+        {"RUBRO_DESDE", "0004", "Clic", "0004", "ARTICULO_DESDE", false},
+        {"RUBRO_DESDE", "0004", "Esc", "0004", "RUBRO_DESDE", false},
+        {"RUBRO_DESDE", "0004", "Enter", "0004", "RUBRO_DESDE", false},
+        {"RUBRO_DESDE", "0001", "Nada", "0001", "RUBRO_DESDE", true},
+        // The star goes after the whole family code.
+        {"FLIA_DESDE", "01", "Tab", "01*", "FLIA_HASTA", false},
+        // A code the list does not hold stays as typed.
+        {"ARTICULO_DESDE", "9", "Nada", "9", "ARTICULO_DESDE", true},
+        {"ARTICULO_DESDE", "9Z9", "Tab", "9Z9", "ARTICULO_Hasta", false},
+        {"PROVEEDOR_DESDE", "zz", "Esc", "zz", "PROVEEDOR_DESDE", false},
+    };
+    for (const Caso& c : casos) {
+        auto f = Abrir();
+        QLineEdit* campo = f->Campo(c.campo);
+        Clic(campo);
+        ASSERT_EQ(QApplication::focusWidget(), campo) << c.campo;
+        Escribir(QString::fromLatin1(c.texto));
+        EXPECT_TRUE(f->BusquedaCodigo1->isVisible()) << c.campo << " " << c.texto;
+        EXPECT_EQ(campo->text(), c.texto) << c.campo;
+        const QString salida = QString::fromLatin1(c.salida);
+        if (salida == "Tab")
+            Tecla(Qt::Key_Tab);
+        else if (salida == "Backtab")
+            TeclaCon(Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (salida == "Esc")
+            Tecla(Qt::Key_Escape);
+        else if (salida == "Enter")
+            Tecla(Qt::Key_Return, "\r");
+        else if (salida == "Clic")
+            Clic(f->Campo(c.foco));
+        EXPECT_EQ(campo->text(), c.esperado) << c.campo << " " << c.salida;
+        // The open list types for its field, which it covers.
+        if (c.abierta)
+            EXPECT_TRUE(f->BusquedaCodigo1->isAncestorOf(QApplication::focusWidget()));
+        else
+            EXPECT_EQ(QApplication::focusWidget(), f->Campo(c.foco)) << c.campo << " " << c.salida;
+        EXPECT_EQ(f->BusquedaCodigo1->isVisible(), c.abierta) << c.campo << " " << c.salida;
+    }
+}
+
+// Every key that types a code opens the list, a "9" as much as a "0".
+TEST_F(CamposDemo, CadaTeclaDeCodigoAbreLaLista) {
+    for (const char* texto : {"9", "0", "A", " "}) {
+        auto f = Abrir();
+        Clic(f->Campo("ARTICULO_DESDE"));
+        Escribir(QString::fromLatin1(texto));
+        EXPECT_TRUE(f->BusquedaCodigo1->isVisible()) << texto;
+    }
+    auto f = Abrir();
+    Clic(f->Campo("ARTICULO_DESDE"));
+    for (int tecla : {int(Qt::Key_Backspace), int(Qt::Key_Delete)}) {
+        Tecla(tecla);
+        EXPECT_TRUE(f->BusquedaCodigo1->isVisible()) << tecla;
+        Tecla(Qt::Key_Escape);
+    }
+}
+
+// F5 over the open list: the marked code goes into the field and the field's lookup opens,
+// the list closed; a cancelled lookup keeps the marked code.
+TEST_F(CamposDemo, F5ConLaListaAbiertaConsultaConElCodigoMarcado) {
+    auto& s = reporte::Servicios();
+    QStringList enElCampo;
+    QLineEdit* rubro = nullptr;
+    s.ConsultaSearch = [&](const QString&, const QString&, bool) {
+        enElCampo << rubro->text();
+        return QString();
+    };
+    auto f = Abrir();
+    rubro = f->Campo("RUBRO_DESDE");
+    Clic(rubro);
+    Escribir("000");
+    Tecla(Qt::Key_Down);
+    ASSERT_EQ(f->BusquedaCodigo1->CodigoMarcado(), "0002");
+    // Only the press: the release reaches the lookup's window, which is open by then.
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &f5);
+    QApplication::processEvents();
+    EXPECT_EQ(enElCampo, QStringList{"0002"});
+    EXPECT_FALSE(f->BusquedaCodigo1->isVisible());
+    EXPECT_EQ(rubro->text(), "0002");
+    // The lookup's Enter handling fills the empty upper bound and moves on to it.
+    EXPECT_EQ(f->Campo("RUBRO_Hasta")->text(), "0002");
+    EXPECT_EQ(QApplication::focusWidget(), f->Campo("RUBRO_Hasta"));
+}
+
+// The form taken apart while its code list holds the focus.
+TEST_F(CamposDemo, CerrarConLaListaEnfocada) {
+    auto f = Abrir();
+    Clic(f->Campo("RUBRO_DESDE"));
+    Escribir("00");
+    ASSERT_TRUE(f->BusquedaCodigo1->isAncestorOf(QApplication::focusWidget()));
+    f.reset();
+    QApplication::processEvents();
+    SUCCEED();
 }
 
 TEST_F(CamposDemo, BusquedaNoSeAbreSinTablaNiConTeclasQueNoEscriben) {

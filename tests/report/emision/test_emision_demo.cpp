@@ -199,3 +199,93 @@ TEST_F(EmisionDemo, PantallaAbreLaVistaPrevia) {
     EXPECT_FALSE(titulo.isEmpty());
     ASSERT_TRUE(f->UltimoDocumento);
 }
+
+// A refused run leaves nothing of the run before it in the engine.
+TEST_F(EmisionDemo, UnaCorridaRechazadaVaciaElMotor) {
+    auto f = Cargar();
+    f->OptTipoRep[1]->setChecked(true);
+    EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("antes.pdf")));
+    ASSERT_TRUE(f->UltimoDocumento);
+    ASSERT_FALSE(f->CrystalReport1->ArchivoReporte().isEmpty());
+    ASSERT_FALSE(f->CrystalReport1->FormulaSeleccion().isEmpty());
+
+    f->Campo("FECHA_DESDE")->setText(QStringLiteral("01/01/0001"));
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar(QStringLiteral("Fecha Desde Incorrecta , Campo : {VT_RankingConsumo.FECHA}"),
+                   plataforma::vbOK);
+    f->AtenderBoton(QStringLiteral("PANTALLA"));
+    EXPECT_FALSE(f->UltimoDocumento);
+    const motor::MotorReporte& m = *f->CrystalReport1;
+    EXPECT_TRUE(m.ArchivoReporte().isEmpty());
+    EXPECT_TRUE(m.FormulaSeleccion().isEmpty());
+    EXPECT_FALSE(m.Documento());
+    EXPECT_FALSE(m.Conexion());
+    for (int i = 0; i < motor::MotorReporte::CantidadFormulas; ++i)
+        EXPECT_TRUE(m.Formula(i).isEmpty()) << i;
+}
+
+// A family range typed and run with F8 from the second field, which never lost the focus:
+// the run reads a range, not the first family alone.
+TEST_F(EmisionDemo, RangoDeFamiliasConF8SinSalirDelCampo) {
+    auto f = Cargar();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    const int anio = plataforma::Hoy().year() - 1;
+    f->Campo("FECHA_DESDE")->setText(QStringLiteral("1/1/%1").arg(anio));
+    f->Campo("FECHA_HASTA")->setText(QStringLiteral("31/1/%1").arg(anio));
+    pruebas::ClicEn(f->Campo("FLIA_DESDE"));
+    pruebas::EscribirAlFoco(QStringLiteral("01"));
+    pruebas::TeclaAlFoco(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f->Campo("FLIA_HASTA"));
+    pruebas::EscribirAlFoco(QStringLiteral("02"));
+    pruebas::TeclaAlFoco(Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), f->Campo("FLIA_HASTA"));
+    EXPECT_EQ(f->Campo("FLIA_DESDE")->text(), "01*");
+    EXPECT_EQ(f->Campo("FLIA_HASTA")->text(), "02");
+
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(carpeta_->Archivo(QStringLiteral("familias.pdf")));
+    f->CrystalReport1->FijarImpresora(&impresora);
+    pruebas::TeclaAlFoco(Qt::Key_F8);
+    f->CrystalReport1->FijarImpresora(nullptr);
+    ASSERT_TRUE(f->UltimoDocumento);
+    EXPECT_TRUE(f->CrystalReport1->FormulaSeleccion().contains(
+        QStringLiteral("{v_ma_articulos.IDFAMILIA} >= '01'  AND ({v_ma_articulos.IDFAMILIA} <= "
+                       "'02' OR {v_ma_articulos.IDFAMILIA} LIKE '02*')")))
+        << f->CrystalReport1->FormulaSeleccion().toStdString();
+    // Families of both first-level groups are in the report.
+    const QString textos = f->UltimoDocumento->Pagina(0).Textos().join(u'\n');
+    EXPECT_TRUE(textos.contains(QStringLiteral("Familia: 01-02"))) << textos.toStdString();
+}
+
+// "Por Cliente" with the monthly summary: one line per client, with month columns.
+TEST_F(EmisionDemo, PorClienteResumenMensualAgrupaPorCliente) {
+    auto f = Cargar();
+    f->OptTipoRep[2]->setChecked(true);
+    f->chkDetalleMensual->setChecked(true);
+    EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("clientes.pdf")));
+    ASSERT_TRUE(f->UltimoDocumento);
+    EXPECT_TRUE(f->CrystalReport1->Advertencias().isEmpty());
+
+    const int anio = plataforma::Hoy().year() - 1;
+    ado::RecordsetPtr rs;
+    gDBPrincipal().AbrirRecordset(
+        QStringLiteral("SELECT DISTINCT CUENTA FROM VT_RankingConsumo_ClienteMes WHERE FECHA LIKE "
+                       "'%/%1'")
+            .arg(anio),
+        rs);
+    QStringList clientes;
+    for (; rs && !rs->EOF_(); rs->MoveNext())
+        clientes << (*rs)[0].toString().trimmed();
+    clientes.sort();
+    ASSERT_FALSE(clientes.isEmpty());
+
+    QStringList impresos;
+    for (const auto& fila : FilasDe(*f, motor::FilaExportable::Tipo::GrupoTotal))
+        if (fila.nivel == 1) impresos << fila.celdas.front().valor.toString().section(u' ', 0, 0);
+    impresos.removeDuplicates();
+    impresos.sort();
+    EXPECT_EQ(impresos, clientes);
+    EXPECT_TRUE(FilasDe(*f, motor::FilaExportable::Tipo::Detalle).empty());
+}

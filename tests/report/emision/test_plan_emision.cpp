@@ -280,19 +280,31 @@ TEST(PlanEmision, SeleccionYDescripcion) {
     }
 }
 
+// Dates are refused with the selection builder's texts, naming the date row's field, before
+// anything is rebuilt; dates outside the store's years as well.
 TEST(PlanEmision, FechasRechazadasAntesDeReconstruir) {
+    const QString incorrecta = "Fecha Desde Incorrecta , Campo : {VT_RankingConsumo.FECHA}";
+    const QString mayor = "Fecha Desde Mayor que Hasta , Campo : {VT_RankingConsumo.FECHA}";
     struct Caso {
         const char* desde;
         const char* hasta;
         int mensual;
-        const char* fragmento;
+        const QString& mensaje;
     };
     const Caso casos[] = {
-        {"", "31/03/2026", 1, "necesita la Fecha Desde"},
-        {"xx", "", 1, "Fecha Desde no es una fecha"},
-        {"31/02/2026", "", 0, "Fecha Desde no es una fecha"},
-        {"01/01/2026", "abc", 0, "Fecha Hasta no es una fecha"},
-        {"01/04/2026", "01/03/2026", 0, "posterior"},
+        {"", "31/03/2026", 1, incorrecta},
+        {"xx", "", 1, incorrecta},
+        {"xx", "", 0, incorrecta},
+        {"31/02/2026", "", 0, incorrecta},
+        {"01/01/2026", "abc", 0, incorrecta},
+        {"", "abc", 0, incorrecta},
+        {"01/01/0001", "31/03/2026", 0, incorrecta},
+        {"01/01/0001", "31/03/2026", 1, incorrecta},
+        {"01/01/2026", "31/12/9999", 0, incorrecta},
+        {"01/01/2026", "31/12/9999", 1, incorrecta},
+        {"31/12/1752", "", 0, incorrecta},
+        {"01/04/2026", "01/03/2026", 0, mayor},
+        {"01/04/2026", "01/03/2026", 1, mayor},
     };
     for (const auto& c : casos) {
         auto e = Estado();
@@ -301,8 +313,85 @@ TEST(PlanEmision, FechasRechazadasAntesDeReconstruir) {
         e.Campos["FECHA_Hasta"] = c.hasta;
         const Plan p = PlanificarEmision(e, Config());
         EXPECT_TRUE(p.Rechazado) << c.desde << " " << c.hasta;
-        EXPECT_TRUE(p.Mensaje.contains(c.fragmento)) << p.Mensaje.toStdString();
+        EXPECT_EQ(p.Mensaje, c.mensaje) << c.desde << " " << c.hasta;
+        EXPECT_EQ(p.TituloMensaje, "Aviso al Operador");
         EXPECT_TRUE(p.Reconstruccion.isEmpty());
+    }
+    // The client view names the field of a client report.
+    auto e = Estado();
+    Elegir(e, 2);
+    e.Campos["FECHA_DESDE"] = "xx";
+    EXPECT_EQ(PlanificarEmision(e, Config()).Mensaje,
+              "Fecha Desde Incorrecta , Campo : {VT_RankingConsumo_Cliente.FECHA}");
+    // The first and last years of the store are taken; the typed forms are read day first.
+    for (const auto& [desde, hasta] :
+         {std::pair{"1/1/1753", "31/12/9998"}, std::pair{"1-3-26", "31-3-26"}}) {
+        e = Estado();
+        e.Campos["FECHA_DESDE"] = desde;
+        e.Campos["FECHA_Hasta"] = hasta;
+        const Plan p = PlanificarEmision(e, Config());
+        EXPECT_FALSE(p.Rechazado) << desde << " " << p.Mensaje.toStdString();
+    }
+    e.Campos["FECHA_DESDE"] = "1-3-26";
+    EXPECT_EQ(PlanificarEmision(e, Config()).FechaDesde, "01/03/2026");
+}
+
+// The filter description, as the report heading prints it.
+TEST(PlanEmision, TextoDeParametros) {
+    struct Caso {
+        std::vector<std::pair<const char*, const char*>> campos;
+        int resumen; // 0 none, 1 monthly, 2 daily
+        QStringList unidades;
+        const char* parametros;
+    };
+    const std::vector<Caso> casos = {
+        {{}, 0, {}, "Parametros = 'Cuenta: - '"},
+        {{{"CLIENTE_DESDE", "0001"}, {"CLIENTE_Hasta", "0005"}},
+         0,
+         {},
+         "Parametros = 'Cuenta: 0001-0005 '"},
+        {{{"CLIENTE_DESDE", "0001"},
+          {"CLIENTE_Hasta", "0005"},
+          {"FECHA_DESDE", "01/01/2026"},
+          {"FECHA_Hasta", "31/03/2026"},
+          {"PROVEEDOR_DESDE", "0100"},
+          {"PROVEEDOR_HASTA", "0200"}},
+         2,
+         {},
+         "Parametros = 'Cuenta: 0001-0005 Fecha: 01/01/2026-31/03/2026 Proveedor: 0100-0200 '"},
+        // By months: the date row has no bounds, so no date in the description.
+        {{{"CLIENTE_DESDE", "0001"},
+          {"CLIENTE_Hasta", "0005"},
+          {"FECHA_DESDE", "01/01/2026"},
+          {"FECHA_Hasta", "31/03/2026"},
+          {"PROVEEDOR_DESDE", "0100"},
+          {"PROVEEDOR_HASTA", "0200"}},
+         1,
+         {},
+         "Parametros = 'Cuenta: 0001-0005 Proveedor: 0100-0200 '"},
+        {{{"PROVEEDOR_DESDE", "0100"}, {"PROVEEDOR_HASTA", "0200"}},
+         0,
+         {},
+         "Parametros = 'Cuenta: - Proveedor: 0100-0200 '"},
+        {{}, 0, {"0001", "0003"}, "Parametros = 'Cuenta: -  U.Neg.:0001-0003'"},
+        // Part-months widened to whole months are told.
+        {{{"FECHA_DESDE", "15/01/2026"}, {"FECHA_Hasta", "10/03/2026"}},
+         1,
+         {},
+         "Parametros = 'Cuenta: - Meses: 1/2026-3/2026 (ampliado a meses completos) '"},
+    };
+    for (const Caso& c : casos) {
+        auto e = Estado();
+        for (const auto& [nombre, valor] : c.campos)
+            e.Campos[nombre] = valor;
+        e.chkDetalleMensual = c.resumen == 1 ? 1 : 0;
+        e.chkRMensual = c.resumen == 2 ? 1 : 0;
+        e.UnidadesSeleccionadas = c.unidades;
+        const Plan p = PlanificarEmision(e, Config());
+        ASSERT_FALSE(p.Rechazado) << p.Mensaje.toStdString();
+        EXPECT_EQ(p.DescripcionFiltros, QString::fromUtf8(c.parametros))
+            << p.DescripcionFiltros.toStdString();
+        EXPECT_EQ(p.Entradas[4], p.DescripcionFiltros);
     }
 }
 
@@ -389,20 +478,6 @@ TEST(PlanEmision, MesCompletoYPeriodos) {
     EXPECT_EQ(h, "15/06/2026");
 }
 
-TEST(PlanEmision, ClientePorMesLeeEstadisticasDeClientes) {
-    auto e = Estado();
-    Elegir(e, 2);
-    e.chkDetalleMensual = 1;
-    e.Campos["FECHA_DESDE"] = "01/01/2026";
-    e.Campos["FECHA_Hasta"] = "31/03/2026";
-    e.Campos["CLIENTE_DESDE"] = "0001";
-    const Plan p = PlanificarEmision(e, Config());
-    ASSERT_FALSE(p.Rechazado);
-    EXPECT_EQ(p.Plantilla, "RankingConsumoGMesRM.RPT");
-    EXPECT_EQ(p.VistaDatos, "VT_RankingConsumo_ClienteMes");
-    EXPECT_TRUE(p.FormulaSeleccion.startsWith("{VT_RankingConsumo.CUENTA} >= '0001' "));
-}
-
 TEST(PlanEmision, SinReconstruccionConEstHorario) {
     auto e = Estado();
     auto c = Config();
@@ -410,26 +485,67 @@ TEST(PlanEmision, SinReconstruccionConEstHorario) {
     EXPECT_TRUE(PlanificarEmision(e, c).Reconstruccion.isEmpty());
 }
 
-TEST(PlanEmision, FamiliaHastaEsUnPrefijo) {
+// The family stars are settled by the run, whatever the fields' focus handling left: two
+// different families are a range up to every family under the second; one family is a prefix.
+TEST(PlanEmision, FamiliasNormalizadasPorLaCorrida) {
+    const QString rango = "{v_ma_articulos.IDFAMILIA} >= '01'  AND "
+                          "({v_ma_articulos.IDFAMILIA} <= '05' OR "
+                          "{v_ma_articulos.IDFAMILIA} LIKE '05*')";
+    const QString solo01 = " ({v_ma_articulos.IDFAMILIA} LIKE '01*' )";
+    struct Caso {
+        const char* desde;
+        const char* hasta;
+        QString formula;
+        const char* descripcion;
+    };
+    const Caso casos[] = {
+        {"01", "05", rango, "Parametros = 'Cuenta: - Familia: 01-05 '"},
+        {"01*", "05", rango, "Parametros = 'Cuenta: - Familia: 01-05 '"},
+        {"01*", "05*", rango, "Parametros = 'Cuenta: - Familia: 01-05 '"},
+        {" 01 ", "05**", rango, "Parametros = 'Cuenta: - Familia: 01-05 '"},
+        {"01", "", solo01, "Parametros = 'Cuenta: - Familia: 01*- '"},
+        {"01*", "01",
+         " ({v_ma_articulos.IDFAMILIA} LIKE '01*'  OR "
+         "{v_ma_articulos.IDFAMILIA} LIKE '01*' )",
+         "Parametros = 'Cuenta: - Familia: 01*-01* '"},
+        {"", "05", "{v_ma_articulos.IDFAMILIA} LIKE '05*' ",
+         "Parametros = 'Cuenta: - Familia: -05* '"},
+    };
+    for (const Caso& c : casos) {
+        auto e = Estado();
+        e.Campos["FLIA_DESDE"] = c.desde;
+        e.Campos["FLIA_HASTA"] = c.hasta;
+        const Plan p = PlanificarEmision(e, Config());
+        ASSERT_FALSE(p.Rechazado) << c.desde << " " << c.hasta;
+        EXPECT_EQ(p.FormulaSeleccion, c.formula)
+            << c.desde << " " << c.hasta << ": " << p.FormulaSeleccion.toStdString();
+        EXPECT_EQ(p.DescripcionFiltros, c.descripcion) << c.desde << " " << c.hasta;
+    }
+
     auto e = Estado();
-    e.Campos["FLIA_DESDE"] = "01";
+    e.Campos["FLIA_DESDE"] = "07*";
     e.Campos["FLIA_HASTA"] = "05";
-    Plan p = PlanificarEmision(e, Config());
-    ASSERT_FALSE(p.Rechazado);
-    EXPECT_EQ(p.FormulaSeleccion, "{v_ma_articulos.IDFAMILIA} >= '01'  AND "
-                                  "({v_ma_articulos.IDFAMILIA} <= '05' OR "
-                                  "{v_ma_articulos.IDFAMILIA} LIKE '05*')");
-    EXPECT_EQ(p.DescripcionFiltros, "Parametros = 'Cuenta: - Familia: 01-05 '");
-
-    e.Campos["FLIA_DESDE"] = "01*";
-    e.Campos["FLIA_HASTA"] = "05*";
-    p = PlanificarEmision(e, Config());
-    EXPECT_EQ(p.FormulaSeleccion, " ({v_ma_articulos.IDFAMILIA} LIKE '01*'  OR "
-                                  "{v_ma_articulos.IDFAMILIA} LIKE '05*' )");
-
-    e.Campos["FLIA_DESDE"] = "07";
-    e.Campos["FLIA_HASTA"] = "05";
-    p = PlanificarEmision(e, Config());
+    const Plan p = PlanificarEmision(e, Config());
     EXPECT_TRUE(p.Rechazado);
     EXPECT_EQ(p.Mensaje, "Desde Mayor que Hasta, Campo : {v_ma_articulos.IDFAMILIA}");
+}
+
+// "Por Cliente" with the monthly summary: the client statistics by month, a line per client.
+TEST(PlanEmision, ClienteConResumenMensual) {
+    auto e = Estado();
+    Elegir(e, 2);
+    e.chkDetalleMensual = 1;
+    e.Campos["FECHA_DESDE"] = "01/01/2026";
+    e.Campos["FECHA_Hasta"] = "31/03/2026";
+    Plan p = PlanificarEmision(e, Config());
+    ASSERT_FALSE(p.Rechazado);
+    EXPECT_EQ(p.Plantilla, "RankingConsumoClientesMesRM.RPT");
+    EXPECT_EQ(p.VistaReporte, "VT_RankingConsumo_Cliente");
+    EXPECT_EQ(p.Reconstruccion, "EXEC QV_RECONS_ESTADISTICASCPRA_MES_PASO1 'C'");
+    EXPECT_TRUE(p.FormulaSeleccion.startsWith("({VT_RankingConsumo_Cliente.Fecha} = '1/2026' or"))
+        << p.FormulaSeleccion.toStdString();
+    // A client range compares the client view's account.
+    e.Campos["CLIENTE_DESDE"] = "0001";
+    p = PlanificarEmision(e, Config());
+    EXPECT_TRUE(p.FormulaSeleccion.startsWith("{VT_RankingConsumo_Cliente.CUENTA} >= '0001' "));
 }

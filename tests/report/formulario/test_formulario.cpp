@@ -1,6 +1,7 @@
 // The report form on the demo company database: its lists, its option and tab rules, and
 // its options kept from one run to the next.
 #include "platform/controls/TBarRep.h"
+#include "report/PlanEmision.h"
 #include "tests/report/FormularioDemo.h"
 
 #include <QApplication>
@@ -11,9 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QWheelEvent>
 
@@ -30,6 +33,18 @@ QStringList entradas(const QComboBox* combo) {
 
 void marcar(QListWidget* lista, int fila, bool marcado) {
     lista->item(fila)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+}
+
+// The middle of a row's check box, as the list's style draws it.
+QPoint casillaDe(QListWidget* lista, int fila) {
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(lista->viewport());
+    opcion.rect = lista->visualItemRect(lista->item(fila));
+    opcion.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    opcion.text = lista->item(fila)->text();
+    return lista->style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcion, lista)
+        .center();
 }
 
 } // namespace
@@ -345,6 +360,28 @@ TEST_F(FormularioDemo, MasYMenosMarcanTodasLasUnidades) {
     f->cmdNada->click();
     for (int i = 0; i < f->LstUNeg->count(); ++i)
         EXPECT_EQ(f->LstUNeg->item(i)->checkState(), Qt::Unchecked);
+}
+
+// A unit counts when its box is ticked; a unit whose name was clicked is only the current row.
+TEST_F(FormularioDemo, SoloCuentanLasUnidadesTildadas) {
+    auto f = Cargar();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    QListWidget* lista = f->LstUNeg;
+    ASSERT_EQ(lista->count(), 3);
+    pruebas::ClicEn(lista->viewport(), casillaDe(lista, 0));
+    const QRect nombre = lista->visualItemRect(lista->item(1));
+    pruebas::ClicEn(lista->viewport(), QPoint(nombre.right() - 20, nombre.center().y()));
+    EXPECT_EQ(lista->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(lista->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(lista->item(1)->isSelected());
+    EXPECT_EQ(f->EstadoEmision().UnidadesSeleccionadas, QStringList{"0001"});
+
+    // "-" unticks every unit, whatever row is highlighted; "+" ticks them all.
+    f->cmdNada->click();
+    EXPECT_TRUE(f->EstadoEmision().UnidadesSeleccionadas.isEmpty());
+    f->cmdTodo->click();
+    EXPECT_EQ(f->EstadoEmision().UnidadesSeleccionadas, (QStringList{"0001", "0002", "0003"}));
 }
 
 // ---- Saved options and closing -----------------------------------------------------------------
