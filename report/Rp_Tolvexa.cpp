@@ -7,6 +7,7 @@
 #include "platform/ui/Sistema.h"
 #include "platform/util/Utilidades.h"
 #include "report/CamposFiltro.h"
+#include "report/EmisionRanking.h"
 #include "report/PlanEmision.h"
 #include "report/ServiciosFormulario.h"
 
@@ -520,18 +521,38 @@ void Rp_Tolvexa::CargarCampos() {
     }
 }
 
-QString Rp_Tolvexa::RangosPeriodos(const QString& /*Desde*/, const QString& /*Hasta*/) {
-    return QString();
+QString Rp_Tolvexa::RangosPeriodos(QString& Desde, QString& Hasta) {
+    return emision::RangosPeriodos(Desde, Hasta, VistaReporte, plataforma::Hoy());
 }
 
-void Rp_Tolvexa::PrnOtrasFormulas(QStringList& /*Formulas*/, int /*PosInicial*/) {}
+void Rp_Tolvexa::PrnOtrasFormulas(const QStringList& Formulas, int PosInicial) {
+    for (int i = 0; i < Formulas.size() && PosInicial + i < motor::MotorReporte::CantidadFormulas;
+         ++i)
+        CrystalReport1->FijarFormula(PosInicial + i, Formulas[i]);
+}
 
-void Rp_Tolvexa::Reporte(const QString& /*NombreRep*/, const QStringList& /*Orden*/,
-                         const QString& /*Formula*/, const QString& /*gConnString*/,
-                         const QVariant& /*TituloParametro*/, const QVariant& /*TituloParametro1*/,
-                         const QVariant& /*TituloParametro2*/, const QVariant& /*TituloParametro3*/,
-                         const QVariant& /*TituloParametro4*/, const QVariant& /*SR1*/,
-                         const QVariant& /*SR2*/, const QVariant& /*SR3*/) {}
+void Rp_Tolvexa::Reporte(const QString& NombreRep, const QStringList& Orden, const QString& Formula,
+                         const QString& /*gConnString*/, const QVariant& TituloParametro,
+                         const QVariant& TituloParametro1, const QVariant& TituloParametro2,
+                         const QVariant& TituloParametro3, const QVariant& TituloParametro4,
+                         const QVariant& /*SR1*/, const QVariant& /*SR2*/,
+                         const QVariant& /*SR3*/) {
+    // The engine reads through the program's own connection, never a password passed as
+    // text; the templates have no subreports.
+    motor::MotorReporte& m = *CrystalReport1;
+    m.FijarConexion(reporte::Servicios().Conexion());
+    m.FijarCarpetaPlantillas(emision::CarpetaInformes());
+    m.FijarArchivoReporte(NombreRep);
+    m.FijarFormulaSeleccion(Formula);
+    const QVariant* titulos[] = {&TituloParametro, &TituloParametro1, &TituloParametro2,
+                                 &TituloParametro3, &TituloParametro4};
+    for (int i = 0; i < 5; ++i)
+        if (!titulos[i]->isNull()) m.FijarFormula(i, titulos[i]->toString());
+    for (int i = 0; i < Orden.size() && i < motor::MotorReporte::CantidadOrden; ++i)
+        m.FijarCampoOrden(i, Orden[i]);
+    m.FijarDestino(DestinoReporte);
+    m.Ejecutar();
+}
 
 int Rp_Tolvexa::TipoReporteSeleccionado() const {
     const int tab = SSTab1->currentIndex();

@@ -97,9 +97,15 @@ public:
     QString TagDescendente;
 
     // ---- Public members ------------------------------------------------------------------
+    // The run itself goes through emision::PlanificarEmision and emision::EjecutarPlan; these
+    // three do the same steps one by one on the form's view and engine.
     void CargarCampos();
-    QString RangosPeriodos(const QString& Desde, const QString& Hasta);
-    void PrnOtrasFormulas(QStringList& Formulas, int PosInicial);
+    // The month terms of a period over VistaReporte; both dates written back "dd/mm/yyyy".
+    QString RangosPeriodos(QString& Desde, QString& Hasta);
+    // The formulas into the engine's list from position PosInicial on.
+    void PrnOtrasFormulas(const QStringList& Formulas, int PosInicial);
+    // Runs template NombreRep with the selection, the title formulas (engine positions 0 to
+    // 4) and the sort fields, to DestinoReporte. Throws plataforma::ErrorVB.
     void Reporte(const QString& NombreRep, const QStringList& Orden, const QString& Formula,
                  const QString& gConnString, const QVariant& TituloParametro = QVariant(),
                  const QVariant& TituloParametro1 = QVariant(),

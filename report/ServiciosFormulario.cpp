@@ -74,6 +74,10 @@ int NivelMaximoFamiliaPrincipal() {
         .toInt();
 }
 
+ado::ConnectionPtr ConexionPrincipal() {
+    return gDBPrincipal().gCnn;
+}
+
 std::shared_ptr<motor::DocumentoReporte> EjecutarPlanPrincipal(const emision::Plan& plan,
                                                                motor::MotorReporte& motor,
                                                                motor::DestinoReporte destino) {

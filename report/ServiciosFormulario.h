@@ -32,6 +32,7 @@ QString ConfiguracionPrincipal(const QString& clave);
 QStringList ListasDePreciosPrincipal();
 std::vector<UnidadNegocio> UnidadesDeNegocioPrincipal();
 int NivelMaximoFamiliaPrincipal();
+ado::ConnectionPtr ConexionPrincipal();
 std::shared_ptr<motor::DocumentoReporte> EjecutarPlanPrincipal(const emision::Plan& plan,
                                                                motor::MotorReporte& motor,
                                                                motor::DestinoReporte destino);
@@ -60,6 +61,8 @@ struct ServiciosFormulario {
     std::function<std::vector<UnidadNegocio>()> UnidadesDeNegocio = &UnidadesDeNegocioPrincipal;
     // The deepest family level (0 when unknown).
     std::function<int()> NivelMaximoFamilia = &NivelMaximoFamiliaPrincipal;
+    // The open main connection the report engine reads through.
+    std::function<ado::ConnectionPtr()> Conexion = &ConexionPrincipal;
     // Carries a run's plan out on the data and the form's engine (emision::EjecutarPlan).
     std::function<std::shared_ptr<motor::DocumentoReporte>(
         const emision::Plan&, motor::MotorReporte&, motor::DestinoReporte)>

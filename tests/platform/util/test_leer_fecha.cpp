@@ -49,3 +49,22 @@ TEST(LeerFecha, FormasYRechazos) {
     EXPECT_FALSE(LeerFechaDiaPrimero(QStringLiteral("13/12/2025"))->conHora);
     EXPECT_TRUE(LeerFechaDiaPrimero(QStringLiteral("13/12/2025 00:00"))->conHora);
 }
+
+// What the forms' date fields take: day first with slashes or dashes, two-digit years, no time.
+TEST(LeerFecha, FechaTecleada) {
+    const std::pair<const char*, QDate> casos[] = {
+        {"1-3-26", QDate(2026, 3, 1)},
+        {"01/03/2026", QDate(2026, 3, 1)},
+        {"1/3/26", QDate(2026, 3, 1)},
+        {"31-12-99", QDate(1999, 12, 31)},
+        {"2026-03-01", QDate(2026, 3, 1)},
+        {" 1/3/2026 ", QDate(2026, 3, 1)},
+        {"1/3/2026 10:00", QDate()},
+        {"20260301", QDate()},
+        {"1.3.26", QDate()},
+        {"31/2/2026", QDate()},
+        {"", QDate()},
+    };
+    for (const auto& [texto, esperada] : casos)
+        EXPECT_EQ(util::FechaTecleada(QString::fromLatin1(texto)), esperada) << texto;
+}

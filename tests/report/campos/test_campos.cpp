@@ -53,6 +53,7 @@ TEST_F(CamposDemo, EnterCompletaElRango) {
         {"FECHA_DESDE", "15/02/2023", "", "28/02/2023"},
         {"FECHA_DESDE", "10/02/2024", "", "29/02/2024"},
         {"FECHA_DESDE", "1/3/2024", "", "31/03/2024"},
+        {"FECHA_DESDE", "1-3-26", "", "31/03/2026"},
         {"FECHA_DESDE", "15/02/2023", "01/01/2024", "01/01/2024"},
         {"FECHA_DESDE", "no fecha", "", ""},
         {"FECHA_DESDE", "31/02/2023", "", ""},

@@ -289,3 +289,30 @@ TEST_F(EmisionDemo, PorClienteResumenMensualAgrupaPorCliente) {
     EXPECT_EQ(impresos, clientes);
     EXPECT_TRUE(FilasDe(*f, motor::FilaExportable::Tipo::Detalle).empty());
 }
+
+// The form's public run steps, one by one: month terms, formulas, and a template run.
+TEST_F(EmisionDemo, PasosPublicosDeLaCorrida) {
+    auto f = Cargar();
+    QString desde = QStringLiteral("1/1/2026"), hasta = QStringLiteral("15/3/2026");
+    EXPECT_EQ(f->RangosPeriodos(desde, hasta),
+              "({VT_RankingConsumo.Fecha} = '1/2026' or {VT_RankingConsumo.Fecha} = '2/2026' or "
+              "{VT_RankingConsumo.Fecha} = '3/2026' )");
+    EXPECT_EQ(desde, "01/01/2026");
+    EXPECT_EQ(hasta, "15/03/2026");
+
+    f->PrnOtrasFormulas({QString(), QStringLiteral("MonedaOrigen=0")}, 5);
+    EXPECT_EQ(f->CrystalReport1->Formula(6), "MonedaOrigen=0");
+
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(carpeta_->Archivo(QStringLiteral("reporte.pdf")));
+    f->CrystalReport1->FijarImpresora(&impresora);
+    f->DestinoReporte = motor::DestinoReporte::Impresora;
+    f->Reporte(QStringLiteral("RankingConsumoG.RPT"), {QStringLiteral("{VT_RankingConsumo.FECHA}")},
+               QStringLiteral("{VT_RankingConsumo.CUENTA} = '0001'"), QString(),
+               QStringLiteral("NombreEmpresa = 'Empresa de Prueba'"));
+    f->CrystalReport1->FijarImpresora(nullptr);
+    ASSERT_TRUE(f->CrystalReport1->Documento());
+    EXPECT_TRUE(f->CrystalReport1->Documento()->Pagina(0).Textos().contains("Empresa de Prueba"));
+    EXPECT_EQ(f->CrystalReport1->CampoOrden(0), "{VT_RankingConsumo.FECHA}");
+}

@@ -3,6 +3,7 @@
 // close button.
 #include "demo/GeneradorDemo.h"
 #include "platform/controls/TBarRep.h"
+#include "report/Rp_Tolvexa.h"
 #include "tests/comun/Arnes.h"
 #include "tests/report/programa/PantallaVirtual.h"
 
@@ -11,7 +12,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -207,11 +212,12 @@ TEST_F(ProgramaEnPantalla, DelFormularioAlPdfYCerrar) {
     const std::string info = Ejecutar(QStringLiteral("pdfinfo"), {pdf}, &codigo);
     EXPECT_EQ(codigo, 0) << info;
     EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
-    // The typed dates and the chosen report reached it.
+    // The typed dates and the chosen report reached it: a column for each month of the year.
     const QString texto = QString::fromStdString(
         Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
     EXPECT_TRUE(texto.contains(QStringLiteral("Por Rubro de Artículo"))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("1/%1-12/%1").arg(anio))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("01/%1").arg(anio))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("12/%1").arg(anio))) << texto.toStdString();
 
     // CERRAR ends the program normally.
     ASSERT_TRUE(pantalla->Enfocar(formulario));
@@ -219,6 +225,127 @@ TEST_F(ProgramaEnPantalla, DelFormularioAlPdfYCerrar) {
     ASSERT_TRUE(programa.waitForFinished(kEspera)) << "CERRAR no cerró el programa\n" << Salida();
     EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << Salida();
     EXPECT_EQ(programa.exitCode(), 0) << Salida();
+}
+
+// Where a row of the business-unit list sits in the form: its check box and its name, the
+// form laid out here as the program lays it out.
+std::pair<QPoint, QPoint> PuntosUnidad(int fila) {
+    Rp_Tolvexa replica;
+    replica.resize(1180, 680);
+    for (int i = 0; i < 3; ++i) {
+        auto* item =
+            new QListWidgetItem(QStringLiteral("000%1     -   Unidad").arg(i + 1), replica.LstUNeg);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    replica.show();
+    QListWidget* lista = replica.LstUNeg;
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(lista->viewport());
+    opcion.rect = lista->visualItemRect(lista->item(fila));
+    opcion.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    opcion.text = lista->item(fila)->text();
+    const QPoint casilla =
+        lista->style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcion, lista)
+            .center();
+    const QPoint nombre(opcion.rect.left() + 80, opcion.rect.center().y());
+    return {lista->viewport()->mapTo(&replica, casilla),
+            lista->viewport()->mapTo(&replica, nombre)};
+}
+
+// The articles bought in January of `anio`, by rubro and business unit, read from the demo
+// database the program uses.
+struct Compra {
+    QString articulo, descripcion, rubro, unidad;
+};
+std::vector<Compra> ComprasDeEnero(const QString& base, int anio) {
+    std::vector<Compra> compras;
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("enero"));
+    db.setDatabaseName(base);
+    if (!db.open()) return compras;
+    {
+        // Read whole and joined here: the key columns carry the store's own collation.
+        std::map<QString, std::pair<QString, QString>> articulos;
+        QSqlQuery a(QStringLiteral("SELECT IDARTICULO, DESCRIPCION, IDRUBRO FROM MA_ARTICULOS"),
+                    db);
+        while (a.next())
+            articulos[a.value(0).toString().trimmed()] = {a.value(1).toString().trimmed(),
+                                                          a.value(2).toString().trimmed()};
+        std::map<QString, QString> cabeceras;
+        QSqlQuery c(QStringLiteral("SELECT IDCOMPROBANTE, UNEGOCIO, FECHA, CIRCUITO FROM "
+                                   "MV_CPRA_CAB"),
+                    db);
+        const QString enero = QStringLiteral("%1-01").arg(anio);
+        while (c.next())
+            if (c.value(2).toString().startsWith(enero) &&
+                c.value(3).toString().trimmed() == QLatin1String("C"))
+                cabeceras[c.value(0).toString()] = c.value(1).toString().trimmed();
+        QSqlQuery i(QStringLiteral("SELECT IDCOMPROBANTE, IDARTICULO FROM MV_CPRA_ITEMS"), db);
+        while (i.next()) {
+            const auto cab = cabeceras.find(i.value(0).toString());
+            const auto art = articulos.find(i.value(1).toString().trimmed());
+            if (cab != cabeceras.end() && art != articulos.end())
+                compras.push_back({art->first, art->second.first, art->second.second, cab->second});
+        }
+    }
+    db.close();
+    return compras;
+}
+
+// Codes typed into the rubro range over the code list, one business unit ticked by its box
+// and another's name clicked, F8 with no printer: the PDF holds rubro 0004 of the ticked unit.
+TEST_F(ProgramaEnPantalla, RubroTecleadoYUnaUnidadAlPdf) {
+    Arrancar();
+    formulario = pantalla->EsperarVentana(kFormulario, kEspera);
+    ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(formulario));
+
+    // January of last year, from the tab bar to the lower date as in the road above.
+    const int anio = QDate::currentDate().year() - 1;
+    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/01/%1").arg(anio)));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("31/01/%1").arg(anio)));
+    // The rubro range, typed over the code list that opens with the first digit.
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("0004")));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("0004")));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+
+    ASSERT_TRUE(pantalla->Clic(formulario, PuntosUnidad(0).first));
+    ASSERT_TRUE(pantalla->Clic(formulario, PuntosUnidad(1).second));
+
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F8")}));
+    const QString aviso = pantalla->EsperarVentana(kAviso, kEspera);
+    ASSERT_FALSE(aviso.isEmpty()) << "no apareció el aviso del PDF\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(aviso));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Return")}));
+    EXPECT_TRUE(pantalla->EsperarCierre(kAviso, kEspera));
+    const QString pdf = Home() + QStringLiteral("/Documents/Ranking de Compras.pdf");
+    ASSERT_TRUE(QFile::exists(pdf)) << Salida();
+    int codigo = 0;
+    const QString texto = QString::fromStdString(
+        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Rubro: 0004-0004"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("U.Neg.:0001"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("U.Neg.:0001-"))) << texto.toStdString();
+
+    // Every article bought in rubro 0004 by unit 0001 is listed; no other article is.
+    const auto compras = ComprasDeEnero(carpeta.Archivo(QStringLiteral("datos/DEMO.sqlite")), anio);
+    ASSERT_FALSE(compras.empty());
+    QSet<QString> esperados, otros;
+    for (const Compra& c : compras)
+        (c.rubro == QLatin1String("0004") && c.unidad == QLatin1String("0001") ? esperados : otros)
+            .insert(c.articulo + u' ' + c.descripcion);
+    ASSERT_FALSE(esperados.isEmpty());
+    for (const QString& a : esperados)
+        EXPECT_TRUE(texto.contains(a)) << a.toStdString() << "\n" << texto.toStdString();
+    for (const QString& a : otros)
+        if (!esperados.contains(a)) {
+            EXPECT_FALSE(texto.contains(a)) << a.toStdString();
+        }
 }
 
 } // namespace
