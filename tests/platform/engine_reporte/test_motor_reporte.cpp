@@ -407,7 +407,7 @@ TEST_F(Demo, CadaPlantillaDaUnaPaginaSinAdvertencias) {
         }
         ++vistas;
     }
-    EXPECT_EQ(vistas, 47);
+    EXPECT_EQ(vistas, 48);
 }
 
 // ---- Page breaks --------------------------------------------------------------------------------
