@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -210,7 +211,9 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     disposicionBotones->addWidget(CmdAceptar);
     disposicionBotones->addStretch(1);
     disposicionBotones->addWidget(CmdCancelar);
-    disposicionBotones->addStretch(1);
+    huecoNueva_ = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    disposicionBotones->addItem(huecoNueva_);
+    disposicionBotones->setStretch(disposicionBotones->indexOf(huecoNueva_), 1);
     disposicionBotones->addWidget(CmdNueva);
 
     auto* arriba = new QHBoxLayout;
@@ -278,8 +281,12 @@ QComboBox* Lib_FrmCons3::crearCajaBusqueda(int indice) {
     caja->setProperty("Tag", QString());
     QLineEdit* edicion = caja->lineEdit();
     edicion->setObjectName(QStringLiteral("CmbSearch%1Texto").arg(indice));
-    edicion->setProperty("indiceCaja", indice);
-    edicion->installEventFilter(this);
+    // The combo box is its line edit's focus proxy: keys and focus reach the combo, which
+    // hands them to the line edit directly, past any filter on it. Both are watched.
+    for (QWidget* w : {static_cast<QWidget*>(caja), static_cast<QWidget*>(edicion)}) {
+        w->setProperty("indiceCaja", indice);
+        w->installEventFilter(this);
+    }
     connect(caja, &QComboBox::editTextChanged, this, [this, indice] { cajaCambiada(indice); });
     connect(caja, &QComboBox::activated, this, [this, indice] { cajaCambiada(indice); });
     CmbSearch.push_back(caja);
@@ -296,12 +303,24 @@ void Lib_FrmCons3::colorearCaja(int indice, bool activa) {
     edicion->setPalette(p);
 }
 
+void Lib_FrmCons3::ubicarCancelar() {
+    // Without "&Nueva Busqueda", "&Cancelar" takes its place at the right end.
+    const bool nueva = !CmdNueva->isHidden();
+    huecoNueva_->changeSize(0, 0, nueva ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                            QSizePolicy::Minimum);
+    auto* disposicion = static_cast<QBoxLayout*>(Frame1->layout());
+    disposicion->setStretch(disposicion->indexOf(huecoNueva_), nueva ? 1 : 0);
+    disposicion->invalidate();
+}
+
 // ---- Load ----------------------------------------------------------------------------------
 
 void Lib_FrmCons3::showEvent(QShowEvent* event) {
     if (!cargado_) Form_Load();
     QDialog::showEvent(event);
     alinearCajas();
+    // The operator types at once: the first search box takes the focus, not a button.
+    if (!CmbSearch.empty() && CmbSearch[0]->isVisible()) CmbSearch[0]->setFocus();
 }
 
 void Lib_FrmCons3::Form_Load() {
@@ -371,6 +390,7 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
                                  [&] { modelo_->PonerCasillas(CheckBoxes); },
                                  [&] { encolumnar(*rs); },
                                  [&] { leer(*rs); },
+                                 [&] { dimensionarColumnas(); },
                                  [&] {
                                      if (OrdenarPorLwv) ordenActivo_ = true;
                                      if (ordenActivo_)
@@ -398,9 +418,34 @@ void Lib_FrmCons3::Encolumnar() {
     db.AbrirRecordset(sql, rs);
     if (rs && rs->State() == ado::adStateOpen) {
         encolumnar(*rs);
+        dimensionarColumnas();
         db.CierraRecordset(rs);
     }
 }
+
+namespace {
+
+// A column's width in characters as its field declares it: the length of a bounded text
+// column, 12 for money and decimals; -1 when the field says nothing useful (long text, or a
+// size in bytes), so the data decides.
+double AnchoDeclarado(const ado::Field& campo) {
+    switch (campo.Type()) {
+    case ado::adCurrency:
+    case ado::adNumeric:
+        return 12;
+    case ado::adChar:
+    case ado::adWChar:
+    case ado::adVarChar:
+    case ado::adVarWChar:
+        return campo.DefinedSize() > 0 ? static_cast<double>(campo.DefinedSize()) : -1;
+    default:
+        return -1;
+    }
+}
+
+constexpr double AnchoMaximo = 60;
+
+} // namespace
 
 void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
     const ado::Fields& campos = rs.GetFields();
@@ -408,18 +453,15 @@ void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
     const bool articulos = sql.contains(QLatin1String("V_MA_ARTICULOS"), Qt::CaseInsensitive) ||
                            sql.contains(QLatin1String("STK_MA_ARTICULOS"), Qt::CaseInsensitive);
     const bool ancho10 = ValoresDefault.compare(QLatin1String("@10"), Qt::CaseInsensitive) == 0;
-    const QFontMetrics medida(font());
     QStringList encabezados;
-    std::vector<int> anchos;
+    anchosColumnas_.clear();
     for (int i = 0; i < n; ++i) {
         const ado::Field& campo = campos.Item(i);
-        double ancho = static_cast<double>(campo.DefinedSize());
-        if (campo.Type() == ado::adCurrency || campo.Type() == ado::adNumeric) ancho = 12;
         if (i >= static_cast<int>(CmbSearch.size())) crearCajaBusqueda(i);
         QComboBox* caja = CmbSearch[static_cast<std::size_t>(i)];
         caja->setProperty("Tag", campo.Name());
         caja->setVisible(true);
-        if (ancho >= 60) ancho = 60;
+        double ancho = std::min(AnchoDeclarado(campo), AnchoMaximo);
         QString encabezado = campo.Name();
         if (articulos) {
             const QString nombre = campo.Name().trimmed();
@@ -427,12 +469,9 @@ void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
                 nombre.startsWith(QLatin1String("PRECIO"), Qt::CaseInsensitive) &&
                 nombre[6] >= QLatin1Char('1') && nombre[6] <= QLatin1Char('8'))
                 encabezado = Cfg(QStringLiteral("NOM_PCLASE") + nombre[6]);
-        } else if (ancho10) {
-            ancho += 10;
         }
         encabezados << encabezado;
-        anchos.push_back(medida.horizontalAdvance(
-            QString(static_cast<qsizetype>(std::lround(ancho)), QLatin1Char('X'))));
+        anchosColumnas_.push_back({ancho, !articulos && ancho10});
     }
     for (std::size_t k = static_cast<std::size_t>(n); k < CmbSearch.size(); ++k) {
         CmbSearch[k]->setVisible(false);
@@ -443,8 +482,27 @@ void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
                     CmbSearch[static_cast<std::size_t>(i)]);
     if (n > 0) setTabOrder(CmbSearch[static_cast<std::size_t>(n - 1)], ListView1);
     modelo_->PonerColumnas(encabezados);
-    for (int i = 0; i < n; ++i)
-        ListView1->horizontalHeader()->resizeSection(i, anchos[static_cast<std::size_t>(i)]);
+}
+
+void Lib_FrmCons3::dimensionarColumnas() {
+    const QFontMetrics medida(font());
+    QHeaderView* cabecera = ListView1->horizontalHeader();
+    const int n = std::min(static_cast<int>(anchosColumnas_.size()), modelo_->columnCount());
+    for (int i = 0; i < n; ++i) {
+        const AnchoColumna& a = anchosColumnas_[static_cast<std::size_t>(i)];
+        double ancho = a.caracteres;
+        if (ancho < 0) {
+            // Nothing declared: the header and the widest loaded value, capped as a declared
+            // size would be.
+            const qsizetype datos =
+                std::max(modelo_->Encabezado(i).size(), modelo_->LargoMaximo(i));
+            ancho = std::min(static_cast<double>(datos), AnchoMaximo);
+        }
+        if (a.mas10) ancho += 10;
+        cabecera->resizeSection(
+            i, medida.horizontalAdvance(
+                   QString(static_cast<qsizetype>(std::lround(ancho)), QLatin1Char('X'))));
+    }
 }
 
 void Lib_FrmCons3::Leer(long, int) {
@@ -778,8 +836,6 @@ void Lib_FrmCons3::ListView1_ColumnClick(int columna) {
     ListView1->horizontalHeader()->setSortIndicatorShown(true);
     ListView1->horizontalHeader()->setSortIndicator(
         columna, ordenAscendente_ ? Qt::AscendingOrder : Qt::DescendingOrder);
-    const int fila = FilaSeleccionada();
-    if (fila >= 0) ListView1->scrollTo(modelo_->index(fila, 0));
 }
 
 void Lib_FrmCons3::CmdNuevo_Click() {
@@ -836,6 +892,8 @@ bool Lib_FrmCons3::eventFilter(QObject* objeto, QEvent* evento) {
         }
         return false;
     }
+    if ((tipo == QEvent::HideToParent || tipo == QEvent::ShowToParent) && objeto == CmdNueva)
+        ubicarCancelar();
     if (tipo == QEvent::Resize && (objeto == ListView1 || objeto == ListView1->viewport()))
         alinearCajas();
     return QDialog::eventFilter(objeto, evento);

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QSpacerItem;
 class QTableView;
 class QWidget;
 
@@ -123,6 +124,8 @@ private:
     bool cargar(bool esReconsulta);
     void encolumnar(ado::Recordset& rs);
     void leer(ado::Recordset& rs);
+    // Column widths from the declared sizes, or from the loaded rows where none is declared.
+    void dimensionarColumnas();
     void cargarAnchosColumnas();
     void grabarAnchosColumnas();
     QComboBox* crearCajaBusqueda(int indice);
@@ -133,11 +136,20 @@ private:
     void informarFaltante();
     void cambiarCantidad(int tecla, bool conShift);
     void colorearCaja(int indice, bool activa);
+    void ubicarCancelar();
     QString celda(int fila, int columnaUno) const; // columnaUno: 1-based, as IndiceColumna
     static double TwipsPorPixel();
 
+    // A column's width in characters as its field declares it (-1: from the data), and
+    // whether "@10" widens it.
+    struct AnchoColumna {
+        double caracteres = -1;
+        bool mas10 = false;
+    };
+    std::vector<AnchoColumna> anchosColumnas_;
     ModeloConsulta* modelo_ = nullptr;
     QWidget* franjaBusqueda_ = nullptr;
+    QSpacerItem* huecoNueva_ = nullptr; // between "&Cancelar" and "&Nueva Busqueda"
     bool cargado_ = false;
     bool cancelado_ = false;
     bool esConsultaArticulos_ = false;

@@ -65,7 +65,8 @@ private:
     void ArmarTreeVAutomatico();
     void CmdNueva_Click();
     void CmbSearch_Change(const QString& texto);
-    void Requery(); // F5
+    void SeleccionarNodo(QTreeWidgetItem* nodo); // expanded to, selected and scrolled to
+    void Requery();                              // F5
     void CmdAceptar_Click();
     void CmdCancelar_Click();
     void TreeV_NodeCheck(QTreeWidgetItem* nodo);

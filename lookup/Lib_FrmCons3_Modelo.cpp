@@ -1,6 +1,6 @@
 #include "lookup/Lib_FrmCons3_Modelo.h"
 
-#include "platform/engine/FormulaValor.h"
+#include "platform/util/OrdenTexto.h"
 
 #include <QBrush>
 #include <QColor>
@@ -168,6 +168,15 @@ QString ModeloConsulta::Encabezado(int columna) const {
     return columna >= 0 && columna < encabezados_.size() ? encabezados_[columna] : QString();
 }
 
+qsizetype ModeloConsulta::LargoMaximo(int columna) const {
+    if (columna < 0 || columna >= columnas_) return 0;
+    qsizetype largo = 0;
+    const auto ancho = static_cast<std::size_t>(columnas_);
+    for (std::size_t i = static_cast<std::size_t>(columna); i < celdas_.size(); i += ancho)
+        largo = std::max(largo, celdas_[i].size());
+    return largo;
+}
+
 int ModeloConsulta::FilaLista(int filaDatos) const {
     const auto it = std::find(orden_.begin(), orden_.end(), filaDatos);
     return it == orden_.end() ? -1 : static_cast<int>(it - orden_.begin());
@@ -204,14 +213,10 @@ void ModeloConsulta::aplicarOrden() {
     std::iota(orden_.begin(), orden_.end(), 0);
     const std::size_t ancho = static_cast<std::size_t>(columnas_);
     const std::size_t c = static_cast<std::size_t>(columnaOrden_);
-    // The suite's text order (case and trailing blanks ignored) is the plain order of the
-    // case-folded, right-trimmed texts: folded once here instead of at every comparison.
-    std::vector<QString> claves(marcas_.size());
-    for (std::size_t r = 0; r < claves.size(); ++r)
-        claves[r] = motor::SinBlancosDerecha(celdas_[r * ancho + c]).toString().toCaseFolded();
+    // The suite's text order, as the server's ORDER BY gives it.
     const auto comparar = [&](int a, int b) {
-        return QStringView(claves[static_cast<std::size_t>(a)])
-            .compare(QStringView(claves[static_cast<std::size_t>(b)]), Qt::CaseSensitive);
+        return util::CompararTextoSuite(celdas_[static_cast<std::size_t>(a) * ancho + c],
+                                        celdas_[static_cast<std::size_t>(b) * ancho + c]);
     };
     if (ascendente_) {
         std::stable_sort(orden_.begin(), orden_.end(),

@@ -49,6 +49,8 @@ public:
     bool TieneColor(int fila) const;
     QRgb Color(int fila) const;
     QString Encabezado(int columna) const;
+    // Length in characters of the longest text of a column.
+    qsizetype LargoMaximo(int columna) const;
 
     // ---- Order -----------------------------------------------------------------------------
     // Sorts by one column's text (the suite's text order); equal texts keep their order.
