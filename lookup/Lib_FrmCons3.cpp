@@ -8,6 +8,7 @@
 #include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
 #include "lookup/AnchosColumnas.h"
+#include "lookup/Lib_FrmCons3_Carga.h"
 #include "lookup/Lib_FrmCons3_Modelo.h"
 #include "lookup/Lib_FrmCons3_Reconsulta.h"
 #include "platform/ado/Ado.h"
@@ -35,6 +36,7 @@
 #include <QSpacerItem>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 
 using plataforma::ErrorVB;
@@ -52,58 +54,6 @@ void LanzarConMenuExes(QString& programa, QString& parametro, long& pid) {
 LanzadorMenuExes& lanzadorActual() {
     static LanzadorMenuExes lanzador = LanzarConMenuExes;
     return lanzador;
-}
-
-// A cell's text as the list shows it: null as "", numbers without a locale, dates day first.
-QString TextoCelda(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QString();
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: {
-        const QDateTime m = v.toDateTime();
-        return m.time() == QTime(0, 0) ? m.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                       : m.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
-    default:
-        return v.toString();
-    }
-}
-
-// VB's Trim (blanks only); shares the text when there is nothing to cut.
-QString Recortar(const QString& t) {
-    const QStringView r = motor::SinBlancos(t);
-    if (r.size() == t.size()) return t;
-    return r.toString();
-}
-
-// A stock figure as currency: null counts 0; any other text that is not a number is an
-// error (13) for the caller.
-double Moneda(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return 0.0;
-    if (v.typeId() != QMetaType::QString) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok) return d;
-    }
-    QString t = v.toString().trimmed();
-    if (t.isEmpty()) return 0.0;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok)
-        throw ErrorVB(plataforma::ErroresVB::TipoIncompatible,
-                      QStringLiteral("No coinciden los tipos: el stock \"%1\" no es un número")
-                          .arg(v.toString()),
-                      QStringLiteral("Lib_FrmCons3"));
-    return d;
 }
 
 // A VB colour number (&HBBGGRR) as RGB; "" (trimmed) means no colour.
@@ -331,8 +281,6 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
     cargado_ = true;
     CursorOcupado cursor;
     util::Utilidades& util = util::UtilidadesGlobal();
-    DB_Dll& db = UsarUDBC ? gDBConsulta() : gDBPrincipal();
-    ado::RecordsetPtr rs;
     bool abierta = true;
     bool vacia = false;
     QString nuevaSql;
@@ -354,8 +302,8 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
                 // The statement is opened before the list is touched: a re-query the server
                 // refuses leaves the list as it was (its error box is the data layer's).
                 if (vacia) return;
-                db.AbrirRecordset(nuevaSql, rs);
-                abierta = rs && rs->State() == ado::adStateOpen;
+                rsConsulta_ = lector_ ? lector_(nuevaSql, UsarUDBC) : std::nullopt;
+                abierta = rsConsulta_.has_value();
             },
         },
         TratarCarga);
@@ -388,8 +336,8 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
 
     protocolo::EjecutarPasos({
                                  [&] { modelo_->PonerCasillas(CheckBoxes); },
-                                 [&] { encolumnar(*rs); },
-                                 [&] { leer(*rs); },
+                                 [&] { Encolumnar(); },
+                                 [&] { Leer(1, 0); },
                                  [&] { dimensionarColumnas(); },
                                  [&] {
                                      if (OrdenarPorLwv) ordenActivo_ = true;
@@ -401,26 +349,14 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
                                      if (!FiltroInicial.trimmed().isEmpty() && !CmbSearch.empty())
                                          CmbSearch[0]->setEditText(FiltroInicial);
                                  },
-                                 [&] { db.CierraRecordset(rs); },
+                                 [&] { rsConsulta_.reset(); },
                                  [&] { cargarAnchosColumnas(); },
                                  [&] { CalcularAncho(); },
                                  [&] { util.PrepararFormulario(this, 0); },
                              },
                              TratarCarga);
-    rs.reset();
+    rsConsulta_.reset();
     return true;
-}
-
-void Lib_FrmCons3::Encolumnar() {
-    // Public form of the column building: the columns of the current statement.
-    ado::RecordsetPtr rs;
-    DB_Dll& db = UsarUDBC ? gDBConsulta() : gDBPrincipal();
-    db.AbrirRecordset(sql, rs);
-    if (rs && rs->State() == ado::adStateOpen) {
-        encolumnar(*rs);
-        dimensionarColumnas();
-        db.CierraRecordset(rs);
-    }
 }
 
 namespace {
@@ -428,8 +364,8 @@ namespace {
 // A column's width in characters as its field declares it: the length of a bounded text
 // column, 12 for money and decimals; -1 when the field says nothing useful (long text, or a
 // size in bytes), so the data decides.
-double AnchoDeclarado(const ado::Field& campo) {
-    switch (campo.Type()) {
+double AnchoDeclarado(const CampoConsulta& campo) {
+    switch (campo.tipo) {
     case ado::adCurrency:
     case ado::adNumeric:
         return 12;
@@ -437,7 +373,7 @@ double AnchoDeclarado(const ado::Field& campo) {
     case ado::adWChar:
     case ado::adVarChar:
     case ado::adVarWChar:
-        return campo.DefinedSize() > 0 ? static_cast<double>(campo.DefinedSize()) : -1;
+        return campo.tamano > 0 ? static_cast<double>(campo.tamano) : -1;
     default:
         return -1;
     }
@@ -447,24 +383,26 @@ constexpr double AnchoMaximo = 60;
 
 } // namespace
 
-void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
-    const ado::Fields& campos = rs.GetFields();
-    const int n = campos.Count();
+void Lib_FrmCons3::Encolumnar() {
+    // The columns of the open result; outside a load there is none.
+    if (!rsConsulta_) return;
+    const std::vector<CampoConsulta>& campos = rsConsulta_->campos;
+    const int n = static_cast<int>(campos.size());
     const bool articulos = sql.contains(QLatin1String("V_MA_ARTICULOS"), Qt::CaseInsensitive) ||
                            sql.contains(QLatin1String("STK_MA_ARTICULOS"), Qt::CaseInsensitive);
     const bool ancho10 = ValoresDefault.compare(QLatin1String("@10"), Qt::CaseInsensitive) == 0;
     QStringList encabezados;
     anchosColumnas_.clear();
     for (int i = 0; i < n; ++i) {
-        const ado::Field& campo = campos.Item(i);
+        const CampoConsulta& campo = campos[static_cast<std::size_t>(i)];
         if (i >= static_cast<int>(CmbSearch.size())) crearCajaBusqueda(i);
         QComboBox* caja = CmbSearch[static_cast<std::size_t>(i)];
-        caja->setProperty("Tag", campo.Name());
+        caja->setProperty("Tag", campo.nombre);
         caja->setVisible(true);
         double ancho = std::min(AnchoDeclarado(campo), AnchoMaximo);
-        QString encabezado = campo.Name();
+        QString encabezado = campo.nombre;
         if (articulos) {
-            const QString nombre = campo.Name().trimmed();
+            const QString nombre = campo.nombre.trimmed();
             if (nombre.size() == 7 &&
                 nombre.startsWith(QLatin1String("PRECIO"), Qt::CaseInsensitive) &&
                 nombre[6] >= QLatin1Char('1') && nombre[6] <= QLatin1Char('8'))
@@ -506,89 +444,22 @@ void Lib_FrmCons3::dimensionarColumnas() {
 }
 
 void Lib_FrmCons3::Leer(long, int) {
-    // Rows come with each load; there is nothing to read outside it.
-}
-
-void Lib_FrmCons3::leer(ado::Recordset& rs) {
-    if (rs.BOF() || rs.Eof()) return;
-    const ado::Fields& campos = rs.GetFields();
-    const int n = campos.Count();
-    auto indiceCampo = [&](const QString& nombre) {
-        for (int i = 0; i < n; ++i)
-            if (campos.Item(i).Name().trimmed().compare(nombre.trimmed(), Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    const bool colorear =
-        esConsultaArticulos_ &&
-        MuestraStock.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0 && n > 1;
-    const int campoPunto = colorear ? indiceCampo(QStringLiteral("PUNTOPEDIDO")) : -1;
-    const int campoStock = colorear ? indiceCampo(QStringLiteral("Stock")) : -1;
-    QRgb niveles[4] = {0, 0, 0, 0};
-    bool hayNivel[4] = {false, false, false, false};
+    // The rows of the open result; outside a load there is none.
+    if (!rsConsulta_) return;
     const QVariant* fuentes[4] = {&StkNivel1, &StkNivel2, &StkNivel3, &StkNivel4};
-    for (int k = 0; k < 4; ++k)
-        hayNivel[k] = ColorVB(*fuentes[k], niveles[k]);
-
-    // The pre-check matches whole items of the list, trimmed; a missing column checks none.
-    QStringList marcadas;
-    int campoDevuelto = -1;
-    if (CheckBoxes) {
-        for (const QString& item : ValoresDefault.split(QLatin1Char(',')))
-            if (!item.trimmed().isEmpty()) marcadas << item.trimmed();
-        if (!marcadas.isEmpty()) campoDevuelto = indiceCampo(CampoDevuelto);
-    }
-
-    std::optional<ErrorVB> errorStock;
-    std::vector<QString> celdas(static_cast<std::size_t>(n));
-    modelo_->ComenzarCarga(rs.RecordCount());
-    try {
-        while (!rs.Eof()) {
-            for (int i = 0; i < n; ++i)
-                celdas[static_cast<std::size_t>(i)] = Recortar(TextoCelda(campos.Item(i).Value()));
-            bool marcada = false;
-            if (campoDevuelto >= 0) {
-                const QVariant v = campos.Item(campoDevuelto).Value();
-                if (!v.isNull()) {
-                    const QString codigo = TextoCelda(v).trimmed();
-                    for (const QString& m : marcadas)
-                        if (m.compare(codigo, Qt::CaseInsensitive) == 0) {
-                            marcada = true;
-                            break;
-                        }
-                }
-            }
-            const int fila = modelo_->FilasCargadas();
-            modelo_->AgregarFila(celdas, marcada);
-            if (campoPunto >= 0 && campoStock >= 0) {
-                try {
-                    const double p = Moneda(campos.Item(campoPunto).Value());
-                    const double s = Moneda(campos.Item(campoStock).Value());
-                    int nivel;
-                    if (p == 0 && s > 0)
-                        nivel = 0;
-                    else if (p > 0 && s > p)
-                        nivel = 1;
-                    else if (p > 0 && s < p)
-                        nivel = 2;
-                    else
-                        nivel = 3;
-                    if (hayNivel[nivel]) modelo_->PonerColor(fila, niveles[nivel]);
-                } catch (const ErrorVB& e) {
-                    // The row stays uncoloured; the operator hears of it once.
-                    if (!errorStock) errorStock = e;
-                }
-            }
-            rs.MoveNext();
-        }
-    } catch (const ErrorVB& e) {
-        modelo_->TerminarCarga();
-        ManejoError(e, plataforma::vbOKOnly + plataforma::vbCritical, QStringLiteral("FORM_LOAD"));
-        return;
-    }
-    modelo_->TerminarCarga();
-    if (errorStock)
-        ManejoError(*errorStock, plataforma::vbOKOnly + plataforma::vbCritical,
+    std::array<std::optional<QRgb>, 4> colores;
+    for (std::size_t k = 0; k < colores.size(); ++k)
+        if (QRgb c; ColorVB(*fuentes[k], c)) colores[k] = c;
+    modelo_->PonerColoresNivel(colores);
+    ReglasCarga reglas;
+    reglas.campoDevuelto = CampoDevuelto;
+    reglas.valoresDefault = ValoresDefault;
+    reglas.casillas = CheckBoxes;
+    reglas.nivelesStock =
+        esConsultaArticulos_ &&
+        MuestraStock.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+    if (const std::optional<ErrorVB> error = CargarFilas(*modelo_, *rsConsulta_, reglas))
+        ManejoError(*error, plataforma::vbOKOnly + plataforma::vbCritical,
                     QStringLiteral("FORM_LOAD"));
 }
 

@@ -7,6 +7,8 @@
 // The caller fills the public variables, shows the dialog modally (the load runs when it is
 // first shown, or when the caller calls Form_Load) and, once it has closed, reads
 // `ValorDevuelto`, `Valores`, `Cantidades` and Cancelado(). Unloading is destroying it.
+#include "lookup/Lib_FrmCons3_Carga.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <QVariant>
@@ -24,10 +26,6 @@ class QScrollBar;
 class QSpacerItem;
 class QTableView;
 class QWidget;
-
-namespace ado {
-class Recordset;
-}
 
 // How "N&uevo" starts a maintenance program of the suite: the launcher's MenuExes (program
 // text, additional parameter, process id) unless replaced; an empty one restores MenuExes.
@@ -65,6 +63,8 @@ public:
 
     // ---- Methods -------------------------------------------------------------------------
     void CalcularAncho();
+    // The open result's rows into the list, and its fields as columns with their search
+    // boxes. The result is open only within a load: outside one they do nothing.
     void Leer(long Cdesde = 1, int Cuantas = 0); // the arguments have no effect
     void Encolumnar();
     long Busqueda(long Clave, const QString& QueValor);
@@ -79,6 +79,8 @@ public:
     QString SqlBase() const { return sqlBase_; }
     int IndiceBusquedaActiva() const { return indiceBusquedaActiva_; }
     ModeloConsulta& Modelo() { return *modelo_; }
+    // Where the rows come from: the data layer unless replaced before the load.
+    void PonerLector(LectorConsulta lector) { lector_ = std::move(lector); }
     // The row selected in the list, as a list position (-1: none).
     int FilaSeleccionada() const;
     void SeleccionarFila(int fila);
@@ -122,8 +124,6 @@ protected:
 private:
     // The load of Form_Load; false when the statement could not be opened.
     bool cargar(bool esReconsulta);
-    void encolumnar(ado::Recordset& rs);
-    void leer(ado::Recordset& rs);
     // Column widths from the declared sizes, or from the loaded rows where none is declared.
     void dimensionarColumnas();
     void cargarAnchosColumnas();
@@ -148,6 +148,8 @@ private:
     };
     std::vector<AnchoColumna> anchosColumnas_;
     ModeloConsulta* modelo_ = nullptr;
+    LectorConsulta lector_ = LectorListaBase();
+    std::optional<FilasConsulta> rsConsulta_; // the result, between its opening and the load's end
     QWidget* franjaBusqueda_ = nullptr;
     QSpacerItem* huecoNueva_ = nullptr; // between "&Cancelar" and "&Nueva Busqueda"
     bool cargado_ = false;

@@ -182,18 +182,8 @@ void Lib_FrmCons3Tree::AgregarNodo(QTreeWidgetItem* padre, const QString& codigo
 }
 
 QVector<QVector<QVariant>> Lib_FrmCons3Tree::LeerFilas(const QString& sentencia) {
-    DB_Dll& db = gDBPrincipal();
-    ado::RecordsetPtr rs;
-    QString texto = sentencia;
-    db.AbrirRecordset(texto, rs, db.gCnn, 0, 1, -1, true);
-    if (!rs || rs->State() == ado::adStateClosed) return {};
-    QVector<QVector<QVariant>> filas;
-    if (!(rs->BOF() && rs->EOF_())) {
-        rs->MoveFirst();
-        filas = rs->GetRows(rs->RecordCount());
-    }
-    PasoSilencioso([&] { db.CierraRecordset(rs); });
-    return filas;
+    const std::optional<FilasConsulta> datos = lector_ ? lector_(sentencia, false) : std::nullopt;
+    return datos ? datos->valores : QVector<QVector<QVariant>>();
 }
 
 void Lib_FrmCons3Tree::ArmarTreeVFamilias() {
