@@ -8,6 +8,7 @@
 #include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
 #include "lookup/AnchosColumnas.h"
+#include "lookup/Lib_FrmCons3_Carga.h"
 #include "lookup/Lib_FrmCons3_Modelo.h"
 #include "lookup/Lib_FrmCons3_Reconsulta.h"
 #include "platform/ado/Ado.h"
@@ -32,8 +33,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 
 using plataforma::ErrorVB;
@@ -51,58 +54,6 @@ void LanzarConMenuExes(QString& programa, QString& parametro, long& pid) {
 LanzadorMenuExes& lanzadorActual() {
     static LanzadorMenuExes lanzador = LanzarConMenuExes;
     return lanzador;
-}
-
-// A cell's text as the list shows it: null as "", numbers without a locale, dates day first.
-QString TextoCelda(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QString();
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: {
-        const QDateTime m = v.toDateTime();
-        return m.time() == QTime(0, 0) ? m.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                       : m.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
-    default:
-        return v.toString();
-    }
-}
-
-// VB's Trim (blanks only); shares the text when there is nothing to cut.
-QString Recortar(const QString& t) {
-    const QStringView r = motor::SinBlancos(t);
-    if (r.size() == t.size()) return t;
-    return r.toString();
-}
-
-// A stock figure as currency: null counts 0; any other text that is not a number is an
-// error (13) for the caller.
-double Moneda(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return 0.0;
-    if (v.typeId() != QMetaType::QString) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok) return d;
-    }
-    QString t = v.toString().trimmed();
-    if (t.isEmpty()) return 0.0;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok)
-        throw ErrorVB(plataforma::ErroresVB::TipoIncompatible,
-                      QStringLiteral("No coinciden los tipos: el stock \"%1\" no es un número")
-                          .arg(v.toString()),
-                      QStringLiteral("Lib_FrmCons3"));
-    return d;
 }
 
 // A VB colour number (&HBBGGRR) as RGB; "" (trimmed) means no colour.
@@ -210,7 +161,9 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     disposicionBotones->addWidget(CmdAceptar);
     disposicionBotones->addStretch(1);
     disposicionBotones->addWidget(CmdCancelar);
-    disposicionBotones->addStretch(1);
+    huecoNueva_ = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    disposicionBotones->addItem(huecoNueva_);
+    disposicionBotones->setStretch(disposicionBotones->indexOf(huecoNueva_), 1);
     disposicionBotones->addWidget(CmdNueva);
 
     auto* arriba = new QHBoxLayout;
@@ -278,8 +231,12 @@ QComboBox* Lib_FrmCons3::crearCajaBusqueda(int indice) {
     caja->setProperty("Tag", QString());
     QLineEdit* edicion = caja->lineEdit();
     edicion->setObjectName(QStringLiteral("CmbSearch%1Texto").arg(indice));
-    edicion->setProperty("indiceCaja", indice);
-    edicion->installEventFilter(this);
+    // The combo box is its line edit's focus proxy: keys and focus reach the combo, which
+    // hands them to the line edit directly, past any filter on it. Both are watched.
+    for (QWidget* w : {static_cast<QWidget*>(caja), static_cast<QWidget*>(edicion)}) {
+        w->setProperty("indiceCaja", indice);
+        w->installEventFilter(this);
+    }
     connect(caja, &QComboBox::editTextChanged, this, [this, indice] { cajaCambiada(indice); });
     connect(caja, &QComboBox::activated, this, [this, indice] { cajaCambiada(indice); });
     CmbSearch.push_back(caja);
@@ -296,12 +253,24 @@ void Lib_FrmCons3::colorearCaja(int indice, bool activa) {
     edicion->setPalette(p);
 }
 
+void Lib_FrmCons3::ubicarCancelar() {
+    // Without "&Nueva Busqueda", "&Cancelar" takes its place at the right end.
+    const bool nueva = !CmdNueva->isHidden();
+    huecoNueva_->changeSize(0, 0, nueva ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                            QSizePolicy::Minimum);
+    auto* disposicion = static_cast<QBoxLayout*>(Frame1->layout());
+    disposicion->setStretch(disposicion->indexOf(huecoNueva_), nueva ? 1 : 0);
+    disposicion->invalidate();
+}
+
 // ---- Load ----------------------------------------------------------------------------------
 
 void Lib_FrmCons3::showEvent(QShowEvent* event) {
     if (!cargado_) Form_Load();
     QDialog::showEvent(event);
     alinearCajas();
+    // The operator types at once: the first search box takes the focus, not a button.
+    if (!CmbSearch.empty() && CmbSearch[0]->isVisible()) CmbSearch[0]->setFocus();
 }
 
 void Lib_FrmCons3::Form_Load() {
@@ -312,8 +281,6 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
     cargado_ = true;
     CursorOcupado cursor;
     util::Utilidades& util = util::UtilidadesGlobal();
-    DB_Dll& db = UsarUDBC ? gDBConsulta() : gDBPrincipal();
-    ado::RecordsetPtr rs;
     bool abierta = true;
     bool vacia = false;
     QString nuevaSql;
@@ -335,8 +302,8 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
                 // The statement is opened before the list is touched: a re-query the server
                 // refuses leaves the list as it was (its error box is the data layer's).
                 if (vacia) return;
-                db.AbrirRecordset(nuevaSql, rs);
-                abierta = rs && rs->State() == ado::adStateOpen;
+                rsConsulta_ = lector_ ? lector_(nuevaSql, UsarUDBC) : std::nullopt;
+                abierta = rsConsulta_.has_value();
             },
         },
         TratarCarga);
@@ -369,8 +336,9 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
 
     protocolo::EjecutarPasos({
                                  [&] { modelo_->PonerCasillas(CheckBoxes); },
-                                 [&] { encolumnar(*rs); },
-                                 [&] { leer(*rs); },
+                                 [&] { Encolumnar(); },
+                                 [&] { Leer(1, 0); },
+                                 [&] { dimensionarColumnas(); },
                                  [&] {
                                      if (OrdenarPorLwv) ordenActivo_ = true;
                                      if (ordenActivo_)
@@ -381,58 +349,67 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
                                      if (!FiltroInicial.trimmed().isEmpty() && !CmbSearch.empty())
                                          CmbSearch[0]->setEditText(FiltroInicial);
                                  },
-                                 [&] { db.CierraRecordset(rs); },
+                                 [&] { rsConsulta_.reset(); },
                                  [&] { cargarAnchosColumnas(); },
                                  [&] { CalcularAncho(); },
                                  [&] { util.PrepararFormulario(this, 0); },
                              },
                              TratarCarga);
-    rs.reset();
+    rsConsulta_.reset();
     return true;
 }
 
-void Lib_FrmCons3::Encolumnar() {
-    // Public form of the column building: the columns of the current statement.
-    ado::RecordsetPtr rs;
-    DB_Dll& db = UsarUDBC ? gDBConsulta() : gDBPrincipal();
-    db.AbrirRecordset(sql, rs);
-    if (rs && rs->State() == ado::adStateOpen) {
-        encolumnar(*rs);
-        db.CierraRecordset(rs);
+namespace {
+
+// A column's width in characters as its field declares it: the length of a bounded text
+// column, 12 for money and decimals; -1 when the field says nothing useful (long text, or a
+// size in bytes), so the data decides.
+double AnchoDeclarado(const CampoConsulta& campo) {
+    switch (campo.tipo) {
+    case ado::adCurrency:
+    case ado::adNumeric:
+        return 12;
+    case ado::adChar:
+    case ado::adWChar:
+    case ado::adVarChar:
+    case ado::adVarWChar:
+        return campo.tamano > 0 ? static_cast<double>(campo.tamano) : -1;
+    default:
+        return -1;
     }
 }
 
-void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
-    const ado::Fields& campos = rs.GetFields();
-    const int n = campos.Count();
+constexpr double AnchoMaximo = 60;
+
+} // namespace
+
+void Lib_FrmCons3::Encolumnar() {
+    // The columns of the open result; outside a load there is none.
+    if (!rsConsulta_) return;
+    const std::vector<CampoConsulta>& campos = rsConsulta_->campos;
+    const int n = static_cast<int>(campos.size());
     const bool articulos = sql.contains(QLatin1String("V_MA_ARTICULOS"), Qt::CaseInsensitive) ||
                            sql.contains(QLatin1String("STK_MA_ARTICULOS"), Qt::CaseInsensitive);
     const bool ancho10 = ValoresDefault.compare(QLatin1String("@10"), Qt::CaseInsensitive) == 0;
-    const QFontMetrics medida(font());
     QStringList encabezados;
-    std::vector<int> anchos;
+    anchosColumnas_.clear();
     for (int i = 0; i < n; ++i) {
-        const ado::Field& campo = campos.Item(i);
-        double ancho = static_cast<double>(campo.DefinedSize());
-        if (campo.Type() == ado::adCurrency || campo.Type() == ado::adNumeric) ancho = 12;
+        const CampoConsulta& campo = campos[static_cast<std::size_t>(i)];
         if (i >= static_cast<int>(CmbSearch.size())) crearCajaBusqueda(i);
         QComboBox* caja = CmbSearch[static_cast<std::size_t>(i)];
-        caja->setProperty("Tag", campo.Name());
+        caja->setProperty("Tag", campo.nombre);
         caja->setVisible(true);
-        if (ancho >= 60) ancho = 60;
-        QString encabezado = campo.Name();
+        double ancho = std::min(AnchoDeclarado(campo), AnchoMaximo);
+        QString encabezado = campo.nombre;
         if (articulos) {
-            const QString nombre = campo.Name().trimmed();
+            const QString nombre = campo.nombre.trimmed();
             if (nombre.size() == 7 &&
                 nombre.startsWith(QLatin1String("PRECIO"), Qt::CaseInsensitive) &&
                 nombre[6] >= QLatin1Char('1') && nombre[6] <= QLatin1Char('8'))
                 encabezado = Cfg(QStringLiteral("NOM_PCLASE") + nombre[6]);
-        } else if (ancho10) {
-            ancho += 10;
         }
         encabezados << encabezado;
-        anchos.push_back(medida.horizontalAdvance(
-            QString(static_cast<qsizetype>(std::lround(ancho)), QLatin1Char('X'))));
+        anchosColumnas_.push_back({ancho, !articulos && ancho10});
     }
     for (std::size_t k = static_cast<std::size_t>(n); k < CmbSearch.size(); ++k) {
         CmbSearch[k]->setVisible(false);
@@ -443,94 +420,46 @@ void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
                     CmbSearch[static_cast<std::size_t>(i)]);
     if (n > 0) setTabOrder(CmbSearch[static_cast<std::size_t>(n - 1)], ListView1);
     modelo_->PonerColumnas(encabezados);
-    for (int i = 0; i < n; ++i)
-        ListView1->horizontalHeader()->resizeSection(i, anchos[static_cast<std::size_t>(i)]);
+}
+
+void Lib_FrmCons3::dimensionarColumnas() {
+    const QFontMetrics medida(font());
+    QHeaderView* cabecera = ListView1->horizontalHeader();
+    const int n = std::min(static_cast<int>(anchosColumnas_.size()), modelo_->columnCount());
+    for (int i = 0; i < n; ++i) {
+        const AnchoColumna& a = anchosColumnas_[static_cast<std::size_t>(i)];
+        double ancho = a.caracteres;
+        if (ancho < 0) {
+            // Nothing declared: the header and the widest loaded value, capped as a declared
+            // size would be.
+            const qsizetype datos =
+                std::max(modelo_->Encabezado(i).size(), modelo_->LargoMaximo(i));
+            ancho = std::min(static_cast<double>(datos), AnchoMaximo);
+        }
+        if (a.mas10) ancho += 10;
+        cabecera->resizeSection(
+            i, medida.horizontalAdvance(
+                   QString(static_cast<qsizetype>(std::lround(ancho)), QLatin1Char('X'))));
+    }
 }
 
 void Lib_FrmCons3::Leer(long, int) {
-    // Rows come with each load; there is nothing to read outside it.
-}
-
-void Lib_FrmCons3::leer(ado::Recordset& rs) {
-    if (rs.BOF() || rs.Eof()) return;
-    const ado::Fields& campos = rs.GetFields();
-    const int n = campos.Count();
-    auto indiceCampo = [&](const QString& nombre) {
-        for (int i = 0; i < n; ++i)
-            if (campos.Item(i).Name().trimmed().compare(nombre.trimmed(), Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    const bool colorear =
-        esConsultaArticulos_ &&
-        MuestraStock.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0 && n > 1;
-    const int campoPunto = colorear ? indiceCampo(QStringLiteral("PUNTOPEDIDO")) : -1;
-    const int campoStock = colorear ? indiceCampo(QStringLiteral("Stock")) : -1;
-    QRgb niveles[4] = {0, 0, 0, 0};
-    bool hayNivel[4] = {false, false, false, false};
+    // The rows of the open result; outside a load there is none.
+    if (!rsConsulta_) return;
     const QVariant* fuentes[4] = {&StkNivel1, &StkNivel2, &StkNivel3, &StkNivel4};
-    for (int k = 0; k < 4; ++k)
-        hayNivel[k] = ColorVB(*fuentes[k], niveles[k]);
-
-    // The pre-check matches whole items of the list, trimmed; a missing column checks none.
-    QStringList marcadas;
-    int campoDevuelto = -1;
-    if (CheckBoxes) {
-        for (const QString& item : ValoresDefault.split(QLatin1Char(',')))
-            if (!item.trimmed().isEmpty()) marcadas << item.trimmed();
-        if (!marcadas.isEmpty()) campoDevuelto = indiceCampo(CampoDevuelto);
-    }
-
-    std::optional<ErrorVB> errorStock;
-    std::vector<QString> celdas(static_cast<std::size_t>(n));
-    modelo_->ComenzarCarga(rs.RecordCount());
-    try {
-        while (!rs.Eof()) {
-            for (int i = 0; i < n; ++i)
-                celdas[static_cast<std::size_t>(i)] = Recortar(TextoCelda(campos.Item(i).Value()));
-            bool marcada = false;
-            if (campoDevuelto >= 0) {
-                const QVariant v = campos.Item(campoDevuelto).Value();
-                if (!v.isNull()) {
-                    const QString codigo = TextoCelda(v).trimmed();
-                    for (const QString& m : marcadas)
-                        if (m.compare(codigo, Qt::CaseInsensitive) == 0) {
-                            marcada = true;
-                            break;
-                        }
-                }
-            }
-            const int fila = modelo_->FilasCargadas();
-            modelo_->AgregarFila(celdas, marcada);
-            if (campoPunto >= 0 && campoStock >= 0) {
-                try {
-                    const double p = Moneda(campos.Item(campoPunto).Value());
-                    const double s = Moneda(campos.Item(campoStock).Value());
-                    int nivel;
-                    if (p == 0 && s > 0)
-                        nivel = 0;
-                    else if (p > 0 && s > p)
-                        nivel = 1;
-                    else if (p > 0 && s < p)
-                        nivel = 2;
-                    else
-                        nivel = 3;
-                    if (hayNivel[nivel]) modelo_->PonerColor(fila, niveles[nivel]);
-                } catch (const ErrorVB& e) {
-                    // The row stays uncoloured; the operator hears of it once.
-                    if (!errorStock) errorStock = e;
-                }
-            }
-            rs.MoveNext();
-        }
-    } catch (const ErrorVB& e) {
-        modelo_->TerminarCarga();
-        ManejoError(e, plataforma::vbOKOnly + plataforma::vbCritical, QStringLiteral("FORM_LOAD"));
-        return;
-    }
-    modelo_->TerminarCarga();
-    if (errorStock)
-        ManejoError(*errorStock, plataforma::vbOKOnly + plataforma::vbCritical,
+    std::array<std::optional<QRgb>, 4> colores;
+    for (std::size_t k = 0; k < colores.size(); ++k)
+        if (QRgb c; ColorVB(*fuentes[k], c)) colores[k] = c;
+    modelo_->PonerColoresNivel(colores);
+    ReglasCarga reglas;
+    reglas.campoDevuelto = CampoDevuelto;
+    reglas.valoresDefault = ValoresDefault;
+    reglas.casillas = CheckBoxes;
+    reglas.nivelesStock =
+        esConsultaArticulos_ &&
+        MuestraStock.trimmed().compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+    if (const std::optional<ErrorVB> error = CargarFilas(*modelo_, *rsConsulta_, reglas))
+        ManejoError(*error, plataforma::vbOKOnly + plataforma::vbCritical,
                     QStringLiteral("FORM_LOAD"));
 }
 
@@ -778,8 +707,6 @@ void Lib_FrmCons3::ListView1_ColumnClick(int columna) {
     ListView1->horizontalHeader()->setSortIndicatorShown(true);
     ListView1->horizontalHeader()->setSortIndicator(
         columna, ordenAscendente_ ? Qt::AscendingOrder : Qt::DescendingOrder);
-    const int fila = FilaSeleccionada();
-    if (fila >= 0) ListView1->scrollTo(modelo_->index(fila, 0));
 }
 
 void Lib_FrmCons3::CmdNuevo_Click() {
@@ -836,6 +763,8 @@ bool Lib_FrmCons3::eventFilter(QObject* objeto, QEvent* evento) {
         }
         return false;
     }
+    if ((tipo == QEvent::HideToParent || tipo == QEvent::ShowToParent) && objeto == CmdNueva)
+        ubicarCancelar();
     if (tipo == QEvent::Resize && (objeto == ListView1 || objeto == ListView1->viewport()))
         alinearCajas();
     return QDialog::eventFilter(objeto, evento);

@@ -7,6 +7,8 @@
 // The caller fills the public variables, shows the dialog modally (the load runs when it is
 // first shown, or when the caller calls Form_Load) and, once it has closed, reads
 // `ValorDevuelto`, `Valores`, `Cantidades` and Cancelado(). Unloading is destroying it.
+#include "lookup/Lib_FrmCons3_Carga.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <QVariant>
@@ -21,12 +23,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QSpacerItem;
 class QTableView;
 class QWidget;
-
-namespace ado {
-class Recordset;
-}
 
 // How "N&uevo" starts a maintenance program of the suite: the launcher's MenuExes (program
 // text, additional parameter, process id) unless replaced; an empty one restores MenuExes.
@@ -64,6 +63,8 @@ public:
 
     // ---- Methods -------------------------------------------------------------------------
     void CalcularAncho();
+    // The open result's rows into the list, and its fields as columns with their search
+    // boxes. The result is open only within a load: outside one they do nothing.
     void Leer(long Cdesde = 1, int Cuantas = 0); // the arguments have no effect
     void Encolumnar();
     long Busqueda(long Clave, const QString& QueValor);
@@ -78,6 +79,8 @@ public:
     QString SqlBase() const { return sqlBase_; }
     int IndiceBusquedaActiva() const { return indiceBusquedaActiva_; }
     ModeloConsulta& Modelo() { return *modelo_; }
+    // Where the rows come from: the data layer unless replaced before the load.
+    void PonerLector(LectorConsulta lector) { lector_ = std::move(lector); }
     // The row selected in the list, as a list position (-1: none).
     int FilaSeleccionada() const;
     void SeleccionarFila(int fila);
@@ -121,8 +124,8 @@ protected:
 private:
     // The load of Form_Load; false when the statement could not be opened.
     bool cargar(bool esReconsulta);
-    void encolumnar(ado::Recordset& rs);
-    void leer(ado::Recordset& rs);
+    // Column widths from the declared sizes, or from the loaded rows where none is declared.
+    void dimensionarColumnas();
     void cargarAnchosColumnas();
     void grabarAnchosColumnas();
     QComboBox* crearCajaBusqueda(int indice);
@@ -133,11 +136,22 @@ private:
     void informarFaltante();
     void cambiarCantidad(int tecla, bool conShift);
     void colorearCaja(int indice, bool activa);
+    void ubicarCancelar();
     QString celda(int fila, int columnaUno) const; // columnaUno: 1-based, as IndiceColumna
     static double TwipsPorPixel();
 
+    // A column's width in characters as its field declares it (-1: from the data), and
+    // whether "@10" widens it.
+    struct AnchoColumna {
+        double caracteres = -1;
+        bool mas10 = false;
+    };
+    std::vector<AnchoColumna> anchosColumnas_;
     ModeloConsulta* modelo_ = nullptr;
+    LectorConsulta lector_ = LectorListaBase();
+    std::optional<FilasConsulta> rsConsulta_; // the result, between its opening and the load's end
     QWidget* franjaBusqueda_ = nullptr;
+    QSpacerItem* huecoNueva_ = nullptr; // between "&Cancelar" and "&Nueva Busqueda"
     bool cargado_ = false;
     bool cancelado_ = false;
     bool esConsultaArticulos_ = false;

@@ -182,18 +182,8 @@ void Lib_FrmCons3Tree::AgregarNodo(QTreeWidgetItem* padre, const QString& codigo
 }
 
 QVector<QVector<QVariant>> Lib_FrmCons3Tree::LeerFilas(const QString& sentencia) {
-    DB_Dll& db = gDBPrincipal();
-    ado::RecordsetPtr rs;
-    QString texto = sentencia;
-    db.AbrirRecordset(texto, rs, db.gCnn, 0, 1, -1, true);
-    if (!rs || rs->State() == ado::adStateClosed) return {};
-    QVector<QVector<QVariant>> filas;
-    if (!(rs->BOF() && rs->EOF_())) {
-        rs->MoveFirst();
-        filas = rs->GetRows(rs->RecordCount());
-    }
-    PasoSilencioso([&] { db.CierraRecordset(rs); });
-    return filas;
+    const std::optional<FilasConsulta> datos = lector_ ? lector_(sentencia, false) : std::nullopt;
+    return datos ? datos->valores : QVector<QVector<QVariant>>();
 }
 
 void Lib_FrmCons3Tree::ArmarTreeVFamilias() {
@@ -289,6 +279,8 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
 }
 
 void Lib_FrmCons3Tree::CmdNueva_Click() {
+    // The families narrowed by F5 come back whole, as the families statement gives them.
+    filtroFamilias_.clear();
     PasoSilencioso([&] {
         if (EsFamilias())
             ArmarTreeVFamilias();
@@ -297,8 +289,20 @@ void Lib_FrmCons3Tree::CmdNueva_Click() {
     });
 }
 
+void Lib_FrmCons3Tree::SeleccionarNodo(QTreeWidgetItem* nodo) {
+    for (QTreeWidgetItem* p = nodo->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    TreeV->setCurrentItem(nodo);
+    TreeV->scrollToItem(nodo);
+}
+
 void Lib_FrmCons3Tree::CmbSearch_Change(const QString& texto) {
-    if (texto.isEmpty()) return;
+    if (nodos_.empty()) return;
+    // An emptied box goes back to the first node, the root.
+    if (texto.isEmpty()) {
+        SeleccionarNodo(nodos_.front());
+        return;
+    }
     // The root is no family: a search never stops on it.
     for (std::size_t i = 1; i < nodos_.size(); ++i) {
         QTreeWidgetItem* nodo = nodos_[i];
@@ -310,10 +314,7 @@ void Lib_FrmCons3Tree::CmbSearch_Change(const QString& texto) {
         if (!codigo.startsWith(texto, Qt::CaseInsensitive) &&
             !descripcion.startsWith(texto, Qt::CaseInsensitive))
             continue;
-        for (QTreeWidgetItem* p = nodo->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        TreeV->setCurrentItem(nodo);
-        TreeV->scrollToItem(nodo);
+        SeleccionarNodo(nodo);
         return;
     }
 }
@@ -339,6 +340,19 @@ void Lib_FrmCons3Tree::Requery() {
         CmbSearch->setEditText(QString());
     }
     Form_Load();
+    // The first node whose description holds the text is shown and selected, whatever
+    // collapsed family it sits in; none: the root.
+    if (nodos_.empty()) return;
+    QTreeWidgetItem* elegido = nodos_.front();
+    for (std::size_t i = 1; i < nodos_.size(); ++i) {
+        const QString t = nodos_[i]->text(0);
+        const qsizetype guion = t.indexOf(u'-');
+        if (t.mid(guion + 1).contains(texto, Qt::CaseInsensitive)) {
+            elegido = nodos_[i];
+            break;
+        }
+    }
+    SeleccionarNodo(elegido);
 }
 
 bool Lib_FrmCons3Tree::eventFilter(QObject* objeto, QEvent* evento) {

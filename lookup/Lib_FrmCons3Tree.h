@@ -3,6 +3,7 @@
 // product families, or any statement whose codes nest by prefix). The facade fills its
 // public variables, shows it modally and reads ValorDevuelto / Valores back.
 #include "lookup/DialogosConsulta.h"
+#include "lookup/Lib_FrmCons3_Carga.h"
 
 #include <QDialog>
 #include <QHash>
@@ -44,6 +45,9 @@ public:
     QPushButton* CmdCancelar;
     QPushButton* CmdNueva;
 
+    // Where the rows come from: the data layer unless replaced before the load.
+    void PonerLector(LectorConsulta lector) { lector_ = std::move(lector); }
+
     // Empties the tree and builds it again with the builder the statement asks for.
     void Form_Load();
     void ArmarTreeVFamilias();
@@ -65,7 +69,8 @@ private:
     void ArmarTreeVAutomatico();
     void CmdNueva_Click();
     void CmbSearch_Change(const QString& texto);
-    void Requery(); // F5
+    void SeleccionarNodo(QTreeWidgetItem* nodo); // expanded to, selected and scrolled to
+    void Requery();                              // F5
     void CmdAceptar_Click();
     void CmdCancelar_Click();
     void TreeV_NodeCheck(QTreeWidgetItem* nodo);
@@ -75,11 +80,12 @@ private:
     void EmpezarArbol();
     // Adds one node under `padre`; the node's own key must not be in the tree yet.
     void AgregarNodo(QTreeWidgetItem* padre, const QString& codigo, const QVariant& descripcion);
-    // The rows of `sql` as (column, row), read in one block; none when it cannot be opened.
+    // The rows of a statement as (column, row); none when it cannot be opened.
     QVector<QVector<QVariant>> LeerFilas(const QString& sentencia);
     // The validated value of a code for CampoDevuelto, as ValorDevuelto takes it.
     QVariant ValorValidado(const QString& codigo, bool& valido);
 
+    LectorConsulta lector_ = LectorArbolBase();
     std::vector<QTreeWidgetItem*> nodos_;
     QHash<QString, QTreeWidgetItem*> porClave_; // upper-cased key -> node
     QString sqlSinOrden_;

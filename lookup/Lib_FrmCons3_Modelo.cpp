@@ -1,6 +1,6 @@
 #include "lookup/Lib_FrmCons3_Modelo.h"
 
-#include "platform/engine/FormulaValor.h"
+#include "platform/util/OrdenTexto.h"
 
 #include <QBrush>
 #include <QColor>
@@ -37,10 +37,10 @@ QVariant ModeloConsulta::data(const QModelIndex& index, int role) const {
         if (casillas_ && index.column() == 0) return marcas_[d] ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::ForegroundRole:
-        if (colores_[d] != SinColor) return QBrush(QColor::fromRgb(colores_[d]));
+        if (const QRgb c = colorDatos(d); c != SinColor) return QBrush(QColor::fromRgb(c));
         return QVariant();
     case Qt::FontRole:
-        if (colores_[d] != SinColor) return fuenteColoreada_;
+        if (colorDatos(d) != SinColor) return fuenteColoreada_;
         return QVariant();
     default:
         return QVariant();
@@ -72,7 +72,7 @@ void ModeloConsulta::VaciarFilas() {
     beginResetModel();
     celdas_ = {};
     marcas_ = {};
-    colores_ = {};
+    niveles_ = {};
     orden_ = {};
     endResetModel();
 }
@@ -83,7 +83,7 @@ void ModeloConsulta::PonerColumnas(const QStringList& encabezados) {
     columnas_ = static_cast<int>(encabezados.size());
     celdas_ = {};
     marcas_ = {};
-    colores_ = {};
+    niveles_ = {};
     orden_ = {};
     endResetModel();
 }
@@ -93,7 +93,7 @@ void ModeloConsulta::ComenzarCarga(qsizetype filasEsperadas) {
     const auto n = static_cast<std::size_t>(std::max<qsizetype>(filasEsperadas, 0));
     celdas_.reserve(n * static_cast<std::size_t>(columnas_));
     marcas_.reserve(n);
-    colores_.reserve(n);
+    niveles_.reserve(n);
     orden_.reserve(n);
 }
 
@@ -103,12 +103,29 @@ void ModeloConsulta::AgregarFila(std::vector<QString>& celdas, bool marcada) {
                               ? std::move(celdas[static_cast<std::size_t>(c)])
                               : QString());
     marcas_.push_back(marcada ? 1 : 0);
-    colores_.push_back(SinColor);
+    niveles_.push_back(-1);
     orden_.push_back(static_cast<int>(marcas_.size()) - 1);
 }
 
-void ModeloConsulta::PonerColor(int filaDatos, QRgb color) {
-    colores_[static_cast<std::size_t>(filaDatos)] = qRgb(qRed(color), qGreen(color), qBlue(color));
+void ModeloConsulta::PonerNivel(int filaDatos, int nivel) {
+    niveles_[static_cast<std::size_t>(filaDatos)] = static_cast<signed char>(nivel);
+}
+
+void ModeloConsulta::PonerColoresNivel(const std::array<std::optional<QRgb>, 4>& colores) {
+    for (std::size_t k = 0; k < colores.size(); ++k)
+        coloresNivel_[k] = colores[k]
+                               ? std::optional<QRgb>(qRgb(qRed(*colores[k]), qGreen(*colores[k]),
+                                                          qBlue(*colores[k])))
+                               : std::nullopt;
+    if (rowCount() > 0 && columnas_ > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnas_ - 1),
+                         {Qt::ForegroundRole, Qt::FontRole});
+}
+
+QRgb ModeloConsulta::colorDatos(std::size_t filaDatos) const {
+    const int nivel = niveles_[filaDatos];
+    if (nivel < 0 || nivel >= static_cast<int>(coloresNivel_.size())) return SinColor;
+    return coloresNivel_[static_cast<std::size_t>(nivel)].value_or(SinColor);
 }
 
 void ModeloConsulta::TerminarCarga() {
@@ -156,16 +173,25 @@ void ModeloConsulta::InvertirMarcas() {
 }
 
 bool ModeloConsulta::TieneColor(int fila) const {
-    return fila >= 0 && fila < rowCount() &&
-           colores_[static_cast<std::size_t>(FilaDatos(fila))] != SinColor;
+    return Color(fila) != SinColor;
 }
 
 QRgb ModeloConsulta::Color(int fila) const {
-    return TieneColor(fila) ? colores_[static_cast<std::size_t>(FilaDatos(fila))] : SinColor;
+    if (fila < 0 || fila >= rowCount()) return SinColor;
+    return colorDatos(static_cast<std::size_t>(FilaDatos(fila)));
 }
 
 QString ModeloConsulta::Encabezado(int columna) const {
     return columna >= 0 && columna < encabezados_.size() ? encabezados_[columna] : QString();
+}
+
+qsizetype ModeloConsulta::LargoMaximo(int columna) const {
+    if (columna < 0 || columna >= columnas_) return 0;
+    qsizetype largo = 0;
+    const auto ancho = static_cast<std::size_t>(columnas_);
+    for (std::size_t i = static_cast<std::size_t>(columna); i < celdas_.size(); i += ancho)
+        largo = std::max(largo, celdas_[i].size());
+    return largo;
 }
 
 int ModeloConsulta::FilaLista(int filaDatos) const {
@@ -204,14 +230,10 @@ void ModeloConsulta::aplicarOrden() {
     std::iota(orden_.begin(), orden_.end(), 0);
     const std::size_t ancho = static_cast<std::size_t>(columnas_);
     const std::size_t c = static_cast<std::size_t>(columnaOrden_);
-    // The suite's text order (case and trailing blanks ignored) is the plain order of the
-    // case-folded, right-trimmed texts: folded once here instead of at every comparison.
-    std::vector<QString> claves(marcas_.size());
-    for (std::size_t r = 0; r < claves.size(); ++r)
-        claves[r] = motor::SinBlancosDerecha(celdas_[r * ancho + c]).toString().toCaseFolded();
+    // The suite's text order, as the server's ORDER BY gives it.
     const auto comparar = [&](int a, int b) {
-        return QStringView(claves[static_cast<std::size_t>(a)])
-            .compare(QStringView(claves[static_cast<std::size_t>(b)]), Qt::CaseSensitive);
+        return util::CompararTextoSuite(celdas_[static_cast<std::size_t>(a) * ancho + c],
+                                        celdas_[static_cast<std::size_t>(b) * ancho + c]);
     };
     if (ascendente_) {
         std::stable_sort(orden_.begin(), orden_.end(),

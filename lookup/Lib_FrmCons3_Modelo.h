@@ -1,12 +1,15 @@
 #pragma once
 // The rows of the list lookup dialog: texts in a flat table, a check mark per row (shown in
-// column 0 when the list has check boxes), an optional colour per row (drawn bold), and the
-// list's own order kept as an index over the rows, so sorting moves integers, not texts.
+// column 0 when the list has check boxes), an optional stock level per row, and the list's
+// own order kept as an index over the rows, so sorting moves integers, not texts. The display
+// rule lives here: a row whose level has a colour is drawn in it, bold.
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <optional>
 #include <vector>
 
 class ModeloConsulta : public QAbstractTableModel {
@@ -32,13 +35,15 @@ public:
     void ComenzarCarga(qsizetype filasEsperadas = 0);
     // Adds a row at the end of the list order; `celdas` holds columnCount() texts.
     void AgregarFila(std::vector<QString>& celdas, bool marcada = false);
-    void PonerColor(int filaDatos, QRgb color); // the row drawn bold in that colour
+    void PonerNivel(int filaDatos, int nivel); // stock level 0..3 of a row
     void TerminarCarga();
     int FilasCargadas() const { return static_cast<int>(marcas_.size()); }
 
     void PonerCasillas(bool casillas);
     bool Casillas() const { return casillas_; }
     void PonerFuenteColoreada(const QFont& fuente) { fuenteColoreada_ = fuente; }
+    // The colour of each stock level; a level without one is drawn as any row.
+    void PonerColoresNivel(const std::array<std::optional<QRgb>, 4>& colores);
 
     // ---- Reading by position in the list's current order -------------------------------------
     const QString& Texto(int fila, int columna) const;
@@ -49,6 +54,8 @@ public:
     bool TieneColor(int fila) const;
     QRgb Color(int fila) const;
     QString Encabezado(int columna) const;
+    // Length in characters of the longest text of a column.
+    qsizetype LargoMaximo(int columna) const;
 
     // ---- Order -----------------------------------------------------------------------------
     // Sorts by one column's text (the suite's text order); equal texts keep their order.
@@ -63,12 +70,14 @@ public:
 private:
     void aplicarOrden();
     static constexpr QRgb SinColor = 0; // a real colour always carries alpha 255
+    QRgb colorDatos(std::size_t filaDatos) const;
 
     QStringList encabezados_;
     int columnas_ = 0;
     std::vector<QString> celdas_; // row-major, in load order
     std::vector<unsigned char> marcas_;
-    std::vector<QRgb> colores_;
+    std::vector<signed char> niveles_; // -1: none
+    std::array<std::optional<QRgb>, 4> coloresNivel_;
     std::vector<int> orden_; // list position -> data row
     bool casillas_ = false;
     bool ordenada_ = false;

@@ -205,6 +205,53 @@ TEST_F(ArbolConsulta, F5FiltraLasFamiliasConSusAncestros) {
     EXPECT_EQ(d.Nodos().size(), 7u);
 }
 
+// Typed where a user's keys go: into the widget with the focus.
+void AlFoco(int tecla, const QString& texto = QString()) {
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    QKeyEvent ev(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+    QApplication::sendEvent(foco, &ev);
+}
+void TeclearAlFoco(const QString& texto) {
+    for (QChar c : texto)
+        AlFoco(c.toUpper().unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown),
+               QString(c));
+}
+
+TEST_F(ArbolConsulta, F5EligeLaPrimeraCoincidenciaYNuevaBusquedaDaElArbolEntero) {
+    Lib_FrmCons3Tree d;
+    d.sql = QStringLiteral("V_TA_FAMILIAS");
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), d.CmbSearch);
+    TeclearAlFoco(QStringLiteral("alcohol"));
+    AlFoco(Qt::Key_F5);
+    EXPECT_EQ(Volcar(*d.TreeV),
+              QStringLiteral("Consulta...\n  02 - Bebidas\n    0201 - Sin alcohol\n"));
+    // The match is selected and shown, its family opened.
+    ASSERT_NE(d.TreeV->currentItem(), nullptr);
+    EXPECT_EQ(Lib_FrmCons3Tree::Clave(d.TreeV->currentItem()), QStringLiteral("A0201"));
+    EXPECT_TRUE(d.TreeV->currentItem()->isSelected());
+    EXPECT_TRUE(d.TreeV->currentItem()->parent()->isExpanded());
+
+    // "&Nueva Busqueda" brings every family back; an emptied box selects the root.
+    d.CmdNueva->click();
+    EXPECT_EQ(d.Nodos().size(), 7u);
+    d.CmbSearch->setFocus();
+    QApplication::processEvents();
+    TeclearAlFoco(QStringLiteral("beb"));
+    EXPECT_EQ(Lib_FrmCons3Tree::Clave(d.TreeV->currentItem()), QStringLiteral("A02"));
+    for (int i = 0; i < 3; ++i)
+        AlFoco(Qt::Key_Backspace);
+    EXPECT_TRUE(d.CmbSearch->currentText().isEmpty());
+    EXPECT_EQ(d.TreeV->currentItem(), d.Nodos().front());
+    EXPECT_TRUE(d.TreeV->currentItem()->isSelected());
+    // Down goes on to the tree.
+    AlFoco(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), d.TreeV);
+}
+
 TEST_F(ArbolConsulta, F5EnElAutomaticoAgregaLaCondicionComoValor) {
     Codigos({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("2")});
     DB_Dll& db = gDBPrincipal();

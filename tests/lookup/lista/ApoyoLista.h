@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -70,6 +71,45 @@ protected:
                       Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent ev(QEvent::KeyPress, tecla, mods, texto);
         QApplication::sendEvent(destino, &ev);
+    }
+    // The dialog's window made the active one, as a user's click on it would.
+    static void Activar(QWidget& ventana) {
+        ventana.activateWindow();
+        QApplication::processEvents();
+    }
+    // A key pressed where a user's keyboard sends it: to the widget with the focus.
+    static void TeclaAlFoco(int tecla, const QString& texto = QString(),
+                            Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr) << "no widget has the focus";
+        Tecla(foco, tecla, texto, mods);
+        QApplication::processEvents();
+    }
+    // A text typed one key at a time into whatever has the focus.
+    static void TeclearAlFoco(const QString& texto) {
+        for (QChar c : texto) {
+            const QChar mayuscula = c.toUpper();
+            const int tecla =
+                mayuscula.unicode() < 128 ? int(mayuscula.unicode()) : int(Qt::Key_unknown);
+            TeclaAlFoco(tecla, QString(c));
+        }
+    }
+    // A left click at a point of a widget.
+    static void Clic(QWidget* w, QPoint punto) {
+        QMouseEvent presion(QEvent::MouseButtonPress, punto, w->mapToGlobal(punto), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &presion);
+        QMouseEvent suelta(QEvent::MouseButtonRelease, punto, w->mapToGlobal(punto), Qt::LeftButton,
+                           Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &suelta);
+        QApplication::processEvents();
+    }
+    // A click on a column's header.
+    static void ClicEnCabecera(Lib_FrmCons3& d, int columna) {
+        QHeaderView* cabecera = d.ListView1->horizontalHeader();
+        Clic(cabecera->viewport(),
+             QPoint(cabecera->sectionViewportPosition(columna) + cabecera->sectionSize(columna) / 2,
+                    cabecera->height() / 2));
     }
     static QLineEdit* Caja(Lib_FrmCons3& d, int k) {
         return d.CmbSearch[static_cast<std::size_t>(k)]->lineEdit();

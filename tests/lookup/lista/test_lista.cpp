@@ -2,7 +2,9 @@
 // choice, sorting, stock colours and the shortage row.
 #include "ApoyoLista.h"
 #include "lookup/Lib_FrmCons3_Fabrica.h"
+#include "platform/util/OrdenTexto.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -281,8 +283,7 @@ TEST_F(Lista, CabeceraOrdenaDescendenteAscendenteDescendente) {
     ASSERT_GT(n, 2);
     auto ordenada = [&](int columna, bool ascendente) {
         for (int f = 1; f < n; ++f) {
-            const int c =
-                QString::compare(m.Texto(f - 1, columna), m.Texto(f, columna), Qt::CaseInsensitive);
+            const int c = util::CompararTextoSuite(m.Texto(f - 1, columna), m.Texto(f, columna));
             if (ascendente ? c > 0 : c < 0) return false;
         }
         return true;
@@ -425,6 +426,232 @@ TEST_F(Lista, ListaFijaDeLaFabrica) {
     pedido.Filas = {{QStringLiteral("Primera"), false}, {QStringLiteral("Segunda"), false}};
     const EleccionConsulta e = EjecutarDialogoLista(pedido);
     EXPECT_EQ(e.ValorDevuelto.toString(), QStringLiteral("Segunda"));
+}
+
+// ---- Under a user's hands: keys go where the focus is --------------------------------------
+
+// A list larger than the statement's TOP: 1,500 rows, one word only in row 1,234.
+class ListaGrande : public ListaDemo {
+protected:
+    static constexpr int Filas = 1500;
+    static constexpr int FilaRara = 1234;
+    void SetUp() override {
+        ListaDemo::SetUp();
+        DB_Dll& db = gDBPrincipal();
+        db.gCnn->Execute(QStringLiteral("CREATE TABLE T_GRANDE (CODIGO TEXT COLLATE SQLSERVER, "
+                                        "NOMBRE TEXT COLLATE SQLSERVER)"));
+        QString valores;
+        for (int i = 1; i <= Filas; ++i) {
+            const QString nombre = i == FilaRara ? QStringLiteral("Jugo de zanahoria 1 l")
+                                                 : QStringLiteral("Producto %1").arg(i);
+            valores += QStringLiteral("%1('%2', '%3')")
+                           .arg(valores.isEmpty() ? QString() : QStringLiteral(","))
+                           .arg(i, 5, 10, QLatin1Char('0'))
+                           .arg(nombre);
+        }
+        db.gCnn->Execute(QStringLiteral("INSERT INTO T_GRANDE VALUES ") + valores);
+    }
+    void TearDown() override {
+        gDBPrincipal().gCnn->Execute(QStringLiteral("DROP TABLE T_GRANDE"));
+        ListaDemo::TearDown();
+    }
+    static PedidoLista Pedido() {
+        PedidoLista p;
+        p.sql = QStringLiteral("SELECT TOP 1000 NOMBRE,CODIGO FROM T_GRANDE  with(nolock)  ORDER "
+                               "BY CODIGO");
+        p.CampoDevuelto = QStringLiteral("CODIGO");
+        p.CfgUsaConsultaLIKE = true;
+        return p;
+    }
+};
+
+TEST_F(ListaGrande, DesdeQueAbreUnaPalabraTrasLaFila1000F5BajarYEnter) {
+    ModalesGuionados modales;
+    modales.Esperar([](QDialog& dlg) {
+        auto& d = static_cast<Lib_FrmCons3&>(dlg);
+        Activar(d);
+        ASSERT_EQ(d.Modelo().rowCount(), 1000);
+        // The focus starts in the first search box, not on a button.
+        ASSERT_EQ(QApplication::focusWidget(), d.CmbSearch[0]);
+        TeclearAlFoco(QStringLiteral("zanaho"));
+        EXPECT_EQ(d.CmbSearch[0]->currentText(), QStringLiteral("zanaho"));
+        EXPECT_EQ(d.FilaSeleccionada(), 0); // not among the loaded rows
+        TeclaAlFoco(Qt::Key_F5);
+        ASSERT_EQ(d.Modelo().rowCount(), 1);
+        TeclaAlFoco(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), d.ListView1);
+        TeclaAlFoco(Qt::Key_Return);
+    });
+    const EleccionConsulta e = EjecutarDialogoLista(Pedido());
+    EXPECT_EQ(e.ValorDevuelto.toString(), QStringLiteral("01234"));
+}
+
+TEST_F(ListaGrande, OrdenarPorCabeceraNoLlevaLaVistaAlFinal) {
+    auto d = Abrir(Pedido().sql);
+    Activar(*d);
+    QScrollBar* barra = d->ListView1->verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0);
+    ClicEnCabecera(*d, 1);
+    EXPECT_EQ(d->Modelo().Texto(0, 1), QStringLiteral("01000")); // descending
+    EXPECT_EQ(barra->value(), 0);
+}
+
+TEST_F(Lista, ColoresEIndiceSiguenAlFocoYLaListaEscribeEnLaUltimaCaja) {
+    auto d = Abrir(SqlClientes);
+    Activar(*d);
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+    auto colores = [&](int activa) {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Caja(*d, k)->palette().color(QPalette::Base),
+                      k == activa ? Lib_FrmCons3::ColorCajaActiva()
+                                  : Lib_FrmCons3::ColorCajaInactiva())
+                << "caja " << k << " con la caja " << activa << " activa";
+    };
+    colores(0);
+    EXPECT_EQ(d->IndiceBusquedaActiva(), 0);
+    TeclaAlFoco(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[1]);
+    colores(1);
+    EXPECT_EQ(d->IndiceBusquedaActiva(), 1);
+    // On to box 2, then Up to the list: no box is cyan any more.
+    TeclaAlFoco(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[2]);
+    colores(2);
+    TeclaAlFoco(Qt::Key_Up);
+    ASSERT_EQ(QApplication::focusWidget(), d->ListView1);
+    colores(-1);
+    // A digit typed in the list lands in box 2, which takes the focus back.
+    const QString codigo = d->Modelo().Texto(5, 1);
+    TeclaAlFoco(Qt::Key_0 + codigo[0].digitValue(), codigo.left(1));
+    EXPECT_EQ(d->CmbSearch[2]->currentText(), codigo.left(1));
+    EXPECT_TRUE(d->CmbSearch[0]->currentText().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), d->CmbSearch[2]);
+    colores(2);
+    // PgDn from a box goes to the list as well.
+    TeclaAlFoco(Qt::Key_PageDown);
+    EXPECT_EQ(QApplication::focusWidget(), d->ListView1);
+}
+
+TEST_F(Lista, F12DesdeUnaCajaInformaElArticuloSeleccionado) {
+    gDBPrincipal().gCnn->Execute(QStringLiteral("DELETE FROM V_MV_FALTANTES"));
+    auto d = Abrir(QStringLiteral(
+        "SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS  with(nolock)  ORDER BY "
+        "DESCRIPCION"));
+    Activar(*d);
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+    TeclearAlFoco(QStringLiteral("Aceite de oliva"));
+    const QString elegido = TextoSeleccionado(*d);
+    ASSERT_TRUE(elegido.startsWith(QLatin1String("Aceite de oliva")));
+    {
+        AvisosGuionados avisos;
+        avisos.Esperar(QStringLiteral("Desea informar el articulo ") +
+                           TextoSeleccionado(*d, 1).trimmed() + QLatin1Char(' ') + elegido,
+                       plataforma::vbYes);
+        avisos.Esperar(QStringLiteral("fue informado como faltante"), plataforma::vbOK);
+        TeclaAlFoco(Qt::Key_F12);
+    }
+    EXPECT_EQ(Leer(QStringLiteral("SELECT COUNT(*) FROM V_MV_FALTANTES")).toInt(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+}
+
+TEST_F(Lista, NuevaBusquedaVuelveALaPrimeraSentenciaConElFocoEnLaCaja0) {
+    auto d = Abrir(SqlClientes, [](Lib_FrmCons3& l) { l.CfgUsaConsultaLIKE = true; });
+    Activar(*d);
+    const int todos = d->Modelo().rowCount();
+    TeclaAlFoco(Qt::Key_Tab);
+    TeclearAlFoco(d->Modelo().Texto(3, 1));
+    TeclaAlFoco(Qt::Key_F5);
+    ASSERT_LT(d->Modelo().rowCount(), todos);
+    ASSERT_NE(d->sql, d->SqlOriginal());
+    Clic(d->CmdNueva, d->CmdNueva->rect().center());
+    EXPECT_EQ(d->sql, d->SqlOriginal() + QLatin1Char(' '));
+    EXPECT_EQ(d->Modelo().rowCount(), todos);
+    EXPECT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+    EXPECT_EQ(d->IndiceBusquedaActiva(), 0);
+}
+
+TEST_F(Lista, CabeceraOrdenaComoElOrderByDelServidor) {
+    DB_Dll& db = gDBPrincipal();
+    db.gCnn->Execute(QStringLiteral("CREATE TABLE T_ORDEN (NOMBRE TEXT COLLATE SQLSERVER)"));
+    db.gCnn->Execute(QString::fromUtf8("INSERT INTO T_ORDEN VALUES ('OSO'), ('ÑANDU'), ('zeta'), "
+                                       "('ÁRBOL'), ('NUEZ'), ('azul')"));
+    auto delServidor = [&](const char* sentido) {
+        ado::RecordsetPtr rs;
+        db.AbrirRecordset(QStringLiteral("SELECT NOMBRE FROM T_ORDEN ORDER BY NOMBRE ") +
+                              QLatin1String(sentido),
+                          rs);
+        QStringList nombres;
+        for (; !rs->Eof(); rs->MoveNext())
+            nombres << (*rs)[0].toString();
+        return nombres;
+    };
+    auto d = Abrir(QStringLiteral("SELECT NOMBRE FROM T_ORDEN"));
+    Activar(*d);
+    auto deLaLista = [&] {
+        QStringList nombres;
+        for (int f = 0; f < d->Modelo().rowCount(); ++f)
+            nombres << d->Modelo().Texto(f, 0);
+        return nombres;
+    };
+    ASSERT_EQ(delServidor("ASC"),
+              QString::fromUtf8("ÁRBOL,azul,NUEZ,ÑANDU,OSO,zeta").split(QLatin1Char(',')));
+    ClicEnCabecera(*d, 0);
+    EXPECT_EQ(deLaLista(), delServidor("DESC"));
+    ClicEnCabecera(*d, 0);
+    EXPECT_EQ(deLaLista(), delServidor("ASC"));
+    db.gCnn->Execute(QStringLiteral("DROP TABLE T_ORDEN"));
+}
+
+TEST_F(Lista, AnchosPorTamanoDeclaradoOPorLosDatos) {
+    DB_Dll& db = gDBPrincipal();
+    db.gCnn->Execute(QStringLiteral("CREATE TABLE T_ANCHOS (COD NVARCHAR(4), LARGO NVARCHAR(200), "
+                                    "TEXTO TEXT, N INTEGER, IMPORTE MONEY)"));
+    db.gCnn->Execute(QStringLiteral("INSERT INTO T_ANCHOS VALUES ('A1', 'x', 'Texto de doce', 7, "
+                                    "1.5), ('B2', 'y', 'corto', 123456789, 2)"));
+    auto d = Abrir(QStringLiteral("SELECT COD, LARGO, TEXTO, N, IMPORTE FROM T_ANCHOS"));
+    const QFontMetrics medida(d->font());
+    auto equis = [&](int n) { return medida.horizontalAdvance(QString(n, QLatin1Char('X'))); };
+    QHeaderView* cabecera = d->ListView1->horizontalHeader();
+    EXPECT_EQ(cabecera->sectionSize(0), equis(4));  // declared
+    EXPECT_EQ(cabecera->sectionSize(1), equis(60)); // declared, capped
+    EXPECT_EQ(cabecera->sectionSize(2), equis(13)); // widest value
+    EXPECT_EQ(cabecera->sectionSize(3), equis(9));  // widest value, as text
+    EXPECT_EQ(cabecera->sectionSize(4), equis(12)); // money
+    db.gCnn->Execute(QStringLiteral("DROP TABLE T_ANCHOS"));
+
+    // The demo's clients: the code column is narrower than the name, and no column is at the cap.
+    auto clientes = Abrir(SqlClientes);
+    QHeaderView* c = clientes->ListView1->horizontalHeader();
+    EXPECT_LT(c->sectionSize(1), c->sectionSize(0));
+    EXPECT_EQ(c->sectionSize(1),
+              equis(static_cast<int>(std::max<qsizetype>(clientes->Modelo().LargoMaximo(1), 6))));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_LT(c->sectionSize(k), equis(60)) << k;
+}
+
+TEST_F(Lista, ListaFijaSinNuevaBusquedaPoneCancelarEnSuLugar) {
+    int derechaNueva = -1;
+    {
+        auto d = Abrir(SqlClientes);
+        derechaNueva = d->CmdNueva->geometry().right();
+        EXPECT_GT(derechaNueva, d->CmdCancelar->geometry().right());
+        ASSERT_EQ(d->Frame1->layout()->contentsRect().right(), derechaNueva);
+    }
+    ModalesGuionados modales;
+    modales.Esperar([](QDialog& dlg) {
+        auto& d = static_cast<Lib_FrmCons3&>(dlg);
+        QApplication::processEvents();
+        EXPECT_FALSE(d.CmdNueva->isVisible());
+        EXPECT_EQ(d.CmdCancelar->geometry().right(), d.Frame1->layout()->contentsRect().right());
+        EXPECT_LT(d.CmdAceptar->geometry().right(), d.CmdCancelar->geometry().left());
+        d.CmdCancelar->click();
+    });
+    PedidoLista pedido;
+    pedido.ListaFija = true;
+    pedido.Titulo = QStringLiteral("Opciones");
+    pedido.MostrarNuevaBusqueda = false;
+    pedido.Filas = {{QStringLiteral("Primera"), false}};
+    EXPECT_EQ(EjecutarDialogoLista(pedido).ValorDevuelto.toString(), QString());
 }
 
 } // namespace

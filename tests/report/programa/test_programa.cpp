@@ -1,6 +1,8 @@
 // The built program on a virtual screen, driven by keyboard and mouse as a user drives it:
 // the form, the preview, both lookup dialogs, the printer with no printer installed and the
 // close button.
+#include "core/ModGlobal.h"
+#include "data/DB_Dll.h"
 #include "demo/GeneradorDemo.h"
 #include "platform/controls/TBarRep.h"
 #include "report/Rp_Tolvexa.h"
@@ -18,6 +20,7 @@
 #include <QSqlQuery>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -346,6 +349,102 @@ TEST_F(ProgramaEnPantalla, RubroTecleadoYUnaUnidadAlPdf) {
         if (!esperados.contains(a)) {
             EXPECT_FALSE(texto.contains(a)) << a.toStdString();
         }
+}
+
+// The article lookup under the keyboard alone: a word from the middle of one article's
+// description, typed as the list opens, F5 on the server, Down to the list, Enter; then the
+// printed report holds that article only.
+TEST_F(ProgramaEnPantalla, ArticuloBuscadoPorUnaPalabraDeSuDescripcion) {
+    const int anio = QDate::currentDate().year() - 1;
+    // An article of the list (not suspended) bought that year, with a word, neither first nor
+    // last in its description, that no other article of the list holds; and the codes of the
+    // others bought that year.
+    QString palabra;
+    QString elegido;
+    QStringList otros;
+    {
+        DB_Dll& db = gDBPrincipal();
+        db.gServidor = QStringLiteral("(local)");
+        db.gDBName = QStringLiteral("DEMO");
+        db.gUsuario = QStringLiteral("DEMO");
+        db.gUserPassWord = QStringLiteral("DEMO");
+        db.OpenServerADODB(false, 3, QString(), false, true);
+        ASSERT_TRUE(db.gOpenFlag);
+        ado::RecordsetPtr rs;
+        db.AbrirRecordset(
+            QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE SUSPENDIDO = 0"), rs);
+        QStringList todas;
+        for (; !rs->Eof(); rs->MoveNext())
+            todas << (*rs)[0].toString().trimmed();
+        db.AbrirRecordset(
+            QStringLiteral("SELECT DISTINCT a.IDARTICULO, a.DESCRIPCION, a.SUSPENDIDO "
+                           "FROM V_MA_ARTICULOS a JOIN VT_RankingConsumo r ON "
+                           "r.IDARTICULO = a.IDARTICULO WHERE r.FECHA BETWEEN "
+                           "'%1-01-01' AND '%1-12-31' ORDER BY a.DESCRIPCION")
+                .arg(anio),
+            rs);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString codigo = (*rs)[0].toString().trimmed();
+            const QStringList palabras =
+                (*rs)[1].toString().trimmed().split(u' ', Qt::SkipEmptyParts);
+            for (qsizetype k = 1;
+                 elegido.isEmpty() && (*rs)[2].toInt() == 0 && k + 1 < palabras.size(); ++k) {
+                const QString& p = palabras[k];
+                const bool simple = p.size() >= 5 && std::all_of(p.begin(), p.end(), [](QChar c) {
+                                        return c.unicode() < 128 && c.isLetter();
+                                    });
+                if (simple && std::count_if(todas.begin(), todas.end(), [&](const QString& d) {
+                                  return d.contains(p, Qt::CaseInsensitive);
+                              }) == 1) {
+                    palabra = p;
+                    elegido = codigo;
+                }
+            }
+            if (codigo != elegido) otros << codigo;
+        }
+        ReiniciarInstanciasDB();
+    }
+    ASSERT_FALSE(palabra.isEmpty()) << "ningún artículo comprado tiene una palabra propia";
+
+    Arrancar();
+    formulario = pantalla->EsperarVentana(kFormulario, kEspera);
+    ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(formulario));
+
+    // From the tab bar to "Articulo desde" (see the road above), F5: the list, typed into at
+    // once.
+    ASSERT_TRUE(pantalla->Teclas(Veces(8, QStringLiteral("Tab")) << QStringLiteral("F5")));
+    const QString lista = pantalla->EsperarVentana(kConsulta, kEspera);
+    ASSERT_FALSE(lista.isEmpty()) << "no apareció la lista\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(lista));
+    ASSERT_TRUE(pantalla->Escribir(palabra));
+    ASSERT_TRUE(
+        pantalla->Teclas({QStringLiteral("F5"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    EXPECT_TRUE(pantalla->EsperarCierre(kConsulta, kEspera)) << "Enter no eligió el artículo";
+
+    // The dates of last year, two fields further on; then IMPRESORA (F8) with no printer.
+    ASSERT_TRUE(pantalla->Enfocar(formulario));
+    ASSERT_TRUE(pantalla->Teclas(Veces(2, QStringLiteral("Tab"))));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/01/%1").arg(anio)));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("31/12/%1").arg(anio)));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F8")}));
+    const QString aviso = pantalla->EsperarVentana(kAviso, kEspera);
+    ASSERT_FALSE(aviso.isEmpty()) << "no apareció el aviso del PDF\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(aviso));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Return")}));
+    EXPECT_TRUE(pantalla->EsperarCierre(kAviso, kEspera));
+    const QString pdf = Home() + QStringLiteral("/Documents/Ranking de Compras.pdf");
+    ASSERT_TRUE(QFile::exists(pdf)) << Salida();
+    int codigo = 0;
+    const QString texto = QString::fromStdString(
+        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+    EXPECT_EQ(codigo, 0);
+    // Each article's line of the report begins with its code.
+    auto tieneLinea = [&](const QString& codigo) { return texto.contains(u'\n' + codigo + u' '); };
+    EXPECT_TRUE(tieneLinea(elegido)) << palabra.toStdString() << "\n" << texto.toStdString();
+    for (const QString& otro : otros)
+        EXPECT_FALSE(tieneLinea(otro)) << otro.toStdString() << "\n" << texto.toStdString();
 }
 
 } // namespace
