@@ -43,12 +43,10 @@ void Fijar(QString& d, QString& c, QString& e, const QString& desc, const QStrin
     e = extra;
 }
 
-// Every column of a list ("A,B,C", or "*") is a plain name.
+// Every column of a list ("A,B,C", or "*") is a column name.
 bool SonColumnas(const QString& lista) {
-    for (const QString& parte : lista.split(u',')) {
-        const QString p = RecortarBlancos(parte);
-        if (p != QLatin1String("*") && !consultas::EsNombreTabla(p)) return false;
-    }
+    for (const QString& parte : lista.split(u','))
+        if (!consultas::EsNombreColumna(RecortarBlancos(parte))) return false;
     return true;
 }
 
@@ -193,6 +191,12 @@ void BuscarEnTabla(QString& Tabla, QString& CampoDescripcion, QString& CampoCodi
                                 SonColumnas(CampoDescripcion) && SonColumnas(CampoCodigo) &&
                                 (CampoExtra.isEmpty() || SonColumnas(CampoExtra));
     if (!nombresValidos) {
+        AvisarConsultaRechazada(
+            consultas::EsNombreTabla(RecortarBlancos(Tabla))
+                ? QStringLiteral("Las columnas \"") + CampoDescripcion + u',' + CampoCodigo +
+                      QStringLiteral("\" de la tabla ") + Tabla +
+                      QStringLiteral(" no son nombres de columna. La consulta no se abre.")
+                : consultas::AvisoNombreTabla(Tabla));
         CampoCodigo.clear();
         CampoExtra.clear();
         return;

@@ -137,17 +137,25 @@ TEST_F(BuscarEnTablaDemo, SinArchivoDeMascaras) {
     EXPECT_FALSE(cod.isEmpty());
 }
 
+// Nothing reaches the database, and the operator reads why.
 TEST_F(BuscarEnTablaDemo, NombresQueNoSonNombresNoSeConsultan) {
     for (const char* mala : {"V_TA_RUBROS; DELETE FROM TA_RUBROS", "V_TA_RUBROS --"}) {
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar(QStringLiteral("no es un nombre de tabla"), plataforma::vbOK);
         QString tabla = QString::fromLatin1(mala), d, cod = QStringLiteral("X"), e;
         BuscarEnTabla(tabla, d, cod, e, true);
         EXPECT_TRUE(cod.isEmpty());
+        EXPECT_TRUE(avisos.Vistos()[0].texto.contains(QString::fromLatin1(mala)));
     }
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar(QStringLiteral("\"A B,C\" de la tabla XX_NINGUNA no son nombres de columna"),
+                   plataforma::vbOK);
     QString tabla = QStringLiteral("XX_NINGUNA"), d = QStringLiteral("A B"),
             cod = QStringLiteral("C"), e;
     BuscarEnTabla(tabla, d, cod, e, true);
     EXPECT_TRUE(listas_.empty());
     EXPECT_TRUE(cod.isEmpty());
+    EXPECT_EQ(apoyo::Leer(QStringLiteral("SELECT COUNT(*) FROM TA_RUBROS")).toLongLong(), 10);
 }
 
 } // namespace
