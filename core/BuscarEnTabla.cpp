@@ -4,12 +4,9 @@
 #include "core/TextoUtil.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/SentenciasConsulta.h"
+#include "platform/util/Nombres.h"
 
 namespace {
-
-bool Igual(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // The columns of one table or view by the suite's naming conventions.
 struct ColumnasTabla {
@@ -104,7 +101,7 @@ constexpr ColumnasTabla kColumnasPorPrefijo[] = {
 
 const ColumnasTabla* ReglaDe(const QString& tabla) {
     for (const ColumnasTabla& r : kColumnasPorTabla)
-        if (Igual(tabla, r.tabla)) return &r;
+        if (util::IgualNombre(tabla, r.tabla)) return &r;
     for (const ColumnasTabla& r : kColumnasPorPrefijo)
         if (tabla.startsWith(QLatin1String(r.tabla), Qt::CaseInsensitive)) return &r;
     return nullptr;
@@ -143,7 +140,8 @@ void BuscarEnTabla(QString& Tabla, QString& CampoDescripcion, QString& CampoCodi
         CampoExtra.clear();
         return;
     }
-    if (conMascara && (Igual(Tabla, "VT_CLIENTES") || Igual(Tabla, "VT_PROVEEDORES")))
+    if (conMascara &&
+        (util::IgualNombre(Tabla, "VT_CLIENTES") || util::IgualNombre(Tabla, "VT_PROVEEDORES")))
         CampoCodigo = QStringLiteral("CODIGO");
     if (!conMascara && RecortarBlancos(CampoDescripcion).isEmpty())
         CampoDescripcion = QStringLiteral(" * ");

@@ -4,6 +4,7 @@
 #include "data/TextoSQL.h"
 #include "platform/ado/Tokenizador.h"
 #include "platform/ui/ErrorVB.h"
+#include "platform/util/Nombres.h"
 #include "platform/util/Utilidades.h"
 
 #include <cmath>
@@ -13,10 +14,6 @@
 namespace consultas {
 
 namespace {
-
-bool Igual(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // Positions in the statement's code (literals and comments blanked, parentheses at depth 0)
 // of its own WHERE and of the first GROUP BY / ORDER BY that closes it.
@@ -294,12 +291,12 @@ SentenciaConsulta SentenciaMascara(const MascaraConsulta& mascara, int filas,
     QString tabla = mascara.tabla;
     if (condicion.isEmpty() && !RecortarBlancos(where).isEmpty()) condicion = where;
     if (RecortarBlancos(condicion).isEmpty()) {
-        if (Igual(tabla, "VT_PROVEEDORES") || Igual(tabla, "VT_CLIENTES"))
+        if (util::IgualNombre(tabla, "VT_PROVEEDORES") || util::IgualNombre(tabla, "VT_CLIENTES"))
             condicion = QStringLiteral("Dada_De_Baja = 0");
-        else if (Igual(tabla, "V_MA_ARTICULOS"))
+        else if (util::IgualNombre(tabla, "V_MA_ARTICULOS"))
             condicion = QStringLiteral("SUSPENDIDO = 0");
     }
-    if (Igual(tabla, "V_MA_ARTICULOS")) tabla = QStringLiteral("VT_MA_ARTICULOS");
+    if (util::IgualNombre(tabla, "V_MA_ARTICULOS")) tabla = QStringLiteral("VT_MA_ARTICULOS");
 
     const QString conWhere =
         RecortarBlancos(condicion).isEmpty() ? QString() : QStringLiteral(" WHERE ");
@@ -314,27 +311,28 @@ SentenciaConsulta SentenciaMascara(const MascaraConsulta& mascara, int filas,
 }
 
 std::optional<ColumnasFijas> ColumnasFijasDe(const QString& tabla) {
-    if (Igual(tabla, "V_TA_Unidad"))
+    if (util::IgualNombre(tabla, "V_TA_Unidad"))
         return ColumnasFijas{QStringLiteral("Descripcion,IdUnidad,"), QStringLiteral("IdUnidad")};
-    if (Igual(tabla, "V_TA_DEPOSITO"))
+    if (util::IgualNombre(tabla, "V_TA_DEPOSITO"))
         return ColumnasFijas{QStringLiteral("Descripcion,Unidad,IdDeposito,"),
                              QStringLiteral("IdDeposito")};
-    if (Igual(tabla, "V_TA_STATUS"))
+    if (util::IgualNombre(tabla, "V_TA_STATUS"))
         return ColumnasFijas{QStringLiteral("Descripcion,Tipo,CodigoEstado,"),
                              QStringLiteral("CodigoEstado")};
     return std::nullopt;
 }
 
 QString ColumnasSondeo(const QString& tabla, const QStringList& campos, QString& campoBusqueda) {
-    const bool tomaMarcas = Igual(tabla, "v_mv_mutuales") || Igual(tabla, "V_MV_TROPA_STOCK");
+    const bool tomaMarcas =
+        util::IgualNombre(tabla, "v_mv_mutuales") || util::IgualNombre(tabla, "V_MV_TROPA_STOCK");
     QString lista;
     for (const QString& campo : campos) {
-        if (Igual(campo, "ID") || Igual(campo, "FECHAHORA_MODIFICACION") ||
-            Igual(campo, "FECHAHORA_GRABACION")) {
+        if (util::IgualNombre(campo, "ID") || util::IgualNombre(campo, "FECHAHORA_MODIFICACION") ||
+            util::IgualNombre(campo, "FECHAHORA_GRABACION")) {
             if (!tomaMarcas) continue;
             campoBusqueda = campo;
-        } else if (Igual(campo, "DESCRIPCION") || Igual(campo, "NOMBRE") ||
-                   Igual(campo, "DETALLE")) {
+        } else if (util::IgualNombre(campo, "DESCRIPCION") || util::IgualNombre(campo, "NOMBRE") ||
+                   util::IgualNombre(campo, "DETALLE")) {
             campoBusqueda = campo;
         } else if (RecortarBlancos(lista).isEmpty()) {
             campoBusqueda = campo;
