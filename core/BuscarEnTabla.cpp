@@ -1,6 +1,6 @@
 #include "core/BuscarEnTabla.h"
 
-#include "core/MascaraConsultas.h"
+#include "core/ArchivoMascaras.h"
 #include "core/TextoUtil.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/SentenciasConsulta.h"

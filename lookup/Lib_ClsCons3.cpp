@@ -4,7 +4,7 @@
 #include "core/TextoUtil.h"
 #include "data/DB_Dll.h"
 #include "lookup/AjustesConsulta.h"
-#include "lookup/MascaraConsultas.h"
+#include "lookup/LecturaMascaras.h"
 #include "lookup/SentenciasConsulta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/ErrorVB.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The statements of a lookup, one builder per route, as pure functions of their inputs: the
 // facade gathers the inputs (settings, mask record, probed fields) and shows the result.
-#include "lookup/MascaraConsultas.h"
+#include "lookup/LecturaMascaras.h"
 
 #include <QString>
 #include <QStringList>
