@@ -1,5 +1,6 @@
 // Opening a 100,000-row, 10-column recordset on the embedded store, against a plain
-// QSqlQuery loop over the same rows. Target: the recordset within 1.5 times the loop.
+// QSqlQuery loop over the same rows. Target: the recordset within 1.5 times the loop. A LIKE
+// of 20,000 "[" over the same rows.
 // With --demo=DIR, also the one-year ranking of the scale-100 demo database under the
 // store's collation against the binary one (target: within 1.25 times), and one month read
 // through the date index.
@@ -88,6 +89,20 @@ void BM_RecordsetAdo(benchmark::State& estado) {
     estado.SetItemsProcessed(estado.iterations() * filas);
 }
 BENCHMARK(BM_RecordsetAdo)->Unit(benchmark::kMillisecond);
+
+// A search box holding 20,000 "[" (none closed) against the 100,000 descriptions: the pattern
+// is read once for the statement, in time linear in its length. Target: well under a second.
+void BM_LikeMilesDeCorchetes(benchmark::State& estado) {
+    datos();
+    auto cn = ado::Connection::Crear();
+    cn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=(local);Database =BENCH;UId=a;Pwd=b;"));
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM TA_BENCH WHERE DESCRIPCION LIKE '%") +
+                        QString(20000, u'[') + QStringLiteral("%'");
+    for (auto _ : estado)
+        benchmark::DoNotOptimize((*cn->Execute(sql))[0].toInt());
+    estado.SetItemsProcessed(estado.iterations() * filas);
+}
+BENCHMARK(BM_LikeMilesDeCorchetes)->Unit(benchmark::kMillisecond);
 
 // The plain loop: every value of every row read once, nothing kept.
 void BM_BucleQSqlQuery(benchmark::State& estado) {

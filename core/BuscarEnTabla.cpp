@@ -1,172 +1,128 @@
 #include "core/BuscarEnTabla.h"
 
-#include "core/MascaraConsultas.h"
+#include "core/ArchivoMascaras.h"
 #include "core/TextoUtil.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/SentenciasConsulta.h"
-
-#include <initializer_list>
+#include "platform/util/Nombres.h"
 
 namespace {
 
-bool Igual(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+// The columns of one table or view by the suite's naming conventions.
+struct ColumnasTabla {
+    const char* tabla; // letter case ignored
+    const char* descripcion;
+    const char* codigo;
+    const char* extra;              // "" when there is none
+    const char* renombre = nullptr; // the name the lookup reads instead
+};
+
+// Tables named one by one. A code "ID" + part of the name is the suite's derived code: "ID"
+// and the name after its prefix (V_TA_, TA_, V_MA_, MA_, or the first five characters of the
+// P_ tables), without a final "S".
+constexpr ColumnasTabla kColumnasPorTabla[] = {
+    {"vt_proveedores", "Razon_Social", "Codigo", ""},
+    {"vt_clientes", "Razon_Social", "Codigo", ""},
+    {"TA_COMPROBANTES", "Descripcion", "Codigo", "", "VT_TA_Cpte"},
+    {"V_TA_Cpte", "Descripcion", "Codigo", "", "VT_TA_Cpte"},
+    {"V_TA_PERCEPCION", "DESCRIPCION", "IDPERCEPCION", ""},
+    {"V_TA_RETENCIONES", "DESCRIPCION", "IDRETENCION", ""},
+    {"V_TA_UNIDADNEGOCIO", "DESCRIPCION", "CODIGO", ""},
+    {"V_ta_PoliticaPrecios", "Descripcion", "codigo", ""},
+    {"V_TA_CATEGORIAARTICULO", "DESCRIPCION", "idcategoria", ""},
+    {"V_TA_Cajas", "DESCRIPCION", "IDCajas", ""},
+    {"V_TA_Bancos", "DESCRIPCION", "IDBanco", ""},
+    {"V_TA_MotivoVta", "DESCRIPCION", "IDMotivoVta", ""},
+    {"V_TA_MotivoCpra", "DESCRIPCION", "IDMotivoCpra", ""},
+    {"V_TA_Deposito", "DESCRIPCION", "IDDeposito", ""},
+    {"V_TA_Tecnicos", "NOMBRE", "IDTecnico", ""},
+    {"V_TA_Tareas", "DESCRIPCION", "IDTarea", ""},
+    {"V_TA_Unidad", "DESCRIPCION", "IDUnidad", ""},
+    {"V_TA_TipoArticulo", "DESCRIPCION", "IDTIPO", ""},
+    {"V_TA_Rubros", "DESCRIPCION", "IDRubro", ""},
+    {"V_TA_MotivoStock", "DESCRIPCION", "IDMotivoStock", ""},
+    {"V_TA_CPRA_VTA", "DESCRIPCION", "IDCOND_CPRA_VTA", ""},
+    {"V_TA_CATEGORIA", "DESCRIPCION", "IDCATEGORIA", ""},
+    {"V_TA_DESTINO", "DESCRIPCION", "IDDESTINO", ""},
+    {"V_TA_ORIGEN", "DESCRIPCION", "IDORIGEN", ""},
+    {"P_TA_NIVELESTUDIO", "Descripcion", "IDNIVELESTUDIO", ""},
+    {"P_TA_CONOCIMIENTOS", "Descripcion", "IDCONOCIMIENTO", ""},
+    {"P_TA_Categorizacion", "Descripcion", "IDCategorizacion", ""},
+    {"P_TA_CentroMedico", "Descripcion", "IDCentroMedico", ""},
+    {"P_TA_FormasDePago", "Descripcion", "IDFormasDePago", ""},
+    {"P_MA_Empresas", "NombreEmpresa", "IDEmpresa", ""},
+    {"P_TA_ZONARESIDENCIA", "Descripcion", "IDZONARESIDENCIA", ""},
+    {"P_TA_ObraSocial", "Descripcion", "IDObraSocial", ""},
+    {"P_TA_MotivoEgreso", "Descripcion", "IDMotivoEgreso", ""},
+    {"P_TA_Grupos", "Descripcion", "IDGrupo", ""},
+    {"P_TA_EstadoBusqueda", "Descripcion", "IDEstadoBusqueda", ""},
+    {"P_TA_Areas", "Descripcion", "IDAreas", ""}, // keeps its "S"
+    {"P_TA_IDIOMAS", "Descripcion", "IDIDIOMA", ""},
+    {"P_TA_TITULOs", "Descripcion", "IDTITULO", ""},
+    {"P_TA_ESTADOPOSTULANTE", "Descripcion", "IDESTADOPOSTULANTE", ""},
+    {"P_TA_Parentesco", "Descripcion", "IDParentesco", ""},
+    {"P_TA_EstadoCivil", "Descripcion", "IDEstadoCivil", ""},
+    {"P_SINDICATOS", "Descripcion", "IdSindicato", ""},
+    {"P_TA_Funciones", "DESCRIPCION", "IDFunciones", ""}, // keeps its "S"
+    {"TA_Categoria", "DESCRIPCION", "IDCategoria", ""},
+    {"TA_Deposito", "DESCRIPCION", "IDDeposito", ""},
+    {"TA_MotivoStock", "DESCRIPCION", "IDMotivoStock", ""},
+    {"TA_TipoArticulo", "DESCRIPCION", "IDTIPO", ""},
+    {"TA_Rubros", "DESCRIPCION", "IDRubro", ""},
+    {"P_MA_Clientes", "RAZON_SOCIAL", "IDCLIENTE", ""},
+    {"TA_Cpte", "DESCRIPCION", "CODIGO", "DESCRIPCION"},
+    {"V_TA_VENDEDORES", "NOMBRE", "idvendedor", "NOMBRE"},
+    {"V_MA_ARTICULOS", "DESCRIPCION", "IDARTICULO", "DESCRIPCION"},
+    {"V_MV_COTIZAR", "COT_OBSERVACIONES", "IDARTICULO", "COT_OBSERVACIONES"},
+    {"MA_ARTICULOS", "DESCRIPCION", "IDARTICULO", "DESCRIPCION"},
+    {"MA_MODELOS", "NOMBRE", "NOMBRE", "NOMBRE"},
+    {"MA_CHOFERES", "APELLIDO", "CODIGO", "NOMBRES"},
+    {"MA_DESTINATARIOS", "NOMBRE", "CODIGO", "NOMBRE"},
+    {"MA_VEHICULOS", "PATENTE,TIPO_VEHICULO,MARCA,MODELO,TIPO", "PATENTE", "MODELO"},
+    {"MV_EJERCICIOS", "DESCRIPCION", "PERIODO", "DESCRIPCION"},
+    {"TA_USUARIOS", "NOMBRE", "NOMBRE", ""},
+    {"ta_codigospostales", "LOCALIDAD", "cp", "LOCALIDAD"},
+};
+
+// Any other name by its beginning (letter case ignored); the first that fits wins. Names that
+// fit none keep the caller's columns.
+constexpr ColumnasTabla kColumnasPorPrefijo[] = {
+    {"TA_", "DESCRIPCION", "CODIGO", "DESCRIPCION"},
+    {"MA_PRO", "Razon_Social", "Codigo", "Razon_Social"},
+    {"MA_VEN", "Razon_Social", "Codigo", "Razon_Social"},
+    {"MA_TRA", "Razon_Social", "Codigo", "Razon_Social"},
+    {"MA_CON", "Razon_Social", "Codigo", "Razon_Social"},
+    {"MA_AGE", "Razon_Social", "Codigo", "Razon_Social"},
+    {"MA_CLI", "Razon_Social", "Codigo", "Codigo_sucursal"},
+    {"MA_", "Descripcion", "Codigo", "Descripcion"},
+    {"[MA_CA", "nombre", "Codigo", "nombre"},
+    {"MV_PRO", "ASUNTO", "ID", "ASUNTO"},
+};
+
+const ColumnasTabla* ReglaDe(const QString& tabla) {
+    for (const ColumnasTabla& r : kColumnasPorTabla)
+        if (util::IgualNombre(tabla, r.tabla)) return &r;
+    for (const ColumnasTabla& r : kColumnasPorPrefijo)
+        if (tabla.startsWith(QLatin1String(r.tabla), Qt::CaseInsensitive)) return &r;
+    return nullptr;
 }
 
-bool EmpiezaCon(const QString& texto, const char* prefijo) {
-    return texto.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive);
-}
-
-// The spelling of `tabla` in `nombres` (letter case ignored), or "" when it is not there.
-QString Entre(const QString& tabla, std::initializer_list<const char*> nombres) {
-    for (const char* n : nombres)
-        if (Igual(tabla, n)) return QString::fromLatin1(n);
-    return QString();
-}
-
-QString SinSFinal(QString texto) {
-    if (texto.endsWith(u'S', Qt::CaseInsensitive)) texto.chop(1);
-    return texto;
-}
-
-// "ID" and the name after the first `prefijo`, without a final "S". Derived from the rule's
-// own spelling of the name, so "v_ta_rubros" gives IDRubro as "V_TA_Rubros" does.
-QString CodigoDerivado(const QString& nombre, const char* prefijo) {
-    const qsizetype p = nombre.indexOf(QLatin1String(prefijo), 0, Qt::CaseInsensitive);
-    return QStringLiteral("ID") + SinSFinal(nombre.mid(p + qstrlen(prefijo)));
-}
-
-void Fijar(QString& d, QString& c, QString& e, const QString& desc, const QString& cod,
-           const QString& extra) {
-    d = desc;
-    c = cod;
-    e = extra;
-}
-
-// Every column of a list ("A,B,C", or "*") is a plain name.
+// Every column of a list ("A,B,C", or "*") is a column name.
 bool SonColumnas(const QString& lista) {
-    for (const QString& parte : lista.split(u',')) {
-        const QString p = RecortarBlancos(parte);
-        if (p != QLatin1String("*") && !consultas::EsNombreTabla(p)) return false;
-    }
+    for (const QString& parte : lista.split(u','))
+        if (!consultas::EsNombreColumna(RecortarBlancos(parte))) return false;
     return true;
 }
 
 } // namespace
 
 void ColumnasDeTabla(QString& Tabla, QString& d, QString& c, QString& e) {
-    const QString t = Tabla;
-    const QString vacio;
-    QString n;
-    if (!Entre(t, {"vt_proveedores", "vt_clientes"}).isEmpty()) {
-        Fijar(d, c, e, QStringLiteral("Razon_Social"), QStringLiteral("Codigo"), vacio);
-    } else if (!Entre(t, {"TA_COMPROBANTES", "V_TA_Cpte"}).isEmpty()) {
-        Tabla = QStringLiteral("VT_TA_Cpte");
-        Fijar(d, c, e, QStringLiteral("Descripcion"), QStringLiteral("Codigo"), vacio);
-    } else if (Igual(t, "V_TA_PERCEPCION")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), QStringLiteral("IDPERCEPCION"), vacio);
-    } else if (Igual(t, "V_TA_RETENCIONES")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), QStringLiteral("IDRETENCION"), vacio);
-    } else if (Igual(t, "V_TA_UNIDADNEGOCIO")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"), vacio);
-    } else if (Igual(t, "V_ta_PoliticaPrecios")) {
-        Fijar(d, c, e, QStringLiteral("Descripcion"), QStringLiteral("codigo"), vacio);
-    } else if (Igual(t, "V_TA_CATEGORIAARTICULO")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), QStringLiteral("idcategoria"), vacio);
-    } else if (!(n = Entre(t, {"V_TA_Cajas", "V_TA_Bancos", "V_TA_MotivoVta", "V_TA_MotivoCpra",
-                               "V_TA_Deposito", "V_TA_Tecnicos", "V_TA_Tareas", "V_TA_Unidad",
-                               "V_TA_TipoArticulo", "V_TA_Rubros", "V_TA_MotivoStock",
-                               "V_TA_CPRA_VTA", "V_TA_CATEGORIA", "V_TA_DESTINO", "V_TA_ORIGEN"}))
-                    .isEmpty()) {
-        QString codigo = CodigoDerivado(n, "V_TA_");
-        if (Igual(n, "V_TA_CPRA_VTA"))
-            codigo = QStringLiteral("IDCOND_CPRA_VTA");
-        else if (Igual(n, "V_TA_TipoArticulo"))
-            codigo = QStringLiteral("IDTIPO");
-        else if (Igual(n, "V_TA_Cajas"))
-            codigo = QStringLiteral("IDCajas");
-        Fijar(d, c, e,
-              Igual(n, "V_TA_Tecnicos") ? QStringLiteral("NOMBRE") : QStringLiteral("DESCRIPCION"),
-              codigo, vacio);
-    } else if (!(n = Entre(t, {"P_TA_NIVELESTUDIO", "P_TA_CONOCIMIENTOS", "P_TA_Categorizacion",
-                               "P_TA_CentroMedico", "P_TA_FormasDePago", "P_MA_Empresas",
-                               "P_TA_ZONARESIDENCIA", "P_TA_ObraSocial", "P_TA_MotivoEgreso",
-                               "P_TA_Grupos", "P_TA_EstadoBusqueda", "P_TA_Areas", "P_TA_IDIOMAS",
-                               "P_TA_TITULOs", "P_TA_ESTADOPOSTULANTE", "P_TA_Parentesco",
-                               "P_TA_EstadoCivil"}))
-                    .isEmpty()) {
-        const QString resto = n.mid(5);
-        Fijar(d, c, e,
-              Igual(n, "P_MA_Empresas") ? QStringLiteral("NombreEmpresa")
-                                        : QStringLiteral("Descripcion"),
-              QStringLiteral("ID") + (Igual(n, "P_TA_Areas") ? resto : SinSFinal(resto)), vacio);
-    } else if (Igual(t, "P_SINDICATOS")) {
-        Fijar(d, c, e, QStringLiteral("Descripcion"), QStringLiteral("IdSindicato"), vacio);
-    } else if (Igual(t, "P_TA_Funciones")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), QStringLiteral("IDFunciones"), vacio);
-    } else if (!(n = Entre(t, {"TA_Categoria", "TA_Deposito", "TA_MotivoStock", "TA_TipoArticulo",
-                               "TA_Rubros"}))
-                    .isEmpty()) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"),
-              Igual(n, "TA_TipoArticulo") ? QStringLiteral("IDTIPO") : CodigoDerivado(n, "TA_"),
-              vacio);
-    } else if (Igual(t, "P_MA_Clientes")) {
-        Fijar(d, c, e, QStringLiteral("RAZON_SOCIAL"), QStringLiteral("IDCLIENTE"), vacio);
-    } else if (Igual(t, "TA_Cpte")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"),
-              QStringLiteral("DESCRIPCION"));
-    } else if (Igual(t, "V_TA_VENDEDORES")) {
-        Fijar(d, c, e, QStringLiteral("NOMBRE"), QStringLiteral("idvendedor"),
-              QStringLiteral("NOMBRE"));
-    } else if (Igual(t, "V_MA_ARTICULOS")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), CodigoDerivado(t, "V_MA_"),
-              QStringLiteral("DESCRIPCION"));
-    } else if (Igual(t, "V_MV_COTIZAR")) {
-        Fijar(d, c, e, QStringLiteral("COT_OBSERVACIONES"), QStringLiteral("IDARTICULO"),
-              QStringLiteral("COT_OBSERVACIONES"));
-    } else if (Igual(t, "MA_ARTICULOS")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), CodigoDerivado(t, "MA_"),
-              QStringLiteral("DESCRIPCION"));
-    } else if (Igual(t, "MA_MODELOS")) {
-        Fijar(d, c, e, QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"),
-              QStringLiteral("NOMBRE"));
-    } else if (Igual(t, "MA_CHOFERES")) {
-        Fijar(d, c, e, QStringLiteral("APELLIDO"), QStringLiteral("CODIGO"),
-              QStringLiteral("NOMBRES"));
-    } else if (Igual(t, "MA_DESTINATARIOS")) {
-        Fijar(d, c, e, QStringLiteral("NOMBRE"), QStringLiteral("CODIGO"),
-              QStringLiteral("NOMBRE"));
-    } else if (Igual(t, "MA_VEHICULOS")) {
-        Fijar(d, c, e, QStringLiteral("PATENTE,TIPO_VEHICULO,MARCA,MODELO,TIPO"),
-              QStringLiteral("PATENTE"), QStringLiteral("MODELO"));
-    } else if (Igual(t, "MV_EJERCICIOS")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), QStringLiteral("PERIODO"),
-              QStringLiteral("DESCRIPCION"));
-    } else if (Igual(t, "TA_USUARIOS")) {
-        Fijar(d, c, e, QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), vacio);
-    } else if (EmpiezaCon(t, "TA_")) {
-        Fijar(d, c, e, QStringLiteral("DESCRIPCION"), QStringLiteral("CODIGO"),
-              QStringLiteral("DESCRIPCION"));
-    } else if (EmpiezaCon(t, "MA_")) {
-        const QString seis = t.left(6).toUpper();
-        if (!Entre(seis, {"MA_PRO", "MA_VEN", "MA_TRA", "MA_CON", "MA_AGE"}).isEmpty())
-            Fijar(d, c, e, QStringLiteral("Razon_Social"), QStringLiteral("Codigo"),
-                  QStringLiteral("Razon_Social"));
-        else if (seis == QLatin1String("MA_CLI"))
-            Fijar(d, c, e, QStringLiteral("Razon_Social"), QStringLiteral("Codigo"),
-                  QStringLiteral("Codigo_sucursal"));
-        else
-            Fijar(d, c, e, QStringLiteral("Descripcion"), QStringLiteral("Codigo"),
-                  QStringLiteral("Descripcion"));
-    } else if (EmpiezaCon(t, "[MA") && t.left(6).toUpper() == QLatin1String("[MA_CA")) {
-        Fijar(d, c, e, QStringLiteral("nombre"), QStringLiteral("Codigo"),
-              QStringLiteral("nombre"));
-    } else if (EmpiezaCon(t, "MV_") && t.left(6).toUpper() == QLatin1String("MV_PRO")) {
-        Fijar(d, c, e, QStringLiteral("ASUNTO"), QStringLiteral("ID"), QStringLiteral("ASUNTO"));
-    }
-    if (Igual(t, "ta_codigospostales"))
-        Fijar(d, c, e, QStringLiteral("LOCALIDAD"), QStringLiteral("cp"),
-              QStringLiteral("LOCALIDAD"));
+    const ColumnasTabla* regla = ReglaDe(Tabla);
+    if (!regla) return;
+    if (regla->renombre) Tabla = QString::fromLatin1(regla->renombre);
+    d = QString::fromLatin1(regla->descripcion);
+    c = QString::fromLatin1(regla->codigo);
+    e = QString::fromLatin1(regla->extra);
 }
 
 QString RutaMascaraPrograma() {
@@ -184,7 +140,8 @@ void BuscarEnTabla(QString& Tabla, QString& CampoDescripcion, QString& CampoCodi
         CampoExtra.clear();
         return;
     }
-    if (conMascara && (Igual(Tabla, "VT_CLIENTES") || Igual(Tabla, "VT_PROVEEDORES")))
+    if (conMascara &&
+        (util::IgualNombre(Tabla, "VT_CLIENTES") || util::IgualNombre(Tabla, "VT_PROVEEDORES")))
         CampoCodigo = QStringLiteral("CODIGO");
     if (!conMascara && RecortarBlancos(CampoDescripcion).isEmpty())
         CampoDescripcion = QStringLiteral(" * ");
@@ -193,6 +150,12 @@ void BuscarEnTabla(QString& Tabla, QString& CampoDescripcion, QString& CampoCodi
                                 SonColumnas(CampoDescripcion) && SonColumnas(CampoCodigo) &&
                                 (CampoExtra.isEmpty() || SonColumnas(CampoExtra));
     if (!nombresValidos) {
+        AvisarConsultaRechazada(
+            consultas::EsNombreTabla(RecortarBlancos(Tabla))
+                ? QStringLiteral("Las columnas \"") + CampoDescripcion + u',' + CampoCodigo +
+                      QStringLiteral("\" de la tabla ") + Tabla +
+                      QStringLiteral(" no son nombres de columna. La consulta no se abre.")
+                : consultas::AvisoNombreTabla(Tabla));
         CampoCodigo.clear();
         CampoExtra.clear();
         return;

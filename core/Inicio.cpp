@@ -1,13 +1,13 @@
 // Start-up and login.
 #include "core/Inicio.h"
 
+#include "core/ArchivoMascaras.h"
 #include "core/Configuracion.h"
 #include "core/Dll_Display.h"
 #include "core/Estadisticas.h"
 #include "core/Lanzador.h"
 #include "core/LogErrores.h"
 #include "core/ManejoError.h"
-#include "core/MascaraConsultas.h"
 #include "core/ModGlobal.h"
 #include "core/TextoUtil.h"
 #include "core/Trazas.h"

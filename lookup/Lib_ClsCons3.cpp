@@ -4,13 +4,14 @@
 #include "core/TextoUtil.h"
 #include "data/DB_Dll.h"
 #include "lookup/AjustesConsulta.h"
-#include "lookup/MascaraConsultas.h"
+#include "lookup/LecturaMascaras.h"
 #include "lookup/SentenciasConsulta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/ErrorVB.h"
 
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -50,6 +51,27 @@ QStringList CamposDeTabla(const QString& tabla) {
     return campos;
 }
 
+// What the caller hands is checked before anything is built: its condition must stay one
+// expression inside the statement's WHERE, its search column must be a column. False (the
+// operator told why) when the lookup cannot be opened.
+bool PedidoAdmisible(const QString& condicion, const QString& campo) {
+    if (!RecortarBlancos(condicion).isEmpty()) {
+        const QString falla = consultas::FallaCondicion(condicion);
+        if (!falla.isEmpty()) {
+            AvisarConsultaRechazada(QStringLiteral("La condición de la consulta no es válida: ") +
+                                    falla + QStringLiteral(". La consulta no se abre."));
+            return false;
+        }
+    }
+    if (!RecortarBlancos(campo).isEmpty() && !consultas::EsNombreColumna(RecortarBlancos(campo))) {
+        AvisarConsultaRechazada(
+            QStringLiteral("El campo de búsqueda \"") + campo +
+            QStringLiteral("\" no es un nombre de columna. La consulta no se abre."));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Lib_ClsCons3& LibConsultas() {
@@ -60,6 +82,11 @@ Lib_ClsCons3& LibConsultas() {
 
 void ReiniciarLibConsultas() {
     instancia().reset();
+}
+
+void AvisarConsultaRechazada(const QString& motivo) {
+    plataforma::MsgBox(motivo, plataforma::vbOKOnly + plataforma::vbExclamation,
+                       QStringLiteral("Aviso al operador"));
 }
 
 Lib_ClsCons3::Lib_ClsCons3() {
@@ -77,6 +104,51 @@ Lib_ClsCons3::Lib_ClsCons3() {
     });
 }
 
+std::optional<QString> Lib_ClsCons3::armarSentencia(const QString& sql, int filas, QString& campo,
+                                                    const QString& condicion,
+                                                    const QString& SentenciaOpcional) {
+    if (consultas::EsSentencia(sql)) return consultas::SentenciaDada(sql, condicion);
+    const QString tabla = RecortarBlancos(sql);
+    if (!consultas::EsNombreTabla(tabla)) {
+        // A name that is not one cannot be written into a statement.
+        AvisarConsultaRechazada(consultas::AvisoNombreTabla(tabla));
+        return std::nullopt;
+    }
+    if (gUsarMascarasConsultas) {
+        if (const auto mascara = consultas::BuscarMascara(gRutaMascaraConsultas, tabla)) {
+            const consultas::SentenciaConsulta s =
+                consultas::SentenciaMascara(*mascara, filas, campo, condicion);
+            if (!s.rechazo.isEmpty()) {
+                AvisarConsultaRechazada(QStringLiteral("La consulta de la tabla ") + tabla +
+                                        QStringLiteral(" en el archivo ") + gRutaMascaraConsultas +
+                                        QStringLiteral(" no se puede usar: ") + s.rechazo +
+                                        QStringLiteral(". Corrija el archivo de consultas."));
+                return std::nullopt;
+            }
+            if (s.faltaConfigurar) {
+                plataforma::MsgBox(QStringLiteral("Debe configurar la consulta para esta tabla"),
+                                   plataforma::vbOKOnly + plataforma::vbInformation,
+                                   QStringLiteral("Aviso al operador"));
+                return std::nullopt;
+            }
+            campo = s.campoBusqueda;
+            return s.texto;
+        }
+    }
+    if (!SentenciaOpcional.isEmpty()) return SentenciaOpcional;
+    QString columnas;
+    if (const auto fijas = consultas::ColumnasFijasDe(tabla)) {
+        columnas = fijas->columnas;
+        campo = fijas->campoBusqueda;
+    } else {
+        columnas = consultas::ColumnasSondeo(tabla, CamposDeTabla(tabla), campo);
+    }
+    const consultas::SentenciaConsulta s =
+        consultas::SentenciaAutomatica(tabla, filas, columnas, campo, condicion);
+    campo = s.campoBusqueda;
+    return s.texto;
+}
+
 void Lib_ClsCons3::ConsultaSearch(const QString& sql, QStringList* CmpsDevueltos,
                                   const QString& Clave, QString* CampoBusqueda, QString* where,
                                   const QString& SentenciaOpcional, bool TreeView,
@@ -84,55 +156,18 @@ void Lib_ClsCons3::ConsultaSearch(const QString& sql, QStringList* CmpsDevueltos
     QString campo = CampoBusqueda ? *CampoBusqueda : QString();
     QString condicion = where ? *where : QString();
     QString sentencia;
-    bool mostrar = true;
-
+    bool mostrar = PedidoAdmisible(condicion, campo);
     Paso([&] { condicion = consultas::EnvolverCondicion(condicion); });
     int filas = 1000;
     Paso([&] { filas = consultas::LimiteFilas(AjusteConsulta(QStringLiteral("TopConsArt"))); });
-
-    Paso([&] {
-        if (consultas::EsSentencia(sql)) {
-            sentencia = consultas::SentenciaDada(sql, condicion);
-            return;
-        }
-        const QString tabla = RecortarBlancos(sql);
-        if (!consultas::EsNombreTabla(tabla)) {
-            mostrar = false; // a name that is not one cannot be written into a statement
-            return;
-        }
-        if (gUsarMascarasConsultas) {
-            if (const auto mascara = consultas::BuscarMascara(gRutaMascaraConsultas, tabla)) {
-                const consultas::SentenciaConsulta s =
-                    consultas::SentenciaMascara(*mascara, filas, campo, condicion);
-                if (s.faltaConfigurar) {
-                    plataforma::MsgBox(
-                        QStringLiteral("Debe configurar la consulta para esta tabla"),
-                        plataforma::vbOKOnly + plataforma::vbInformation,
-                        QStringLiteral("Aviso al operador"));
-                    mostrar = false;
-                    return;
-                }
-                sentencia = s.texto;
-                campo = s.campoBusqueda;
-                return;
-            }
-        }
-        if (!SentenciaOpcional.isEmpty()) {
-            sentencia = SentenciaOpcional;
-            return;
-        }
-        QString columnas;
-        if (const auto fijas = consultas::ColumnasFijasDe(tabla)) {
-            columnas = fijas->columnas;
-            campo = fijas->campoBusqueda;
-        } else {
-            columnas = consultas::ColumnasSondeo(tabla, CamposDeTabla(tabla), campo);
-        }
-        const consultas::SentenciaConsulta s =
-            consultas::SentenciaAutomatica(tabla, filas, columnas, campo, condicion);
-        sentencia = s.texto;
-        campo = s.campoBusqueda;
-    });
+    if (mostrar) {
+        Paso([&] {
+            const std::optional<QString> armada =
+                armarSentencia(sql, filas, campo, condicion, SentenciaOpcional);
+            mostrar = armada.has_value();
+            if (armada) sentencia = *armada;
+        });
+    }
 
     if (!mostrar) {
         ValorDevuelto = QString();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class Lib_ClsCons3 {
 public:
@@ -61,6 +62,13 @@ public:
                                  const QString& Separador = QString());
 
 private:
+    // The statement of a lookup by its route (given statement, mask, optional statement,
+    // fixed or probed columns); `campo` receives the search column the route settles on. None
+    // when the lookup ends without a dialog (the operator has been told why).
+    std::optional<QString> armarSentencia(const QString& sql, int filas, QString& campo,
+                                          const QString& condicion,
+                                          const QString& SentenciaOpcional);
+
     bool usaConsultaLike_ = false; // setting UsaConsultaLike
 };
 
@@ -68,3 +76,6 @@ private:
 Lib_ClsCons3& LibConsultas();
 // Tests: drops the instance; the next touch creates a fresh one.
 void ReiniciarLibConsultas();
+// Tells the operator why a lookup cannot be opened as asked ("Aviso al operador"); the lookup
+// then ends as one in which nothing was chosen.
+void AvisarConsultaRechazada(const QString& motivo);

@@ -3,18 +3,17 @@
 #include "core/TextoUtil.h"
 #include "data/TextoSQL.h"
 #include "platform/ado/Tokenizador.h"
+#include "platform/ui/ErrorVB.h"
+#include "platform/util/Nombres.h"
 #include "platform/util/Utilidades.h"
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace consultas {
 
 namespace {
-
-bool Igual(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // Positions in the statement's code (literals and comments blanked, parentheses at depth 0)
 // of its own WHERE and of the first GROUP BY / ORDER BY that closes it.
@@ -56,6 +55,94 @@ Clausulas BuscarClausulas(const QString& sql) {
     return c;
 }
 
+using ado::dialecto::Clave;
+using ado::dialecto::TipoToken;
+using ado::dialecto::Token;
+
+bool EsNombreSuelto(const QString& texto, const Token& t) {
+    switch (t.tipo) {
+    case TipoToken::Palabra:
+        return !ado::dialecto::EsReservada(t.clave) && t.clave != Clave::Null &&
+               !texto.mid(t.inicio, t.largo).startsWith(u'#');
+    case TipoToken::NombreCorchete:
+    case TipoToken::NombreCitado:
+    case TipoToken::Variable:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One to `partes` names joined by ".", as the tokenizer reads the text, and nothing else.
+bool SonNombres(const QString& texto, int partes) {
+    std::vector<Token> tokens;
+    try {
+        tokens = ado::dialecto::Tokenizar(texto);
+    } catch (const plataforma::ErrorVB&) {
+        return false;
+    }
+    int nombres = 0;
+    bool esperaNombre = true;
+    for (const Token& t : tokens) {
+        if (esperaNombre) {
+            if (!EsNombreSuelto(texto, t)) return false;
+            ++nombres;
+        } else if (t.tipo != TipoToken::Punto) {
+            return false;
+        }
+        esperaNombre = !esperaNombre;
+    }
+    return nombres >= 1 && nombres <= partes && !esperaNombre;
+}
+
+// Words that begin a statement of their own (the tokenizer lists them first).
+bool EmpiezaSentencia(Clave c) {
+    return c >= Clave::Alter && c <= Clave::With;
+}
+
+// Words that end a WHERE condition and go on with another clause of the statement.
+bool CierraCondicion(Clave c) {
+    switch (c) {
+    case Clave::From:
+    case Clave::Where:
+    case Clave::Group:
+    case Clave::Order:
+    case Clave::Having:
+    case Clave::Union:
+    case Clave::Except:
+    case Clave::Intersect:
+    case Clave::Into:
+    case Clave::For:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The condition as one parenthesised operand: left as it is when it already is one (its
+// first "(" closes at its end), wrapped otherwise.
+QString EntreParentesis(const QString& condicion) {
+    std::vector<Token> tokens;
+    try {
+        tokens = ado::dialecto::Tokenizar(condicion);
+    } catch (const plataforma::ErrorVB&) {
+    }
+    int profundidad = 0;
+    bool entera = false;
+    for (const Token& t : tokens) {
+        if (t.tipo == TipoToken::Espacio) continue;
+        if (profundidad == 0 && entera) return u'(' + condicion + u')'; // something follows
+        if (t.tipo == TipoToken::ParenAbre) {
+            ++profundidad;
+        } else if (t.tipo == TipoToken::ParenCierra) {
+            if (--profundidad == 0) entera = true;
+        } else if (profundidad == 0) {
+            return u'(' + condicion + u')';
+        }
+    }
+    return entera && profundidad == 0 ? condicion : u'(' + condicion + u')';
+}
+
 } // namespace
 
 bool EsSentencia(const QString& sql) {
@@ -65,13 +152,59 @@ bool EsSentencia(const QString& sql) {
 }
 
 bool EsNombreTabla(const QString& nombre) {
-    if (nombre.isEmpty()) return false;
-    for (QChar c : nombre) {
-        const bool valido = (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' || c == u'@' ||
-                            c == u'.' || c == u'[' || c == u']';
-        if (!valido) return false;
+    return SonNombres(nombre, 4);
+}
+
+QString AvisoNombreTabla(const QString& tabla) {
+    return u'"' + tabla + QStringLiteral("\" no es un nombre de tabla. La consulta no se abre.");
+}
+
+bool EsNombreColumna(const QString& nombre) {
+    return nombre == QLatin1String("*") || SonNombres(nombre, 2);
+}
+
+QString FallaCondicion(const QString& condicion) {
+    std::vector<Token> tokens;
+    try {
+        tokens = ado::dialecto::Tokenizar(condicion);
+    } catch (const plataforma::ErrorVB& e) {
+        return QStringLiteral("no se puede leer (") + e.Description + u')';
     }
-    return true;
+    int profundidad = 0;
+    const Token* previo = nullptr; // the last token that is not a blank
+    for (const Token& t : tokens) {
+        switch (t.tipo) {
+        case TipoToken::Espacio:
+            continue;
+        case TipoToken::Comentario:
+            return QStringLiteral("tiene un comentario");
+        case TipoToken::PuntoYComa:
+            return QStringLiteral("tiene un separador de sentencias \";\"");
+        case TipoToken::ParenAbre:
+            ++profundidad;
+            break;
+        case TipoToken::ParenCierra:
+            if (--profundidad < 0) return QStringLiteral("cierra un paréntesis que no abrió");
+            break;
+        case TipoToken::Palabra: {
+            const QString palabra = condicion.mid(t.inicio, t.largo);
+            // Nothing inside parentheses can start a statement: a SELECT there is a
+            // sub-query.
+            const bool subconsulta = t.clave == Clave::Select && profundidad > 0;
+            if (t.clave == Clave::Where && !previo) break;
+            if (EmpiezaSentencia(t.clave) && !subconsulta)
+                return QStringLiteral("la palabra %1 empieza otra sentencia").arg(palabra);
+            if (profundidad == 0 && CierraCondicion(t.clave))
+                return QStringLiteral("la palabra %1 no cabe en una condición").arg(palabra);
+            break;
+        }
+        default:
+            break;
+        }
+        previo = &t;
+    }
+    if (profundidad > 0) return QStringLiteral("deja un paréntesis sin cerrar");
+    return QString();
 }
 
 QString EnvolverCondicion(const QString& where) {
@@ -107,11 +240,11 @@ QString AgregarCondicion(const QString& texto, const QString& where) {
     const qsizetype fin = c.cierre >= 0 ? c.cierre : texto.size();
     QString cabeza;
     if (c.where >= 0) {
-        // The statement's own condition is kept whole in parentheses, so an OR in it cannot
-        // swallow the caller's condition.
+        // Each condition is kept whole in parentheses: an OR in either cannot reach past the
+        // AND, even from a caller's condition that is itself in parentheses.
         const QString propia = RecortarBlancos(texto.mid(c.where + 5, fin - c.where - 5));
         cabeza = texto.left(c.where) + QStringLiteral("WHERE (") + propia +
-                 QStringLiteral(") AND ") + condicion;
+                 QStringLiteral(") AND ") + EntreParentesis(condicion);
     } else {
         cabeza = RecortarBlancos(texto.left(fin)) + QStringLiteral(" WHERE ") + condicion;
     }
@@ -123,30 +256,47 @@ SentenciaConsulta SentenciaMascara(const MascaraConsulta& mascara, int filas,
                                    const QString& campoBusqueda, const QString& where) {
     SentenciaConsulta s;
     s.campoBusqueda = campoBusqueda;
-    QString columnas = RecortarBlancos(util::UtilidadesGlobal().Reemplazar(
+    QString lista = RecortarBlancos(util::UtilidadesGlobal().Reemplazar(
         mascara.columnas, QStringLiteral("|"), QStringLiteral(",")));
-    if (columnas.startsWith(u',')) columnas.remove(0, 1);
-    if (columnas.endsWith(u',')) columnas.chop(1);
-    if (columnas.isEmpty()) columnas = QStringLiteral("*");
+    if (lista.startsWith(u',')) lista.remove(0, 1);
+    if (lista.endsWith(u',')) lista.chop(1);
+    QStringList nombres;
+    for (const QString& entrada : lista.split(u',')) {
+        const QString nombre = RecortarBlancos(entrada);
+        if (nombre.isEmpty()) continue;
+        if (!EsNombreColumna(nombre)) {
+            s.rechazo = QStringLiteral("la columna \"%1\" no es un nombre").arg(nombre);
+            return s;
+        }
+        nombres << nombre;
+    }
+    const QString columnas = nombres.isEmpty() ? QStringLiteral("*") : nombres.join(u',');
+    QString condicion = RecortarBlancos(mascara.condicion);
+    if (!condicion.isEmpty()) {
+        const QString falla = FallaCondicion(condicion);
+        if (!falla.isEmpty()) {
+            s.rechazo = QStringLiteral("la condición ") + falla;
+            return s;
+        }
+    }
     if (s.campoBusqueda.isEmpty()) {
-        const qsizetype coma = columnas.indexOf(u',');
+        const qsizetype coma = lista.indexOf(u',');
         if (coma < 0) {
             s.faltaConfigurar = true;
             return s;
         }
-        s.campoBusqueda = columnas.left(coma);
+        s.campoBusqueda = RecortarBlancos(lista.left(coma));
     }
 
     QString tabla = mascara.tabla;
-    QString condicion = RecortarBlancos(mascara.condicion);
     if (condicion.isEmpty() && !RecortarBlancos(where).isEmpty()) condicion = where;
     if (RecortarBlancos(condicion).isEmpty()) {
-        if (Igual(tabla, "VT_PROVEEDORES") || Igual(tabla, "VT_CLIENTES"))
+        if (util::IgualNombre(tabla, "VT_PROVEEDORES") || util::IgualNombre(tabla, "VT_CLIENTES"))
             condicion = QStringLiteral("Dada_De_Baja = 0");
-        else if (Igual(tabla, "V_MA_ARTICULOS"))
+        else if (util::IgualNombre(tabla, "V_MA_ARTICULOS"))
             condicion = QStringLiteral("SUSPENDIDO = 0");
     }
-    if (Igual(tabla, "V_MA_ARTICULOS")) tabla = QStringLiteral("VT_MA_ARTICULOS");
+    if (util::IgualNombre(tabla, "V_MA_ARTICULOS")) tabla = QStringLiteral("VT_MA_ARTICULOS");
 
     const QString conWhere =
         RecortarBlancos(condicion).isEmpty() ? QString() : QStringLiteral(" WHERE ");
@@ -161,27 +311,28 @@ SentenciaConsulta SentenciaMascara(const MascaraConsulta& mascara, int filas,
 }
 
 std::optional<ColumnasFijas> ColumnasFijasDe(const QString& tabla) {
-    if (Igual(tabla, "V_TA_Unidad"))
+    if (util::IgualNombre(tabla, "V_TA_Unidad"))
         return ColumnasFijas{QStringLiteral("Descripcion,IdUnidad,"), QStringLiteral("IdUnidad")};
-    if (Igual(tabla, "V_TA_DEPOSITO"))
+    if (util::IgualNombre(tabla, "V_TA_DEPOSITO"))
         return ColumnasFijas{QStringLiteral("Descripcion,Unidad,IdDeposito,"),
                              QStringLiteral("IdDeposito")};
-    if (Igual(tabla, "V_TA_STATUS"))
+    if (util::IgualNombre(tabla, "V_TA_STATUS"))
         return ColumnasFijas{QStringLiteral("Descripcion,Tipo,CodigoEstado,"),
                              QStringLiteral("CodigoEstado")};
     return std::nullopt;
 }
 
 QString ColumnasSondeo(const QString& tabla, const QStringList& campos, QString& campoBusqueda) {
-    const bool tomaMarcas = Igual(tabla, "v_mv_mutuales") || Igual(tabla, "V_MV_TROPA_STOCK");
+    const bool tomaMarcas =
+        util::IgualNombre(tabla, "v_mv_mutuales") || util::IgualNombre(tabla, "V_MV_TROPA_STOCK");
     QString lista;
     for (const QString& campo : campos) {
-        if (Igual(campo, "ID") || Igual(campo, "FECHAHORA_MODIFICACION") ||
-            Igual(campo, "FECHAHORA_GRABACION")) {
+        if (util::IgualNombre(campo, "ID") || util::IgualNombre(campo, "FECHAHORA_MODIFICACION") ||
+            util::IgualNombre(campo, "FECHAHORA_GRABACION")) {
             if (!tomaMarcas) continue;
             campoBusqueda = campo;
-        } else if (Igual(campo, "DESCRIPCION") || Igual(campo, "NOMBRE") ||
-                   Igual(campo, "DETALLE")) {
+        } else if (util::IgualNombre(campo, "DESCRIPCION") || util::IgualNombre(campo, "NOMBRE") ||
+                   util::IgualNombre(campo, "DETALLE")) {
             campoBusqueda = campo;
         } else if (RecortarBlancos(lista).isEmpty()) {
             campoBusqueda = campo;

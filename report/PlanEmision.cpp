@@ -3,6 +3,7 @@
 #include "core/TextoUtil.h"
 #include "platform/ui/ErrorVB.h"
 #include "platform/util/LeerFecha.h"
+#include "platform/util/Nombres.h"
 #include "platform/util/Utilidades.h"
 
 #include <QRegularExpression>
@@ -21,10 +22,6 @@ QString Numero(int n) {
 
 bool EmpiezaConG(const QString& tag) {
     return tag.left(2).compare(QLatin1String("G:"), Qt::CaseInsensitive) == 0;
-}
-
-bool Igual(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
 QString FechaTexto(const QDate& d) {
@@ -209,14 +206,15 @@ void NombreYGrupos(const EstadoFormulario& e, Plan& p) {
         } else {
             p.Formulas[formula::ResumenMensual] = QStringLiteral("ResumenMensual=0");
         }
-    } else if (Igual(tag, "RankingConsumoFamiliaNIVEL")) {
+    } else if (util::IgualNombre(tag, "RankingConsumoFamiliaNIVEL")) {
         p.Formulas[formula::Grupo] =
             QStringLiteral("Grupo=trim({VT_FAMILIAS_NIVELES.IdFAMILIA}) + '-' + "
                            "trim({VT_FAMILIAS_NIVELES.DESCRIPCION})");
     }
-    if (p.ReporteMensual && (Igual(p.NombreBase, "RankingConsumoG") ||
-                             Igual(p.NombreBase, "RankingConsumoFamiliaNIVELTotalizado") ||
-                             Igual(p.NombreBase, "RankingConsumoReal"))) {
+    if (p.ReporteMensual &&
+        (util::IgualNombre(p.NombreBase, "RankingConsumoG") ||
+         util::IgualNombre(p.NombreBase, "RankingConsumoFamiliaNIVELTotalizado") ||
+         util::IgualNombre(p.NombreBase, "RankingConsumoReal"))) {
         p.NombreBase += QStringLiteral("Mes");
         p.PeriodosMensuales = true;
     }
@@ -224,14 +222,14 @@ void NombreYGrupos(const EstadoFormulario& e, Plan& p) {
 
 QString Plantilla(const EstadoFormulario& e, const Plan& p) {
     if (e.chkRMensual == 1) {
-        if (Igual(p.NombreBase, "RankingConsumoG") ||
-            Igual(p.NombreBase, "RankingConsumoFamiliaNIVEL"))
+        if (util::IgualNombre(p.NombreBase, "RankingConsumoG") ||
+            util::IgualNombre(p.NombreBase, "RankingConsumoFamiliaNIVEL"))
             return QStringLiteral("RankingConsumoGRD.RPT");
         return p.NombreBase + QStringLiteral("RM.RPT");
     }
     if (e.chkDetalleMensual == 1) {
         // The shared monthly summary groups articles; clients have a summary of their own.
-        if (Igual(p.NombreBase, "RankingConsumoClientes"))
+        if (util::IgualNombre(p.NombreBase, "RankingConsumoClientes"))
             return QStringLiteral("RankingConsumoClientesMesRM.RPT");
         return QStringLiteral("RankingConsumoGMesRM.RPT");
     }

@@ -1,6 +1,7 @@
 #include "platform/ado/Dialecto.h"
 
 #include "platform/ado/Tokenizador.h"
+#include "platform/ui/ErrorVB.h"
 
 #include <QStringView>
 #include <vector>
@@ -244,10 +245,15 @@ private:
 };
 
 // ---- Translating one statement -----------------------------------------------------------
+// A TOP (…) is translated by a nested translator; text that nests them deeper than any the
+// system writes is refused before the recursion can exhaust the stack.
+constexpr int kAnidamientoMaximo = 128;
+
 class Traductor {
 public:
-    Traductor(const QString& texto, const std::vector<Token>& tk, int desde, int hasta)
-        : texto_(texto), tk_(tk), desde_(desde), hasta_(hasta) {}
+    Traductor(const QString& texto, const std::vector<Token>& tk, int desde, int hasta,
+              int anidamiento = 0)
+        : texto_(texto), tk_(tk), desde_(desde), hasta_(hasta), anidamiento_(anidamiento) {}
 
     QString Traducir() {
         // This statement's share of the batch only: memory stays proportional to the text.
@@ -724,7 +730,13 @@ private:
             if (c >= hasta_) return i + 1;
             // Translated token by token like the rest: a comment inside must not reach the
             // end of the statement as text.
-            n = Traductor(texto_, tk_, m, c + 1).Traducir();
+            if (anidamiento_ >= kAnidamientoMaximo)
+                throw plataforma::ErrorVB(
+                    -2147217900,
+                    QStringLiteral("Some part of your SQL statement is nested too deeply. "
+                                   "Rewrite the query or break it up into smaller queries."),
+                    QString(), QStringLiteral("42000"), 191);
+            n = Traductor(texto_, tk_, m, c + 1, anidamiento_ + 1).Traducir();
             finN = c + 1;
         } else {
             return i + 1;
@@ -746,6 +758,7 @@ private:
     const std::vector<Token>& tk_;
     const int desde_;
     const int hasta_;
+    const int anidamiento_;
     QString out_;
     std::vector<Nivel> niveles_;
     int previo_ = -1; // last significant token written
@@ -759,18 +772,24 @@ public:
     Sentencia(const QString& texto, const std::vector<Token>& tk, Tramo tramo)
         : texto_(texto), tk_(tk), desde_(tramo.desde), hasta_(tramo.hasta) {}
 
+    // Nothing to run: an empty statement, GO, or a SET option the store ignores.
+    bool SinEfecto() const {
+        const int primero = Sig(desde_);
+        if (primero >= hasta_) return true;
+        if (Es(primero, Clave::Go)) return true;
+        const int segundo = Sig(primero + 1);
+        return Es(primero, Clave::Set) && Es(segundo, TipoToken::Palabra) &&
+               EsOpcionSinEfecto(Texto(tk_[segundo]));
+    }
+
     void Agregar(QVector<SentenciaSqlite>& salida) const {
+        if (SinEfecto()) return;
         const int primero = Sig(desde_);
         if (primero >= hasta_) return;
         const Token& t = tk_[primero];
         const int segundo = Sig(primero + 1);
         SentenciaSqlite s;
         switch (t.tipo == TipoToken::Palabra ? t.clave : Clave::Ninguna) {
-        case Clave::Go:
-            return;
-        case Clave::Set:
-            if (Es(segundo, TipoToken::Palabra) && EsOpcionSinEfecto(Texto(tk_[segundo]))) return;
-            break;
         case Clave::Begin:
             if (segundo >= hasta_ || Es(segundo, Clave::Tran) || Es(segundo, Clave::Transaction) ||
                 EsPalabra(texto_, tk_[segundo], QLatin1StringView("DISTRIBUTED")) ||
@@ -917,6 +936,14 @@ QVector<SentenciaSqlite> TraducirSqlServer(const QString& texto) {
     for (const Tramo& tramo : Divisor(texto, tokens).Dividir())
         Sentencia(texto, tokens, tramo).Agregar(salida);
     return salida;
+}
+
+int ContarSentencias(const QString& texto) {
+    const std::vector<Token> tokens = dialecto::Tokenizar(texto);
+    int n = 0;
+    for (const Tramo& tramo : Divisor(texto, tokens).Dividir())
+        if (!Sentencia(texto, tokens, tramo).SinEfecto()) ++n;
+    return n;
 }
 
 } // namespace ado

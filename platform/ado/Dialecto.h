@@ -39,6 +39,10 @@ struct SentenciaSqlite {
 // (0x80040E14, native 102) on text it cannot read, such as an unterminated literal.
 QVector<SentenciaSqlite> TraducirSqlServer(const QString& texto);
 
+// How many statements TraducirSqlServer makes of the text, those that mean nothing here not
+// counted, without translating them. Throws as the tokenizer does on text it cannot read.
+int ContarSentencias(const QString& texto);
+
 // Registers on one SQLite connection the collation above, a case-insensitive LIKE beyond
 // ASCII, and the SQL Server functions the system writes (getdate, len, charindex, year,
 // month, day, dateadd, datediff, convert, ...). getdate() reads the platform clock.

@@ -90,8 +90,14 @@ struct Elemento {
 
 class Patron {
 public:
-    Patron(const Texto32& p, char32_t escape, bool conEscape) {
+    Patron(const Texto32& p, char32_t escape, bool conEscape)
+        : escape_(escape), conEscape_(conEscape) {
         const int n = static_cast<int>(p.size());
+        // A "[" with no "]" after it is an ordinary character; knowing where the last "]"
+        // stands keeps a pattern of many unclosed "[" linear.
+        ultimoCierre_ = -1;
+        for (int i = n - 1; i >= 0 && ultimoCierre_ < 0; --i)
+            if (p[i] == ']') ultimoCierre_ = i;
         for (int i = 0; i < n; ++i) {
             const char32_t c = p[i];
             if (conEscape && c == escape && i + 1 < n) {
@@ -107,6 +113,11 @@ public:
                 elementos_.push_back({Elemento::Literal, c});
             }
         }
+    }
+
+    // The pattern was read with this escape character.
+    bool MismoEscape(char32_t escape, bool conEscape) const {
+        return conEscape == conEscape_ && (!conEscape || escape == escape_);
     }
 
     bool Coincide(const Texto32& s) const {
@@ -133,6 +144,7 @@ public:
 
 private:
     bool LeerConjunto(const Texto32& p, int& i) {
+        if (ultimoCierre_ <= i) return false;
         int j = i + 1;
         const int n = static_cast<int>(p.size());
         Elemento e{Elemento::Conjunto};
@@ -183,7 +195,14 @@ private:
 
     QVarLengthArray<Elemento, 32> elementos_;
     QVarLengthArray<std::pair<char32_t, char32_t>, 16> rangos_;
+    char32_t escape_ = 0;
+    bool conEscape_ = false;
+    int ultimoCierre_ = -1;
 };
+
+void BorrarPatron(void* p) {
+    delete static_cast<Patron*>(p);
+}
 
 // like(pattern, value [, escape]), as SQLite calls it for "value LIKE pattern".
 void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -197,9 +216,17 @@ void FuncionLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                                           .arg(TextoDe(argv[2])));
         escape = e[0];
     }
-    const Texto32 patron = Plegado(Utf8(argv[0]), Bytes(argv[0]));
     const Texto32 valor = Plegado(Utf8(argv[1]), Bytes(argv[1]));
-    sqlite3_result_int(ctx, Patron(patron, escape, argc == 3).Coincide(valor) ? 1 : 0);
+    // A constant pattern is read once per statement: SQLite keeps it with the argument for
+    // the following rows.
+    if (const auto* guardado = static_cast<const Patron*>(sqlite3_get_auxdata(ctx, 0));
+        guardado && guardado->MismoEscape(escape, argc == 3)) {
+        sqlite3_result_int(ctx, guardado->Coincide(valor) ? 1 : 0);
+        return;
+    }
+    auto* patron = new Patron(Plegado(Utf8(argv[0]), Bytes(argv[0])), escape, argc == 3);
+    sqlite3_result_int(ctx, patron->Coincide(valor) ? 1 : 0);
+    sqlite3_set_auxdata(ctx, 0, patron, &BorrarPatron); // SQLite owns it from here
 }
 
 // ---- Dates -------------------------------------------------------------------------------

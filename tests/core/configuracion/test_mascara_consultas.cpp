@@ -1,6 +1,6 @@
 // The query-mask file consultas.qvx: the default records byte for byte, appending, and the
 // file-presence test.
-#include "core/MascaraConsultas.h"
+#include "core/ArchivoMascaras.h"
 #include "platform/ui/ErrorVB.h"
 #include "tests/comun/Arnes.h"
 

@@ -265,3 +265,45 @@ TEST_F(Sentencias, EjecutaConsultaRSQLMuestraSoloErroresNoConocidos) {
         db.EjecutaConsultaRSQL(QStringLiteral("BEGIN TRANSACTION INSERT INTO T VALUES (15, 'x')"));
     }
 }
+
+// A recordset opens on one statement: a text that carries another one runs none of them, and
+// the operator reads why in the data layer's box. Nesting beyond reason is refused the same way.
+TEST_F(Sentencias, AbrirRecordsetAbreUnaSolaSentencia) {
+    DB_Dll& db = gDBPrincipal();
+    db.gEsAdmin = true;
+    QString anidada;
+    for (int i = 0; i < 20000; ++i)
+        anidada += QStringLiteral("SELECT TOP (");
+    anidada += u'1';
+    for (int i = 0; i < 20000; ++i)
+        anidada += QStringLiteral(") A FROM T");
+    const struct {
+        QString sql;
+        const char* aviso;
+    } casos[] = {
+        {QStringLiteral("SELECT * FROM T; DELETE FROM T"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T DELETE FROM T"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T WHERE A = 1; DROP TABLE T; --"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T UPDATE T SET A = 9"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T; EXEC SP_X"), "más de una sentencia"},
+        {anidada, "nested too deeply"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql.left(60).toStdString());
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar(QString::fromUtf8(c.aviso), plataforma::vbAbort);
+        ado::RecordsetPtr rs;
+        db.AbrirRecordset(c.sql, rs);
+        EXPECT_EQ(rs->State(), ado::adStateClosed);
+        EXPECT_EQ(Filas(), 1);
+        EXPECT_EQ(Filas(QStringLiteral("A = 9")), 0);
+    }
+    // One statement, with what means nothing here around it, opens as before.
+    for (const char* bien : {"SET NOCOUNT ON; SELECT * FROM T", "SELECT * FROM T;",
+                             "SELECT * FROM T WHERE B <> 'x; DELETE FROM T'"}) {
+        ado::RecordsetPtr rs;
+        db.AbrirRecordset(QString::fromUtf8(bien), rs);
+        ASSERT_EQ(rs->State(), ado::adStateOpen) << bien;
+        EXPECT_EQ(rs->RecordCount(), 1) << bien;
+    }
+}

@@ -268,7 +268,7 @@ TEST_F(ArbolConsulta, F5EnElAutomaticoAgregaLaCondicionComoValor) {
     // A second F5 joins the first with AND.
     d.CmbSearch->setEditText(QStringLiteral("x"));
     Tecla(d.CmbSearch->lineEdit(), Qt::Key_F5);
-    EXPECT_TRUE(d.sql.contains(QLatin1String(") AND Descripcion like '%x%' ORDER BY ORDEN")));
+    EXPECT_TRUE(d.sql.contains(QLatin1String(") AND (Descripcion like '%x%') ORDER BY ORDEN")));
     EXPECT_EQ(Volcar(*d.TreeV), QStringLiteral("Consulta...\n"));
 }
 

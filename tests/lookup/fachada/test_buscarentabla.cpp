@@ -32,6 +32,9 @@ TEST(ColumnasDeTabla, ConvencionesDeLaSuite) {
         {"TA_TipoArticulo", "DESCRIPCION", "IDTIPO", ""},
         {"V_MA_ARTICULOS", "DESCRIPCION", "IDARTICULO", "DESCRIPCION"},
         {"MA_ARTICULOS", "DESCRIPCION", "IDARTICULO", "DESCRIPCION"},
+        {"v_ma_articulos", "DESCRIPCION", "IDARTICULO", "DESCRIPCION"},
+        {"MA_CHOFERES", "APELLIDO", "CODIGO", "NOMBRES"},
+        {"p_ta_grupos", "Descripcion", "IDGrupo", ""},
         {"V_TA_VENDEDORES", "NOMBRE", "idvendedor", "NOMBRE"},
         {"MA_VEHICULOS", "PATENTE,TIPO_VEHICULO,MARCA,MODELO,TIPO", "PATENTE", "MODELO"},
         {"TA_USUARIOS", "NOMBRE", "NOMBRE", ""},
@@ -41,7 +44,10 @@ TEST(ColumnasDeTabla, ConvencionesDeLaSuite) {
         {"MA_CLIENTES", "Razon_Social", "Codigo", "Codigo_sucursal"},
         {"MA_OTRA", "Descripcion", "Codigo", "Descripcion"},
         {"[MA_CAMIONES]", "nombre", "Codigo", "nombre"},
+        {"[ma_ca", "nombre", "Codigo", "nombre"},
+        {"[MA_OTRA]", "d", "c", "e"},
         {"MV_PROYECTOS", "ASUNTO", "ID", "ASUNTO"},
+        {"mv_pro", "ASUNTO", "ID", "ASUNTO"},
         {"MV_OTRA", "d", "c", "e"},
         {"XX_NINGUNA", "d", "c", "e"},
     };
@@ -54,10 +60,13 @@ TEST(ColumnasDeTabla, ConvencionesDeLaSuite) {
         EXPECT_EQ(cod, QString::fromLatin1(c.codigo)) << c.tabla;
         EXPECT_EQ(e, QString::fromLatin1(c.extra)) << c.tabla;
     }
-    QString tabla = QStringLiteral("ta_comprobantes"), d, cod, e;
-    ColumnasDeTabla(tabla, d, cod, e);
-    EXPECT_EQ(tabla, QStringLiteral("VT_TA_Cpte"));
-    EXPECT_EQ(cod, QStringLiteral("Codigo"));
+    for (const char* renombrada : {"ta_comprobantes", "V_TA_CPTE"}) {
+        QString tabla = QString::fromLatin1(renombrada), d, cod, e;
+        ColumnasDeTabla(tabla, d, cod, e);
+        EXPECT_EQ(tabla, QStringLiteral("VT_TA_Cpte"));
+        EXPECT_EQ(d, QStringLiteral("Descripcion"));
+        EXPECT_EQ(cod, QStringLiteral("Codigo"));
+    }
 }
 
 class BuscarEnTablaDemo : public FachadaGuionada {
@@ -137,17 +146,25 @@ TEST_F(BuscarEnTablaDemo, SinArchivoDeMascaras) {
     EXPECT_FALSE(cod.isEmpty());
 }
 
+// Nothing reaches the database, and the operator reads why.
 TEST_F(BuscarEnTablaDemo, NombresQueNoSonNombresNoSeConsultan) {
     for (const char* mala : {"V_TA_RUBROS; DELETE FROM TA_RUBROS", "V_TA_RUBROS --"}) {
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar(QStringLiteral("no es un nombre de tabla"), plataforma::vbOK);
         QString tabla = QString::fromLatin1(mala), d, cod = QStringLiteral("X"), e;
         BuscarEnTabla(tabla, d, cod, e, true);
         EXPECT_TRUE(cod.isEmpty());
+        EXPECT_TRUE(avisos.Vistos()[0].texto.contains(QString::fromLatin1(mala)));
     }
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar(QStringLiteral("\"A B,C\" de la tabla XX_NINGUNA no son nombres de columna"),
+                   plataforma::vbOK);
     QString tabla = QStringLiteral("XX_NINGUNA"), d = QStringLiteral("A B"),
             cod = QStringLiteral("C"), e;
     BuscarEnTabla(tabla, d, cod, e, true);
     EXPECT_TRUE(listas_.empty());
     EXPECT_TRUE(cod.isEmpty());
+    EXPECT_EQ(apoyo::Leer(QStringLiteral("SELECT COUNT(*) FROM TA_RUBROS")).toLongLong(), 10);
 }
 
 } // namespace

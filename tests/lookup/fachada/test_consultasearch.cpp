@@ -236,6 +236,8 @@ TEST_F(ConsultaSearchDemo, UnNombreQueNoEsNombreNoLlegaALaBase) {
     Lib_ClsCons3& lib = LibConsultas();
     lib.ValorDevuelto = QStringLiteral("anterior");
     lib.CampoDevuelto = QStringLiteral("CODIGO");
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar(QStringLiteral("no es un nombre de tabla"), plataforma::vbOK);
     lib.ConsultaSearch(QStringLiteral("VT_CLIENTES; DELETE FROM MA_CUENTAS"));
     EXPECT_TRUE(listas_.empty());
     EXPECT_EQ(lib.ValorDevuelto.toString(), QString());

@@ -1,7 +1,7 @@
 // The mask file read byte by byte: the default records, padding, damaged bytes, a trailing
 // fragment and files that cannot be read.
 #include "ApoyoFachada.h"
-#include "lookup/MascaraConsultas.h"
+#include "lookup/LecturaMascaras.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -22,11 +22,84 @@ TEST(SentenciasConsulta, SoloUnTextoQueEmpiezaConSelectEsUnaSentencia) {
     EXPECT_FALSE(EsSentencia(QStringLiteral("EXEC x 'SELECT 1'")));
 }
 
-TEST(SentenciasConsulta, NombresDeTabla) {
-    for (const char* bueno : {"VT_CLIENTES", "dbo.V_TA_RUBROS", "[MA_CAMIONES]", "@Admin_V_X"})
-        EXPECT_TRUE(EsNombreTabla(QString::fromLatin1(bueno))) << bueno;
-    for (const char* malo : {"", "VT_CLIENTES; DROP TABLE X", "A B", "T--", "T'"})
-        EXPECT_FALSE(EsNombreTabla(QString::fromLatin1(malo))) << malo;
+// Names as the tokenizer reads them: a table may carry up to three prefixes, a column one.
+TEST(SentenciasConsulta, NombresDeTablaYDeColumna) {
+    const struct {
+        const char* texto;
+        bool tabla;
+        bool columna;
+    } casos[] = {
+        {"VT_CLIENTES", true, true},
+        {"dbo.V_TA_RUBROS", true, true},
+        {"[MA_CAMIONES]", true, true},
+        {"\"Razon Social\"", true, true},
+        {"[a]].b]", true, true},
+        {"@Admin_V_X", true, true},
+        {"srv.base.dbo.T", true, false},
+        {"*", false, true},
+        {"", false, false},
+        {"VT_CLIENTES; DROP TABLE X", false, false},
+        {"A B", false, false},
+        {"T--", false, false},
+        {"T/*x*/", false, false},
+        {"T'", false, false},
+        {"[T", false, false},
+        {"T.", false, false},
+        {".T", false, false},
+        {"a..b", false, false},
+        {"a.b.c.d.e", false, false},
+        {"[a]DELETE[b]", false, false},
+        {"DELETE", false, false},
+        {"SELECT", false, false},
+        {"NULL", false, false},
+        {"#tmp", false, false},
+        {"12", false, false},
+        {"MAX(x)", false, false},
+        {"a+b", false, false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(EsNombreTabla(QString::fromUtf8(c.texto)), c.tabla) << c.texto;
+        EXPECT_EQ(EsNombreColumna(QString::fromUtf8(c.texto)), c.columna) << c.texto;
+    }
+}
+
+// What a condition may hold and stay one expression inside the statement's WHERE.
+TEST(SentenciasConsulta, UnaCondicionEsUnaExpresion) {
+    for (const char* buena : {
+             "Dada_De_Baja = 0",
+             "WHERE x = 1",
+             "(a = 1 OR b = 2) AND NOT c IS NULL",
+             "x BETWEEN 1 AND 2 AND d LIKE 'a;--%' AND [a b] = N'/*'",
+             "CASE WHEN a = 1 THEN 1 ELSE 0 END = 1",
+             "IDRUBRO IN (SELECT IDRUBRO FROM TA_RUBROS WHERE x = 1 ORDER BY 1)",
+             "EXISTS (SELECT 1 FROM T UNION SELECT 2) AND f > #1/2/2026#",
+             "x = @v",
+         })
+        EXPECT_EQ(FallaCondicion(QString::fromUtf8(buena)), QString()) << buena;
+    const std::pair<const char*, const char*> malas[] = {
+        {"a = 1; DROP TABLE T", "separador"},
+        {"a = 1 -- x", "comentario"},
+        {"a = 1 /* x */", "comentario"},
+        {"a = 1) OR (1 = 1", "cierra un paréntesis que no abrió"},
+        {"(a = 1", "deja un paréntesis sin cerrar"},
+        {"a = 1 SELECT 1", "la palabra SELECT empieza otra sentencia"},
+        {"a IN (SELECT 1); SELECT 2", "separador"},
+        {"a = (1) SELECT 1", "la palabra SELECT empieza otra sentencia"},
+        {"a = 1 update T set a = 2", "la palabra update empieza otra sentencia"},
+        {"a IN (INSERT INTO T VALUES (1))", "la palabra INSERT empieza otra sentencia"},
+        {"a = 1 WITH x AS (SELECT 1) SELECT 1", "la palabra WITH empieza otra sentencia"},
+        {"a = 1 GO", "la palabra GO empieza otra sentencia"},
+        {"a = 1 UNION SELECT 1", "la palabra UNION no cabe en una condición"},
+        {"a = 1 ORDER BY a", "la palabra ORDER no cabe en una condición"},
+        {"a = 1 GROUP BY a", "la palabra GROUP no cabe en una condición"},
+        {"1 = 1 WHERE a = 1", "la palabra WHERE no cabe en una condición"},
+        {"a = 1 FROM T", "la palabra FROM no cabe en una condición"},
+        {"a = 1 FOR XML AUTO", "la palabra FOR no cabe en una condición"},
+        {"a = 'x", "no se puede leer"},
+    };
+    for (const auto& [mala, motivo] : malas)
+        EXPECT_TRUE(FallaCondicion(QString::fromUtf8(mala)).contains(QString::fromUtf8(motivo)))
+            << mala << " -> " << FallaCondicion(QString::fromUtf8(mala)).toStdString();
 }
 
 TEST(SentenciasConsulta, CondicionEnvuelta) {
@@ -166,8 +239,17 @@ TEST(SentenciasConsulta, VectoresDeCadaRutaSobreLaDemo) {
                  Mascara(QStringLiteral("V_TA_RUBROS"), QStringLiteral("||DESCRIPCION|IDRUBRO|")),
                  1000, QString(), QString());
          },
-         QStringLiteral("SELECT TOP 1000 ,DESCRIPCION,IDRUBRO FROM V_TA_RUBROS with(nolock) "),
-         sinCampo, [] { return Fijas(-1); }},
+         QStringLiteral("SELECT TOP 1000 DESCRIPCION,IDRUBRO FROM V_TA_RUBROS with(nolock) "),
+         sinCampo, [] { return Fijas(10); }},
+        {"mascara con entradas vacias y blancos entre las barras",
+         [] {
+             return SentenciaMascara(Mascara(QStringLiteral("V_TA_RUBROS"),
+                                             QStringLiteral("| DESCRIPCION ||IDRUBRO| |")),
+                                     1000, QString(), QString());
+         },
+         QStringLiteral("SELECT TOP 1000 DESCRIPCION,IDRUBRO FROM V_TA_RUBROS  with(nolock)  "
+                        "ORDER BY DESCRIPCION"),
+         QStringLiteral("DESCRIPCION"), [] { return Fijas(10); }},
         {"automatica con columnas fijas",
          [] {
              return SentenciaAutomatica(QStringLiteral("V_TA_STATUS"), 1000,
@@ -203,7 +285,7 @@ TEST(SentenciasConsulta, VectoresDeCadaRutaSobreLaDemo) {
                  SentenciaDada(QStringLiteral("select IDRUBRO, DESCRIPCION from V_TA_RUBROS "
                                               "order by IDRUBRO"),
                                EnvolverCondicion(QStringLiteral("IDRUBRO > '0007'"))),
-                 QString(), false};
+                 QString(), false, QString()};
          },
          QStringLiteral("select IDRUBRO, DESCRIPCION from V_TA_RUBROS WHERE (IDRUBRO > '0007') "
                         "order by IDRUBRO"),
@@ -214,7 +296,7 @@ TEST(SentenciasConsulta, VectoresDeCadaRutaSobreLaDemo) {
                  SentenciaDada(QStringLiteral("SELECT IDRUBRO FROM V_TA_RUBROS WHERE IDRUBRO = "
                                               "'0001' OR IDRUBRO = '0002' ORDER BY IDRUBRO"),
                                QStringLiteral("(IDRUBRO = '0002')")),
-                 QString(), false};
+                 QString(), false, QString()};
          },
          QStringLiteral("SELECT IDRUBRO FROM V_TA_RUBROS WHERE (IDRUBRO = '0001' OR IDRUBRO = "
                         "'0002') AND (IDRUBRO = '0002') ORDER BY IDRUBRO"),
@@ -224,7 +306,7 @@ TEST(SentenciasConsulta, VectoresDeCadaRutaSobreLaDemo) {
              return SentenciaConsulta{
                  SentenciaDada(QStringLiteral("SELECT IDARTICULO FROM v_ma_articulos"),
                                EnvolverCondicion(QStringLiteral("1"))),
-                 QString(), false};
+                 QString(), false, QString()};
          },
          QStringLiteral("SELECT IDARTICULO FROM VT_MA_ARTICULOS WHERE 1"), sinCampo,
          [] {
@@ -237,7 +319,7 @@ TEST(SentenciasConsulta, VectoresDeCadaRutaSobreLaDemo) {
                                               "IDFAMILIA IN (SELECT IDFAMILIA FROM TA_FAMILIAS "
                                               "ORDER BY IDFAMILIA) GROUP BY NIVEL ORDER BY NIVEL"),
                                EnvolverCondicion(QStringLiteral("NIVEL < 3"))),
-                 QString(), false};
+                 QString(), false, QString()};
          },
          QStringLiteral("SELECT NIVEL, COUNT(*) FROM V_TA_FAMILIAS WHERE (IDFAMILIA IN (SELECT "
                         "IDFAMILIA FROM TA_FAMILIAS ORDER BY IDFAMILIA)) AND (NIVEL < 3) GROUP BY "
@@ -249,10 +331,10 @@ TEST(SentenciasConsulta, VectoresDeCadaRutaSobreLaDemo) {
                  SentenciaDada(QStringLiteral("SELECT IDRUBRO FROM V_TA_RUBROS WHERE DESCRIPCION "
                                               "<> 'x order by y'"),
                                QStringLiteral("WHERE IDRUBRO = '0001'")),
-                 QString(), false};
+                 QString(), false, QString()};
          },
          QStringLiteral("SELECT IDRUBRO FROM V_TA_RUBROS WHERE (DESCRIPCION <> 'x order by y') "
-                        "AND IDRUBRO = '0001'"),
+                        "AND (IDRUBRO = '0001')"),
          sinCampo, [] { return Fijas(1); }},
     };
     apoyo::AbrirDemo();

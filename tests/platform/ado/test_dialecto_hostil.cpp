@@ -453,3 +453,110 @@ TEST(DialectoHostil, ColacionRapidaOrdenaComoLaRegla) {
     }
     sqlite3_close(db);
 }
+
+// ---- One statement, bounded nesting, patterns read once --------------------------------------
+
+namespace {
+
+// `niveles` SELECTs, each the TOP of the one around it: SELECT TOP (SELECT TOP (…) x FROM T) x
+// FROM T.
+QString TopsAnidados(int niveles) {
+    QString texto;
+    texto.reserve(niveles * 24);
+    for (int i = 0; i < niveles; ++i)
+        texto += QStringLiteral("SELECT TOP (");
+    texto += u'1';
+    for (int i = 0; i < niveles; ++i)
+        texto += QStringLiteral(") x FROM T");
+    return texto;
+}
+
+} // namespace
+
+// The row limit of a TOP (…) is translated by a nested pass: deep text is refused with SQL
+// Server's own error before the recursion can exhaust the stack; ordinary depths run.
+TEST(DialectoHostil, TopsAnidadosTienenUnLimiteClaro) {
+    for (const int niveles : {20000, 129}) {
+        SCOPED_TRACE(niveles);
+        try {
+            ado::TraducirSqlServer(TopsAnidados(niveles));
+            ADD_FAILURE() << "translated";
+        } catch (const plataforma::ErrorVB& e) {
+            EXPECT_EQ(e.NativeError, 191);
+            EXPECT_TRUE(e.Description.contains(QStringLiteral("nested too deeply")));
+        }
+    }
+    EXPECT_EQ(ado::TraducirSqlServer(TopsAnidados(128)).size(), 1);
+    // SQLite's own parser takes only a few levels.
+    Almacen a;
+    const QVector<SentenciaSqlite> r = ado::TraducirSqlServer(TopsAnidados(5));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(a.Sentencias(r[0].sql), 1);
+    EXPECT_TRUE(a.Correr(TopsAnidados(5)));
+}
+
+// What the data layer counts before it opens a recordset: the statements the store would run.
+TEST(DialectoHostil, ContarSentenciasComoElAlmacen) {
+    const std::pair<const char*, int> casos[] = {
+        {"", 0},
+        {"SELECT 1", 1},
+        {"SELECT 1;", 1},
+        {"SET NOCOUNT ON; SELECT c FROM T", 1},
+        {"SELECT c FROM T GO", 1},
+        {"SELECT c FROM T WHERE c = 'a; DELETE FROM T'", 1},
+        {"SELECT c FROM T /* ; DROP TABLE T */ -- ; DELETE FROM T", 1},
+        {"SELECT x FROM T WHERE x IN (SELECT x FROM T UNION SELECT 2)", 1},
+        {"SELECT c FROM T; DELETE FROM T", 2},
+        {"SELECT c FROM T DELETE FROM T", 2},
+        {"SELECT c FROM T WHERE x = 1 UPDATE T SET x = 9", 2},
+        {"SELECT c FROM T; EXEC SP_X", 2},
+        {"BEGIN TRAN UPDATE T SET x = 1 COMMIT TRAN", 3},
+    };
+    for (const auto& [texto, n] : casos) {
+        SCOPED_TRACE(texto);
+        const QString t = QString::fromUtf8(texto);
+        EXPECT_EQ(ado::ContarSentencias(t), n);
+        EXPECT_EQ(ado::TraducirSqlServer(t).size(), n);
+    }
+    EXPECT_THROW(ado::ContarSentencias(QStringLiteral("SELECT 'a")), plataforma::ErrorVB);
+}
+
+// A search for thousands of "[" (none closed) is read once per statement, in time linear in
+// the pattern; patterns that change from row to row are read for each row.
+TEST(DialectoHostil, PatronLikeDeMilesDeCorchetes) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(ado::RegistrarExtensionesSqlite(db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE A (d TEXT);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 2000) INSERT INTO A SELECT 'articulo ' || i FROM n;"
+                           "INSERT INTO A VALUES ('[[[');"
+                           "CREATE TABLE P (v TEXT, p TEXT);"
+                           "INSERT INTO P VALUES ('a[b', 'a[b'), ('a[b', 'a[[]b'), ('ab', "
+                           "'a[^c]'), ('a]', 'a]'), ('[', '['), ('x[', '%['), ('ab', 'a[b-c]'), "
+                           "('ac', 'a[b]'), ('Ab', 'a[B]')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto contar = [&](const QString& sqlServer) {
+        const QVector<SentenciaSqlite> r = ado::TraducirSqlServer(sqlServer);
+        EXPECT_EQ(r.size(), 1);
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, r[0].sql.toUtf8().constData(), -1, &st, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const int n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    const QString corchetes(20000, u'[');
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM A WHERE d LIKE '%") + corchetes +
+                     QStringLiteral("%'")),
+              0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM A WHERE d LIKE '%[[[%'")), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM A WHERE d LIKE 'articulo 1[0-4]%'")),
+              555);
+    // One pattern per row: rows 1 to 8 match, 'ac' against 'a[b]' does not.
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM P WHERE v LIKE p")), 8);
+    sqlite3_close(db);
+}

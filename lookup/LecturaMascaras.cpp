@@ -1,6 +1,6 @@
-#include "lookup/MascaraConsultas.h"
+#include "lookup/LecturaMascaras.h"
 
-#include "core/MascaraConsultas.h"
+#include "core/ArchivoMascaras.h"
 #include "core/TextoUtil.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/MascaraConsultas.h"
+#include "core/ArchivoMascaras.h"
 
 #include "core/TextoUtil.h"
 #include "platform/ui/ErrorVB.h"

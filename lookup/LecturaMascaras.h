@@ -2,7 +2,7 @@
 // Reading the query-mask file consultas.qvx: fixed records of 1,202 bytes (title 100, table
 // 100, column list 500, condition 500, CR LF), single-byte Windows text padded with blanks.
 // The file is the program's own configuration; the lookup only reads it.
-#include "core/MascaraConsultas.h"
+#include "core/ArchivoMascaras.h"
 
 #include <QByteArray>
 #include <QString>
