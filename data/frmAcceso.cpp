@@ -512,12 +512,11 @@ void frmAcceso::CmdRegistrar_Click() {
          hasta9([&] {
              clave = ClaveRegistroBases(TxtDbName->text(), TxtServidor->text());
              servidor = TxtServidor->text();
-             for (const QString& valor : {clave, TxtDbName->text(), servidor}) {
-                 if (ValorRegistrable(valor)) continue;
+             for (const QString& valor : {TxtDbName->text(), servidor, clave}) {
+                 const QString motivo = MotivoNoRegistrable(valor);
+                 if (motivo.isEmpty()) continue;
                  plataforma::MsgBox(QStringLiteral("El valor \"") + valor +
-                                        QStringLiteral("\" no puede registrarse: no puede "
-                                                       "empezar con comillas ni llevar comillas "
-                                                       "y comas a la vez"),
+                                        QStringLiteral("\" no puede registrarse: ") + motivo,
                                     plataforma::vbInformation, QStringLiteral("Atencion"));
                  detener = true;
                  return;
