@@ -74,11 +74,13 @@ QString MotivoNoRegistrable(const QString& valor) {
     if (v.startsWith(u'"') || (v.contains(u',') && v.contains(u'"')))
         return QStringLiteral("no puede empezar con comillas ni llevar comillas y comas a la vez");
     // The file is single-byte: a character it cannot hold would come back as another name.
-    for (const QChar c : v)
-        if (!util::EsCaracterAnsi(c))
-            return QStringLiteral("lleva el carácter \"%1\", que el registro de conexiones "
-                                  "(BASES.TXT, Windows-1252) no puede guardar")
-                .arg(c.isSurrogate() ? QStringLiteral("\uFFFD") : QString(c));
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (util::EsCaracterAnsi(v[i])) continue;
+        const qsizetype largo = v[i].isHighSurrogate() && i + 1 < v.size() ? 2 : 1;
+        return QStringLiteral("lleva el carácter \"%1\", que el registro de conexiones "
+                              "(BASES.TXT, Windows-1252) no puede guardar")
+            .arg(v.mid(i, largo));
+    }
     return QString();
 }
 
