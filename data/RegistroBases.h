@@ -38,9 +38,9 @@ RegistroBases LeerLineaRegistro(const QString& linea);
 // larger than kLimiteRegistroBases.
 std::vector<RegistroBases> LeerRegistroBases(const QString& ruta);
 
-// The registry is a few lines; a file far larger was not written by the program and is
-// refused rather than read.
-inline constexpr qint64 kLimiteRegistroBases = 1024 * 1024;
+// The registry is a few lines (some hundreds would fit); a file far larger was not written by
+// the program and is refused rather than read, so it cannot stall the dialog's list.
+inline constexpr qint64 kLimiteRegistroBases = 64 * 1024;
 
 // Why a value cannot be written as one field, for the operator; empty when it can (quoted
 // when needed). Besides the quoting rules, every character must exist in Windows-1252.

@@ -103,29 +103,37 @@ bool EscribirTodo(int fd, const char* p, qint64 resto, int& numero) {
 }
 
 // The intermediate file's device: it writes through the descriptor and keeps the first
-// failure, so a writer that never checks (the PDF writer) cannot hide one.
+// failure, so a writer that never checks (the PDF writer) cannot hide one. Small writes are
+// gathered, so a writer of many small pieces costs few system calls.
 class DispositivoDescriptor : public QIODevice {
 public:
     explicit DispositivoDescriptor(int fd) : fd_(fd) { open(QIODevice::WriteOnly); }
+    // The first failure's system error number; 0 while every write went through.
     int Fallo() const { return fallo_; }
     bool isSequential() const override { return true; }
+    // Writes what is gathered; false after any failure.
+    bool Vaciar() {
+        if (fallo_ == 0 && !pendiente_.isEmpty() &&
+            !EscribirTodo(fd_, pendiente_.constData(), pendiente_.size(), fallo_))
+            setErrorString(QString::fromLocal8Bit(std::strerror(fallo_)));
+        pendiente_.clear();
+        return fallo_ == 0;
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* datos, qint64 largo) override {
         if (fallo_ != 0) return -1;
-        int numero = 0;
-        if (!EscribirTodo(fd_, datos, largo, numero)) {
-            fallo_ = numero;
-            setErrorString(QString::fromLocal8Bit(std::strerror(numero)));
-            return -1;
-        }
+        pendiente_.append(datos, qsizetype(largo));
+        if (pendiente_.size() >= kBloque && !Vaciar()) return -1;
         return largo;
     }
 
 private:
+    static constexpr qsizetype kBloque = 64 * 1024;
     int fd_;
     int fallo_ = 0;
+    QByteArray pendiente_;
 };
 
 } // namespace
@@ -363,7 +371,7 @@ bool EscrituraArchivo::Terminar() {
         d.Descartar();
         return false;
     };
-    if (d.dispositivo->Fallo() != 0) return fallar(d.dispositivo->Fallo());
+    if (!d.dispositivo->Vaciar()) return fallar(d.dispositivo->Fallo());
     // A file system reports some failures (a full disk among them) only when the data
     // reaches it.
     if (::fsync(d.fd) != 0 && errno != EINVAL && errno != EROFS) return fallar(errno);

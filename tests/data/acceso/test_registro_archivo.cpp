@@ -52,7 +52,7 @@ TEST_F(PruebaAcceso, UnAgregadoQueNoPuedeCompletarseDejaElRegistroComoEstaba) {
          [](DiscoPequeno&, const QString& r) {
              ASSERT_TRUE(pruebas::Escribir(r, QByteArray(20 * 1024 * 1024, 'K') + ",a,a,x,s\r\n"));
          },
-         QByteArray(), "ocupa más de 1024 KB"},
+         QByteArray(), "ocupa más de 64 KB"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -99,7 +99,7 @@ TEST_F(PruebaAcceso, ElDialogoNoEsperaNiSigueUnRegistroEspecial) {
              ASSERT_TRUE(
                  pruebas::Escribir(ruta, QByteArray(20 * 1024 * 1024, 'K') + ",a,a,x,s\r\n"));
          },
-         "ocupa más de 1024 KB"},
+         "ocupa más de 64 KB"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
