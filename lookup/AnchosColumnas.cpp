@@ -8,7 +8,6 @@
 #include "platform/util/ArchivoSeguro.h"
 #include "platform/util/Utilidades.h"
 
-#include <QDir>
 #include <QHash>
 #include <cmath>
 #include <limits>
