@@ -4,11 +4,8 @@
 #include "platform/ui/ErrorVB.h"
 #include "platform/util/Ansi.h"
 #include "platform/util/ArchivoIni.h"
+#include "platform/util/ArchivoSeguro.h"
 #include "platform/util/ArchivosPrograma.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -79,23 +76,18 @@ void CrearMascaraConsultas(const QString& Ruta) {
                                            Ruta + QStringLiteral(" (") + detalle +
                                            QStringLiteral(")"));
     };
-    QByteArray datos;
-    QFile anterior(Ruta);
-    if (anterior.exists()) {
-        if (!anterior.open(QIODevice::ReadOnly)) throw fallo(anterior.errorString());
-        datos = anterior.readAll();
-        anterior.close();
-        datos.truncate(datos.size() / kLargoMascaraConsulta * kLargoMascaraConsulta);
-    }
+    const util::LecturaArchivo anterior = util::LeerArchivoPropio(Ruta);
+    if (!anterior.Leido() && anterior.estado != util::LecturaArchivo::Estado::NoExiste)
+        throw fallo(anterior.error);
+    QByteArray datos = anterior.datos;
+    datos.truncate(datos.size() / kLargoMascaraConsulta * kLargoMascaraConsulta);
     for (TipoMascaraConsulta r : MascarasPredeterminadas()) {
         r.Titulo = RecortarBlancos(r.Titulo);
         r.Columnas = RecortarBlancos(r.Columnas);
         datos += CodificarMascaraConsulta(r);
     }
-    QSaveFile archivo(Ruta);
-    if (!archivo.open(QIODevice::WriteOnly)) throw fallo(archivo.errorString());
-    if (archivo.write(datos) != datos.size() || !archivo.commit())
-        throw fallo(archivo.errorString());
+    QString error;
+    if (!util::EscribirArchivoPropio(Ruta, datos, &error)) throw fallo(error);
 }
 
 bool ExisteArchivo(const QString& Ruta) {
@@ -103,9 +95,6 @@ bool ExisteArchivo(const QString& Ruta) {
     ruta.remove(u'"');
     if (ruta.isEmpty()) return false;
     ruta = util::ArchivoIni::UbicarArchivo(ruta);
-    if (!QFileInfo(ruta).isFile()) return false;
-    QFile archivo(ruta);
-    const bool abierto = archivo.open(QIODevice::ReadOnly);
-    archivo.close();
-    return abierto;
+    // Opened the program's way: a FIFO or a link at the path is no file and never waits.
+    return util::LeerArchivoPropio(ruta).Leido();
 }

@@ -32,9 +32,12 @@ QString RutaMascaraConsultas();
 
 // Appends the default records to the file at `Ruta` after its whole records (a partial last
 // record is overwritten), writing a new file beside it and renaming it over the old one, so
-// no reader ever sees half a record. Raises plataforma::ErrorVB 75 when it cannot be written.
+// no reader ever sees half a record and a failed write leaves the old file as it was. Raises
+// plataforma::ErrorVB 75, naming the file, when it cannot be written or when what stands at
+// `Ruta` is not a regular file (a link, a FIFO) or cannot be read.
 void CrearMascaraConsultas(const QString& Ruta);
 
 // True when the file, with every double quote removed from the path, can be opened for
-// reading; a folder, a missing file or an empty path gives False. Never raises.
+// reading; a folder, a missing file, a link, a FIFO or an empty path gives False. Never
+// raises and never waits.
 bool ExisteArchivo(const QString& Ruta);

@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -95,6 +96,18 @@ void ejecutarPasosInicio(const std::vector<std::function<void()>>& pasos) {
     }
 }
 
+// A cosmetic setting never stops the program: a value that is no number a toolbar style can
+// be (too long, out of range) falls back to the default style.
+double estiloBarras(const QString& texto) {
+    constexpr double kPredeterminado = 1;
+    try {
+        const double valor = util::UtilidadesGlobal().ValorNumerico(texto);
+        return std::fabs(valor) <= 32767 ? valor : kPredeterminado;
+    } catch (const ErrorVB&) {
+        return kPredeterminado;
+    }
+}
+
 // The database login: the station's settings UsuarioBD / ClaveBD (encoded), else the database
 // name, the suite's convention.
 std::pair<QString, QString> credencialesBase(const QString& base) {
@@ -144,6 +157,10 @@ void conectarPrincipal(const Conexion& c, QString& ConnString, long lCursor, con
                               lCursor, ConnString, true, true);
         },
     });
+    // Cancelling the connection dialog is the operator's choice, as cancelling the login.
+    if (!p.gOpenFlag && p.gDialogoCancelado)
+        terminarInicio(plataforma::CodigoSalida::SinConexion,
+                       QStringLiteral("Conexión cancelada por el usuario"), false);
     if (!p.gOpenFlag)
         terminarInicio(plataforma::CodigoSalida::SinConexion,
                        QStringLiteral("No se pudo abrir la base de datos ") + p.gDBName +
@@ -400,10 +417,7 @@ void IniciarAplicacion(bool LeerIni, QString& CadenaParametros, QString& ConnStr
             SeccionEstacion = e.NombrePC().toUpper() + u'|' + e.UsuarioSistema().toUpper();
             if (RecortarBlancos(SeccionEstacion).size() > 50) SeccionEstacion.truncate(50);
         },
-        [] {
-            EstiloBarras = util::UtilidadesGlobal().ValorNumerico(
-                leerIni(SeccionEstacion, "FlatToolbars", QStringLiteral("1")));
-        },
+        [] { EstiloBarras = estiloBarras(leerIni(SeccionEstacion, "FlatToolbars", "1")); },
     });
 
     if (!gDBPrincipal().gOpenFlag) {

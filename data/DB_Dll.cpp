@@ -114,6 +114,7 @@ bool DB_Dll::DialogoConexion() {
     plataforma::EjecutarModal(dialogo);
     if (!dialogo.Aceptar) {
         gOpenFlag = false;
+        gDialogoCancelado = true;
         return false;
     }
     gOpenFlag = true;
@@ -134,6 +135,7 @@ bool DB_Dll::DialogoConexion() {
 void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString,
                              bool ValidaAdmin, bool MuestraError) {
     gOpenFlag = true;
+    gDialogoCancelado = false;
     if (gProveedor.isEmpty()) gProveedor = pSQLOLEDB();
     if (ConnString.trimmed().isEmpty())
         ArmarCadenaConexion();

@@ -32,6 +32,9 @@ public:
     // The file dialog that chooses the local database file; created on first use.
     util::DialogoArchivo& CmdDlg();
     bool gOpenFlag = false;
+    // True when the last OpenServerADODB ended because the operator cancelled the connection
+    // dialog: the caller's choice, not a failure to report.
+    bool gDialogoCancelado = false;
     QVariant gIgnoraPassWord; // True: OpenLocalADODB uses gUserPassWord without asking
     ado::ConnectionPtr gCnn;  // the one connection of this instance
     ado::RecordsetPtr glrcs;  // kept for the interface

@@ -7,34 +7,13 @@
 #include "platform/ui/Sistema.h"
 #include "platform/util/Ansi.h"
 #include "platform/util/ArchivoIni.h"
+#include "platform/util/ArchivoSeguro.h"
 #include "platform/util/Utilidades.h"
-
-#include <QFile>
-#include <QHash>
 
 using plataforma::ErrorVB;
 
 QString gRutaBasesRegistro;
 QString gPuertoBasesRegistro;
-
-namespace {
-
-// Windows-1252 byte of a character; "?" for one the code page lacks.
-QByteArray codificarAnsi(const QString& texto) {
-    static const QHash<char16_t, char> tabla = [] {
-        QHash<char16_t, char> t;
-        for (int b = 0; b < 256; ++b)
-            t.insert(util::CaracterAnsi(b).unicode(), static_cast<char>(b));
-        return t;
-    }();
-    QByteArray bytes;
-    bytes.reserve(texto.size());
-    for (QChar c : texto)
-        bytes.append(tabla.value(c.unicode(), '?'));
-    return bytes;
-}
-
-} // namespace
 
 QString RutaRegistroBases() {
     return util::RutaLecturaPrograma(QStringLiteral("BASES.TXT"));
@@ -74,11 +53,10 @@ RegistroBases LeerLineaRegistro(const QString& linea) {
 
 std::vector<RegistroBases> LeerRegistroBases(const QString& ruta) {
     std::vector<RegistroBases> registros;
-    QFile archivo(ruta);
-    if (!archivo.exists()) return registros;
-    if (!archivo.open(QIODevice::ReadOnly))
-        throw ErrorVB(75, QStringLiteral("No se puede leer ") + ruta);
-    const QString texto = util::DecodificarAnsi(archivo.readAll());
+    const util::LecturaArchivo lectura = util::LeerArchivoPropio(ruta, kLimiteRegistroBases);
+    if (lectura.estado == util::LecturaArchivo::Estado::NoExiste) return registros;
+    if (!lectura.Leido()) throw ErrorVB(75, lectura.error);
+    const QString texto = util::DecodificarAnsi(lectura.datos);
     for (QString linea : texto.split(u'\n')) {
         if (linea.endsWith(u'\r')) linea.chop(1);
         if (linea.isEmpty()) continue;
@@ -87,19 +65,35 @@ std::vector<RegistroBases> LeerRegistroBases(const QString& ruta) {
     return registros;
 }
 
-bool ValorRegistrable(const QString& valor) {
+QString MotivoNoRegistrable(const QString& valor) {
     const QString v = RecortarBlancos(valor);
     // A leading quote would be taken as the start of a quoted field, and a quoted field has
     // no way to hold a quote of its own.
-    if (v.contains(u'\n') || v.contains(u'\r') || v.startsWith(u'"')) return false;
-    return !(v.contains(u',') && v.contains(u'"'));
+    if (v.contains(u'\n') || v.contains(u'\r'))
+        return QStringLiteral("no puede llevar saltos de línea");
+    if (v.startsWith(u'"') || (v.contains(u',') && v.contains(u'"')))
+        return QStringLiteral("no puede empezar con comillas ni llevar comillas y comas a la vez");
+    // The file is single-byte: a character it cannot hold would come back as another name.
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (util::EsCaracterAnsi(v[i])) continue;
+        const qsizetype largo = v[i].isHighSurrogate() && i + 1 < v.size() ? 2 : 1;
+        return QStringLiteral("lleva el carácter \"%1\", que el registro de conexiones "
+                              "(BASES.TXT, Windows-1252) no puede guardar")
+            .arg(v.mid(i, largo));
+    }
+    return QString();
+}
+
+bool ValorRegistrable(const QString& valor) {
+    return MotivoNoRegistrable(valor).isEmpty();
 }
 
 QString CampoRegistro(const QString& valor) {
-    if (!ValorRegistrable(valor))
+    const QString motivo = MotivoNoRegistrable(valor);
+    if (!motivo.isEmpty())
         throw ErrorVB(plataforma::ErroresVB::LlamadaInvalida,
                       QStringLiteral("El valor no puede guardarse en el registro de conexiones: ") +
-                          valor);
+                          valor + QStringLiteral(" (") + motivo + u')');
     const QString v = RecortarBlancos(valor);
     return v.contains(u',') ? u'"' + v + u'"' : v;
 }
@@ -118,12 +112,11 @@ QVariant AgregarConexionBases(const QString& Clave, const QString& Base, const Q
                           CampoRegistro(Usuario) + u',' + CampoRegistro(clave) + u',' +
                           CampoRegistro(RecortarBlancos(servidor) + sufijo) +
                           QStringLiteral("\r\n");
-    QFile archivo(gRutaBasesRegistro);
-    // The file names servers and logins: readable by its owner only.
-    if (!archivo.open(QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw ErrorVB(75, QStringLiteral("No se puede escribir ") + gRutaBasesRegistro);
-    const QByteArray bytes = codificarAnsi(linea);
-    if (archivo.write(bytes) != bytes.size())
-        throw ErrorVB(75, QStringLiteral("No se puede escribir ") + gRutaBasesRegistro);
+    // The file names servers and logins: readable by its owner only. The append is a whole new
+    // file renamed over the old one, so a failed one leaves no half record behind.
+    QString error;
+    if (!util::AgregarArchivoPropio(gRutaBasesRegistro, util::CodificarAnsi(linea), &error, true,
+                                    kLimiteRegistroBases))
+        throw ErrorVB(75, error);
     return QVariant();
 }

@@ -33,18 +33,28 @@ QString ClaveRegistroBases(const QString& base, const QString& servidor);
 
 // One line read into its fields; missing fields are empty.
 RegistroBases LeerLineaRegistro(const QString& linea);
-// Every record of the file, in order; none when the file does not exist. ErrorVB 75 when it
-// exists but cannot be read.
+// Every record of the file, in order; none when the file does not exist. ErrorVB 75, naming
+// the file, when it exists but cannot be read, is not a regular file (a link, a FIFO) or is
+// larger than kLimiteRegistroBases.
 std::vector<RegistroBases> LeerRegistroBases(const QString& ruta);
 
-// True when a value can be written as one field (quoted when needed).
+// The registry is a few lines (some hundreds would fit); a file far larger was not written by
+// the program and is refused rather than read, so it cannot stall the dialog's list.
+inline constexpr qint64 kLimiteRegistroBases = 64 * 1024;
+
+// Why a value cannot be written as one field, for the operator; empty when it can (quoted
+// when needed). Besides the quoting rules, every character must exist in Windows-1252.
+QString MotivoNoRegistrable(const QString& valor);
+// True when a value can be written as one field.
 bool ValorRegistrable(const QString& valor);
 // The value as written in a record: trimmed, quoted when it holds a comma. ErrorVB 5 when it
 // cannot be written.
 QString CampoRegistro(const QString& valor);
 
-// Appends one record (the password encoded with Encriptar); the file is created readable by
-// its owner only. Errors reach the caller; the result is empty.
+// Appends one record (the password encoded with Encriptar); the file is readable by its owner
+// only. The append completes or leaves the file as it was (a link or FIFO at the path is
+// refused, never written through). Errors reach the caller as ErrorVB 75 naming the file; the
+// result is empty.
 QVariant AgregarConexionBases(const QString& Clave, const QString& Base, const QString& Usuario,
                               const QString& Password, const QString& Servidor,
                               const QString& Instancia, bool Oracle);

@@ -9,6 +9,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Sistema.h"
+#include "platform/util/ArchivoSeguro.h"
 #include "platform/util/Utilidades.h"
 
 #include <QComboBox>
@@ -357,11 +358,11 @@ void frmAcceso::CmdLineaComando_Click() {
                                         QFileInfo::exists(icono) ? icono : QString());
          },
          [&] {
+             // Written whole beside itself, never through a link planted at its name.
+             QString error;
+             if (!util::EscribirArchivoPropio(ruta, texto.toUtf8(), &error))
+                 throw ErrorVB(75, error);
              QFile archivo(ruta);
-             const QByteArray bytes = texto.toUtf8();
-             if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                 archivo.write(bytes) != bytes.size())
-                 throw ErrorVB(75, QStringLiteral("No se puede escribir ") + ruta);
              archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                     QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                     QFileDevice::ExeGroup | QFileDevice::ReadOther |
@@ -512,12 +513,11 @@ void frmAcceso::CmdRegistrar_Click() {
          hasta9([&] {
              clave = ClaveRegistroBases(TxtDbName->text(), TxtServidor->text());
              servidor = TxtServidor->text();
-             for (const QString& valor : {clave, TxtDbName->text(), servidor}) {
-                 if (ValorRegistrable(valor)) continue;
+             for (const QString& valor : {TxtDbName->text(), servidor, clave}) {
+                 const QString motivo = MotivoNoRegistrable(valor);
+                 if (motivo.isEmpty()) continue;
                  plataforma::MsgBox(QStringLiteral("El valor \"") + valor +
-                                        QStringLiteral("\" no puede registrarse: no puede "
-                                                       "empezar con comillas ni llevar comillas "
-                                                       "y comas a la vez"),
+                                        QStringLiteral("\" no puede registrarse: ") + motivo,
                                     plataforma::vbInformation, QStringLiteral("Atencion"));
                  detener = true;
                  return;

@@ -2,16 +2,15 @@
 
 #include "platform/util/ArchivosPrograma.h"
 
+#include "platform/ui/ErrorVB.h"
 #include "platform/ui/Sistema.h"
 #include "platform/util/Ansi.h"
+#include "platform/util/ArchivoSeguro.h"
 #include "platform/util/Utilidades.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 
 namespace anchos {
 
@@ -65,6 +64,47 @@ QString Comillas(const QString& campo) {
     return QLatin1Char('"') + campo + QLatin1Char('"');
 }
 
+// One line of the file: its bytes without the line end, and its fields when it reads.
+struct LineaArchivo {
+    QByteArray bytes;
+    bool leida = false;
+    LineaAnchos anchos;
+};
+
+std::vector<LineaArchivo> LineasDeBytes(const QByteArray& datos) {
+    std::vector<LineaArchivo> lineas;
+    for (QByteArray bytes : datos.split('\n')) {
+        if (bytes.endsWith('\r')) bytes.chop(1);
+        if (bytes.trimmed().isEmpty()) continue;
+        LineaArchivo l;
+        l.bytes = bytes;
+        const QString linea = util::DecodificarAnsi(bytes);
+        qsizetype pos = 0;
+        l.leida = LeerCampo(linea, pos, l.anchos.tabla) && LeerCampo(linea, pos, l.anchos.anchos);
+        lineas.push_back(std::move(l));
+    }
+    return lineas;
+}
+
+std::vector<LineaArchivo> LineasArchivo(const QString& ruta) {
+    const util::LecturaArchivo lectura = util::LeerArchivoPropio(ruta);
+    return lectura.Leido() ? LineasDeBytes(lectura.datos) : std::vector<LineaArchivo>{};
+}
+
+// Twips a column can sensibly have: up to about 5 metres of screen.
+constexpr double kAnchoMaximoTwips = 288000;
+
+double AnchoLeido(const QString& texto) {
+    double valor = std::numeric_limits<double>::quiet_NaN();
+    try {
+        valor = util::UtilidadesGlobal().ValorNumerico(texto);
+    } catch (const plataforma::ErrorVB&) {
+    }
+    if (!(valor >= 0 && valor <= kAnchoMaximoTwips))
+        return std::numeric_limits<double>::quiet_NaN();
+    return valor;
+}
+
 } // namespace
 
 QString RutaArchivoAnchos() {
@@ -73,17 +113,8 @@ QString RutaArchivoAnchos() {
 
 std::vector<LineaAnchos> LeerArchivoAnchos(const QString& ruta) {
     std::vector<LineaAnchos> lineas;
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return lineas;
-    const QString contenido = util::DecodificarAnsi(archivo.readAll());
-    for (QString linea : contenido.split(QLatin1Char('\n'))) {
-        if (linea.endsWith(QLatin1Char('\r'))) linea.chop(1);
-        if (linea.trimmed().isEmpty()) continue;
-        qsizetype pos = 0;
-        LineaAnchos l;
-        if (!LeerCampo(linea, pos, l.tabla) || !LeerCampo(linea, pos, l.anchos)) break;
-        lineas.push_back(std::move(l));
-    }
+    for (const LineaArchivo& l : LineasArchivo(ruta))
+        if (l.leida) lineas.push_back(l.anchos);
     return lineas;
 }
 
@@ -93,7 +124,7 @@ std::vector<double> AnchosDeTexto(const QString& anchos) {
     for (;;) {
         const qsizetype barra = anchos.indexOf(QLatin1Char('|'), desde);
         if (barra < 0) break;
-        valores.push_back(util::UtilidadesGlobal().ValorNumerico(anchos.mid(desde, barra - desde)));
+        valores.push_back(AnchoLeido(anchos.mid(desde, barra - desde)));
         desde = barra + 1;
     }
     return valores;
@@ -124,35 +155,30 @@ std::vector<std::vector<double>> AnchosDeTabla(const QString& ruta, const QStrin
 
 bool GrabarAnchosTabla(const QString& ruta, const QString& tabla,
                        const std::vector<double>& anchosTwips, QString* error) {
-    const QString auxiliar =
-        QFileInfo(ruta).absoluteDir().filePath(QString::fromLatin1(NombreArchivoAuxiliar));
+    const util::LecturaArchivo presente = util::LeerArchivoPropio(ruta);
+    if (!presente.Leido() && presente.estado != util::LecturaArchivo::Estado::NoExiste) {
+        if (error) *error = presente.error;
+        return false;
+    }
+    // Every other line stays byte for byte, a line this reader cannot make sense of included:
+    // it may be another program's, and dropping it would lose what follows it.
     QByteArray contenido;
-    for (const LineaAnchos& l : LeerArchivoAnchos(ruta)) {
-        if (l.tabla.trimmed().compare(tabla.trimmed(), Qt::CaseInsensitive) == 0) continue;
-        contenido += CodificarAnsi(Comillas(l.tabla) + QLatin1Char(',') + Comillas(l.anchos));
+    for (const LineaArchivo& l : LineasDeBytes(presente.datos)) {
+        if (l.leida && l.anchos.tabla.trimmed().compare(tabla.trimmed(), Qt::CaseInsensitive) == 0)
+            continue;
+        contenido += l.bytes;
         contenido += "\r\n";
     }
     contenido +=
         CodificarAnsi(Comillas(tabla) + QLatin1Char(',') + Comillas(TextoDeAnchos(anchosTwips)));
     contenido += "\r\n";
 
-    QFile aux(auxiliar);
-    if (!aux.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        aux.write(contenido) != contenido.size() || !aux.flush()) {
-        if (error) *error = aux.errorString();
-        aux.close();
-        QFile::remove(auxiliar);
-        return false;
-    }
-    aux.close();
-    // rename() replaces the destination in one step on the same file system.
-    if (std::rename(QFile::encodeName(auxiliar).constData(), QFile::encodeName(ruta).constData()) !=
-        0) {
-        if (error) *error = QStringLiteral("No se pudo reemplazar %1").arg(ruta);
-        QFile::remove(auxiliar);
-        return false;
-    }
-    return true;
+    util::EscrituraArchivo::Opciones opciones;
+    opciones.nombreIntermedio = QString::fromLatin1(NombreArchivoAuxiliar);
+    util::EscrituraArchivo archivo(ruta, opciones);
+    if (archivo.Abrir() && archivo.Escribir(contenido) && archivo.Terminar()) return true;
+    if (error) *error = archivo.Error();
+    return false;
 }
 
 } // namespace anchos

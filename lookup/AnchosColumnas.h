@@ -23,11 +23,14 @@ struct LineaAnchos {
 // is taken).
 QString RutaArchivoAnchos();
 
-// Every readable line of the file, in file order. Reading stops quietly at the first line
-// that cannot be read; a missing file gives no lines.
+// Every readable line of the file, in file order; a line that cannot be read is passed over.
+// A missing file, or one that is not a regular file (a link, a FIFO) or is far too large,
+// gives no lines.
 std::vector<LineaAnchos> LeerArchivoAnchos(const QString& ruta);
 
-// The widths of a widths text, up to the first one not closed by "|".
+// The widths of a widths text, up to the first one not closed by "|". A width that is no
+// number of twips a column can have (garbage, negative, beyond the screen) is NaN: that
+// column keeps its default width.
 std::vector<double> AnchosDeTexto(const QString& anchos);
 // Widths written as the file holds them: whole numbers without decimals, "." otherwise.
 QString TextoDeAnchos(const std::vector<double>& anchosTwips);
@@ -36,10 +39,11 @@ QString TextoDeAnchos(const std::vector<double>& anchosTwips);
 // after the other, the last line wins.
 std::vector<std::vector<double>> AnchosDeTabla(const QString& ruta, const QString& tabla);
 
-// Rewrites the file with the other tables' lines unchanged and one line for `tabla` at the
-// end. The new content goes to CONSULTASLEN.AUX beside it, which then replaces the file in
-// one rename, so a reader never sees half a file. False with the reason on failure; the old
-// file is then untouched.
+// Rewrites the file with the other tables' lines unchanged (byte for byte, unreadable ones
+// too) and one line for `tabla` at the end. The new content goes to CONSULTASLEN.AUX beside
+// it (whatever stood at that name is removed first, a link never followed), which then
+// replaces the file in one rename, so a reader never sees half a file. False with the
+// operator's message, naming the file, on failure; the old file is then untouched.
 bool GrabarAnchosTabla(const QString& ruta, const QString& tabla,
                        const std::vector<double>& anchosTwips, QString* error = nullptr);
 

@@ -480,9 +480,11 @@ void Lib_FrmCons3::cargarAnchosColumnas() {
     const double tpp = TwipsPorPixel();
     for (const std::vector<double>& linea : anchos::AnchosDeTabla(ruta, tablaConsulta_)) {
         const int n = std::min(static_cast<int>(linea.size()), modelo_->columnCount());
-        for (int k = 0; k < n; ++k)
-            cabecera->resizeSection(k, std::max(0, static_cast<int>(std::lround(
-                                                       linea[static_cast<std::size_t>(k)] / tpp))));
+        for (int k = 0; k < n; ++k) {
+            const double twips = linea[static_cast<std::size_t>(k)];
+            if (!std::isfinite(twips)) continue; // unreadable: the column keeps its width
+            cabecera->resizeSection(k, std::max(0, static_cast<int>(std::lround(twips / tpp))));
+        }
     }
 }
 

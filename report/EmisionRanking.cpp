@@ -106,10 +106,11 @@ std::shared_ptr<motor::DocumentoReporte> EjecutarPlan(const Plan& plan, DB_Dll& 
     motor.FijarArchivoImpresora(archivoImpresora);
 
     const bool corrio = protocolo::EjecutarPaso([&] { motor.Ejecutar(); }, CajaErrorReporte);
-    if (corrio && motor.Documento() && !archivoImpresora.isEmpty())
+    // The file actually written: an earlier report keeps its name, the new one is numbered.
+    if (corrio && motor.Documento() && !motor.ArchivoImpresoEnPdf().isEmpty())
         plataforma::MsgBox(
             QStringLiteral("No hay impresoras instaladas: el reporte se guardó en %1")
-                .arg(archivoImpresora),
+                .arg(QDir::toNativeSeparators(motor.ArchivoImpresoEnPdf())),
             plataforma::vbOKOnly | plataforma::vbInformation);
     std::shared_ptr<motor::DocumentoReporte> documento = corrio ? motor.Documento() : nullptr;
     motor.LiberarTrabajo();

@@ -1,16 +1,13 @@
 #include "platform/engine/Exportar.h"
 
 #include "platform/ui/ErrorVB.h"
+#include "platform/util/ArchivoSeguro.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <tuple>
 #include <xlsxwriter.h>
@@ -19,9 +16,10 @@ namespace motor {
 
 namespace {
 
-plataforma::ErrorVB NoSePuedeEscribir(const QString& ruta) {
-    return plataforma::ErrorVB(plataforma::ErroresVB::RutaNoEncontrada,
-                               QStringLiteral("No se puede escribir el archivo %1").arg(ruta));
+plataforma::ErrorVB NoSePuedeEscribir(const QString& ruta, const QString& motivo = QString()) {
+    return plataforma::ErrorVB(
+        plataforma::ErroresVB::RutaNoEncontrada,
+        motivo.isEmpty() ? QStringLiteral("No se puede escribir el archivo %1").arg(ruta) : motivo);
 }
 
 bool EsNumero(const QVariant& v) {
@@ -80,9 +78,14 @@ QString NumeroCsv(double valor, const QString& formato) {
 }
 
 // A spreadsheet reads a field that starts with one of these as a formula, so a description
-// such as "=HYPERLINK(...)" would run on opening; an apostrophe keeps it text.
+// such as "=HYPERLINK(...)" would run on opening; an apostrophe keeps it text. Spreadsheets
+// skip a leading tab or line break before they look, so those do not hide a formula.
 bool PareceFormula(const QString& texto) {
-    return !texto.isEmpty() && QStringLiteral("=+-@").contains(texto.front());
+    qsizetype i = 0;
+    while (i < texto.size() && (texto[i] == QLatin1Char('\t') || texto[i] == QLatin1Char('\r') ||
+                                texto[i] == QLatin1Char('\n')))
+        ++i;
+    return i < texto.size() && QStringLiteral("=+-@").contains(texto[i]);
 }
 
 QString CampoCsv(QString texto) {
@@ -104,18 +107,31 @@ QString TextoCelda(const CeldaExportable& celda) {
 }
 
 // A sheet name Excel accepts: at most 31 characters, none of []:*?/\ and no outer quote.
-QString NombreHoja(const QString& titulo) {
+// Sheets after the first carry their number: "Título (2)".
+QString NombreHoja(const QString& titulo, int numero = 1) {
     QString nombre;
     for (const QChar c : titulo)
         if (!QStringLiteral("[]:*?/\\").contains(c) && c.isPrint()) nombre += c;
     nombre = nombre.trimmed();
     while (nombre.startsWith(QLatin1Char('\'')))
         nombre.remove(0, 1);
-    nombre = nombre.left(31);
+    const QString sufijo = numero > 1 ? QStringLiteral(" (%1)").arg(numero) : QString();
+    nombre = nombre.left(31 - sufijo.size());
     while (nombre.endsWith(QLatin1Char('\'')))
         nombre.chop(1);
     nombre = nombre.trimmed();
-    return nombre.isEmpty() ? QStringLiteral("Reporte") : nombre;
+    return (nombre.isEmpty() ? QStringLiteral("Reporte") : nombre) + sufijo;
+}
+
+// Excel's own limit of a sheet; the rows beyond it continue on another sheet.
+constexpr lxw_row_t kFilasPorHoja = LXW_ROW_MAX;
+
+// A NUL would end the text where the writer takes it: the NUL is shown as the replacement
+// mark and the rest of the text kept.
+QByteArray TextoCeldaXlsx(const QString& texto) {
+    QString limpio = texto.left(32767);
+    limpio.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
+    return limpio.toUtf8();
 }
 
 class LibroXlsx {
@@ -157,14 +173,12 @@ private:
     std::map<std::tuple<QString, bool, int>, lxw_format*> formatos_;
 };
 
-void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo,
-                  const QString& archivo) {
+// The workbook at `archivo`. Returns 0, or the system error number of the failure (EIO when
+// the writer gives none).
+int EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo,
+                 const QString& archivo) {
     LibroXlsx libro(QFile::encodeName(archivo));
-    if (!libro.libro()) throw NoSePuedeEscribir(archivo);
-    lxw_worksheet* hoja = workbook_add_worksheet(libro.libro(), NombreHoja(titulo).toUtf8());
-    if (!hoja) hoja = workbook_add_worksheet(libro.libro(), "Reporte");
-    if (!hoja) throw NoSePuedeEscribir(archivo);
-
+    if (!libro.libro()) return errno ? errno : EIO;
     // Column widths before any row: in constant-memory mode rows are written as they come.
     std::vector<double> anchos;
     for (const auto& fila : filas)
@@ -173,13 +187,25 @@ void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titul
             const double largo = double(TextoCelda(fila.celdas[c]).size()) + 2;
             anchos[c] = std::clamp(largo, anchos[c], 60.0);
         }
-    for (std::size_t c = 0; c < anchos.size(); ++c)
-        worksheet_set_column(hoja, lxw_col_t(c), lxw_col_t(c), anchos[c], nullptr);
-    if (!filas.empty() && filas.front().tipo == FilaExportable::Tipo::Encabezado)
-        worksheet_freeze_panes(hoja, 1, 0);
+    const FilaExportable* encabezado =
+        !filas.empty() && filas.front().tipo == FilaExportable::Tipo::Encabezado ? &filas.front()
+                                                                                 : nullptr;
 
+    lxw_worksheet* hoja = nullptr;
+    int hojas = 0;
     lxw_row_t r = 0;
-    for (const auto& fila : filas) {
+    const auto nuevaHoja = [&] {
+        ++hojas;
+        hoja = workbook_add_worksheet(libro.libro(), NombreHoja(titulo, hojas).toUtf8());
+        if (!hoja && hojas == 1) hoja = workbook_add_worksheet(libro.libro(), "Reporte");
+        if (!hoja) return false;
+        for (std::size_t c = 0; c < anchos.size(); ++c)
+            worksheet_set_column(hoja, lxw_col_t(c), lxw_col_t(c), anchos[c], nullptr);
+        if (encabezado) worksheet_freeze_panes(hoja, 1, 0);
+        r = 0;
+        return true;
+    };
+    const auto escribirFila = [&](const FilaExportable& fila) {
         const bool negrita = Resaltada(fila.tipo);
         for (std::size_t c = 0; c < fila.celdas.size(); ++c) {
             const CeldaExportable& celda = fila.celdas[c];
@@ -202,18 +228,35 @@ void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titul
                                      fila.tipo != FilaExportable::Tipo::TotalGeneral)
                                         ? fila.nivel
                                         : 0;
-                const QByteArray texto = celda.valor.toString().left(32767).toUtf8();
+                const QByteArray texto = TextoCeldaXlsx(celda.valor.toString());
                 worksheet_write_string(hoja, r, col, texto.constData(),
                                        libro.Formato(QString(), negrita, sangria));
             }
         }
         ++r;
+    };
+
+    if (!nuevaHoja()) return EIO;
+    for (const auto& fila : filas) {
+        if (r == kFilasPorHoja) {
+            // A full sheet: the report goes on in the next one, under the same heading.
+            if (!nuevaHoja()) return EIO;
+            if (encabezado) escribirFila(*encabezado);
+        }
+        escribirFila(fila);
     }
     lxw_doc_properties propiedades{};
     QByteArray tituloUtf8 = titulo.toUtf8();
     propiedades.title = tituloUtf8.data();
     workbook_set_properties(libro.libro(), &propiedades);
-    if (!libro.Cerrar()) throw NoSePuedeEscribir(archivo);
+    errno = 0;
+    if (!libro.Cerrar()) return errno ? errno : EIO;
+    // A workbook is a zip archive, whole only with its closing record at the very end.
+    QFile escrito(archivo);
+    if (!escrito.open(QIODevice::ReadOnly) || escrito.size() < 22 ||
+        !escrito.seek(escrito.size() - 22) || !escrito.read(4).startsWith("PK\x05\x06"))
+        return EIO;
+    return 0;
 }
 
 } // namespace
@@ -233,35 +276,18 @@ QByteArray ContenidoCsv(const std::vector<FilaExportable>& filas) {
 
 void ExportarCsv(DocumentoReporte& documento, const QString& ruta) {
     const QByteArray contenido = ContenidoCsv(documento.Filas());
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(contenido) != contenido.size() ||
-        !archivo.commit())
-        throw NoSePuedeEscribir(ruta);
+    QString error;
+    if (!util::EscribirArchivoPropio(ruta, contenido, &error)) throw NoSePuedeEscribir(ruta, error);
 }
 
 void ExportarXlsx(DocumentoReporte& documento, const QString& ruta) {
     const std::vector<FilaExportable> filas = documento.Filas();
-    const QFileInfo destino(ruta);
-    // Written beside the target and renamed over it once complete.
-    QTemporaryFile temporal(destino.absoluteDir().filePath(QStringLiteral(".exportando-XXXXXX")));
-    if (!temporal.open()) throw NoSePuedeEscribir(ruta);
-    const QString intermedio = temporal.fileName();
-    // A temporary file is private to its owner; the export is an ordinary document.
-    temporal.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    temporal.close();
-    try {
-        EscribirXlsx(filas, documento.Titulo(), intermedio);
-    } catch (...) {
-        QFile::remove(intermedio);
-        throw;
-    }
-    temporal.setAutoRemove(false);
-    if (std::rename(QFile::encodeName(intermedio).constData(),
-                    QFile::encodeName(destino.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(intermedio);
-        throw NoSePuedeEscribir(ruta);
-    }
+    // Written beside the target and renamed over it once complete and checked.
+    util::EscrituraArchivo archivo(ruta);
+    if (!archivo.Abrir()) throw NoSePuedeEscribir(ruta, archivo.Error());
+    if (const int numero = EscribirXlsx(filas, documento.Titulo(), archivo.RutaIntermedia()))
+        throw NoSePuedeEscribir(ruta, archivo.Fallar(numero));
+    if (!archivo.Terminar()) throw NoSePuedeEscribir(ruta, archivo.Error());
 }
 
 } // namespace motor

@@ -122,6 +122,7 @@ void MotorReporte::FijarTablaSustituta(const QString& alias, const QString& tabl
 
 void MotorReporte::Ejecutar() {
     advertencias_.clear();
+    archivoImpresoEnPdf_.clear();
     ultimoError_ = 0;
     ultimoMensaje_.clear();
     try {
@@ -209,16 +210,13 @@ void MotorReporte::Ejecutar() {
                     QPrinter impresora(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
                     ImprimirDocumento(*doc, impresora);
                 } else {
-                    QPrinter impresora(QPrinter::HighResolution);
-                    impresora.setOutputFormat(QPrinter::PdfFormat);
                     QString ruta = archivoImpresora_;
                     if (ruta.isEmpty())
                         ruta = QDir(QStandardPaths::writableLocation(
                                         QStandardPaths::DocumentsLocation))
                                    .filePath(doc->Titulo().simplified().replace(u'/', u'-') +
                                              u".pdf"_qs);
-                    impresora.setOutputFileName(ruta);
-                    ImprimirDocumento(*doc, impresora);
+                    archivoImpresoEnPdf_ = GuardarPdfNuevo(*doc, ruta);
                 }
             } catch (const ErrorVB& e) {
                 throw ErrorVB(ErroresMotor::ErrorDeSalida, e.Description);

@@ -110,11 +110,14 @@ public:
     void FijarArchivoDestino(const QString& ruta) { archivoDestino_ = ruta; }
     QString ArchivoDestino() const { return archivoDestino_; }
     // Printer destination: a printer already set up (nullptr: the default printer; where
-    // none is installed, a PDF printer writing ArchivoImpresora()).
+    // none is installed, a PDF file named ArchivoImpresora() that never replaces an earlier
+    // one: a taken name becomes "<base> (n).pdf").
     void FijarImpresora(QPrinter* impresora) { impresora_ = impresora; }
     QPrinter* Impresora() const { return impresora_; }
     void FijarArchivoImpresora(const QString& ruta) { archivoImpresora_ = ruta; }
     QString ArchivoImpresora() const { return archivoImpresora_; }
+    // The PDF file the last run wrote in place of a printer; empty when it wrote none.
+    QString ArchivoImpresoEnPdf() const { return archivoImpresoEnPdf_; }
 
     // The window state of the preview: 2 opens it maximised.
     void FijarEstadoVentana(int estado) { estadoVentana_ = estado; }
@@ -178,6 +181,7 @@ private:
     QString archivoDestino_;
     QPrinter* impresora_ = nullptr;
     QString archivoImpresora_;
+    QString archivoImpresoEnPdf_;
     int estadoVentana_ = 0;
     bool descartarDatos_ = false;
     bool botones_ = true;

@@ -1,14 +1,13 @@
 #include "platform/engine/Salida.h"
 
 #include "platform/ui/ErrorVB.h"
+#include "platform/util/ArchivoSeguro.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <algorithm>
 #include <vector>
 
@@ -69,17 +68,19 @@ std::vector<int> Secuencia(int primera, int ultima, int copias = 1, bool interca
     return paginas;
 }
 
-} // namespace
-
-void ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, int hasta) {
+QString EscribirPdf(DocumentoReporte& documento, const QString& ruta, int desde, int hasta,
+                    util::EscrituraArchivo::Destino destino) {
     Completar(documento);
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        throw plataforma::ErrorVB(plataforma::ErroresVB::RutaNoEncontrada,
-                                  QStringLiteral("No se puede escribir el archivo %1").arg(ruta));
+    util::EscrituraArchivo::Opciones opciones;
+    opciones.destino = destino;
+    util::EscrituraArchivo archivo(ruta, opciones);
+    const auto fallo = [&] {
+        return plataforma::ErrorVB(plataforma::ErroresVB::RutaNoEncontrada, archivo.Error());
+    };
+    if (!archivo.Abrir()) throw fallo();
     const auto [primera, ultima] = Rango(documento, desde, hasta);
     {
-        QPdfWriter pdf(&archivo);
+        QPdfWriter pdf(&archivo.Dispositivo());
         pdf.setTitle(documento.Titulo());
         pdf.setCreator(QStringLiteral("Ranking de Compras"));
         pdf.setResolution(300);
@@ -88,9 +89,18 @@ void ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, in
         Dibujar(documento, pdf, pintor, Secuencia(primera, ultima));
         pintor.end();
     }
-    if (!archivo.commit())
-        throw plataforma::ErrorVB(plataforma::ErroresVB::RutaNoEncontrada,
-                                  QStringLiteral("No se puede escribir el archivo %1").arg(ruta));
+    if (!archivo.Terminar()) throw fallo();
+    return archivo.RutaEscrita();
+}
+
+} // namespace
+
+void ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, int hasta) {
+    EscribirPdf(documento, ruta, desde, hasta, util::EscrituraArchivo::Destino::Reemplazar);
+}
+
+QString GuardarPdfNuevo(DocumentoReporte& documento, const QString& ruta) {
+    return EscribirPdf(documento, ruta, 0, 0, util::EscrituraArchivo::Destino::ConservarAnterior);
 }
 
 void ImprimirDocumento(DocumentoReporte& documento, QPrinter& impresora, int desde, int hasta) {

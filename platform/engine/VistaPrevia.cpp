@@ -5,6 +5,7 @@
 #include "platform/ui/Avisos.h"
 #include "platform/ui/ErrorVB.h"
 #include "platform/ui/Modal.h"
+#include "platform/util/AjustesUsuario.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -43,8 +44,7 @@ constexpr int kRebanadaMs = 30; // layout time between two looks at the event qu
 const int kPorcentajes[] = {50, 75, 100, 125, 150, 200, 300, 400};
 
 QSettings Ajustes() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("rp_tolvexa"),
-                     QStringLiteral("vista-previa"));
+    return util::AjustesUsuario(QStringLiteral("vista-previa"));
 }
 
 // Keeps the cursor as given until the scope ends.

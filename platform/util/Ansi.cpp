@@ -25,6 +25,14 @@ QString DecodificarAnsi(const QByteArray& bytes) {
     return texto;
 }
 
+bool EsCaracterAnsi(QChar caracter) {
+    const char16_t c = caracter.unicode();
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return true;
+    for (const char16_t alto : kAlto)
+        if (alto == c) return true;
+    return false;
+}
+
 QByteArray CodificarAnsi(const QString& texto) {
     QByteArray bytes(texto.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < texto.size(); ++i) {

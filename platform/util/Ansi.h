@@ -10,6 +10,8 @@ namespace util {
 QChar CaracterAnsi(int codigo);
 // Single-byte Windows-1252 text to QString.
 QString DecodificarAnsi(const QByteArray& bytes);
+// True when the character has a Windows-1252 byte (a half of a surrogate pair never has).
+bool EsCaracterAnsi(QChar caracter);
 // QString to single-byte Windows-1252 text; a character the code page lacks becomes "?".
 QByteArray CodificarAnsi(const QString& texto);
 

@@ -2,9 +2,9 @@
 
 #include "platform/ui/Sistema.h"
 #include "platform/util/Ansi.h"
+#include "platform/util/ArchivoSeguro.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace util {
@@ -47,9 +47,10 @@ QString ArchivoIni::LeerValorIni(const QString& archivo, const QString& seccion,
     QString ruta = archivo.trimmed();
     if (ruta.isEmpty()) return defecto;
     if (QFileInfo(ruta).isRelative()) ruta = QDir(plataforma::CarpetaPrograma()).filePath(ruta);
-    QFile f(UbicarArchivo(ruta));
-    if (!f.open(QIODevice::ReadOnly)) return defecto;
-    const QString texto = DecodificarAnsi(f.readAll());
+    // A link, FIFO or oversized file reads as missing, as an unreadable one always did.
+    const LecturaArchivo lectura = LeerArchivoPropio(UbicarArchivo(ruta));
+    if (!lectura.Leido()) return defecto;
+    const QString texto = DecodificarAnsi(lectura.datos);
 
     const QString buscada = recortar(seccion);
     const QString claveBuscada = recortar(clave);

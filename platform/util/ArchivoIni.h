@@ -12,8 +12,9 @@ namespace util {
 class ArchivoIni {
 public:
     // The key's value, else `porDefecto` as text (also when the file is missing or
-    // unreadable). A relative `archivo` is taken in the program folder; its name is looked
-    // up in its folder without regard to case ("du000ri.ini" finds "DU000ri.INI").
+    // unreadable, and when it is not a regular file or is far too large: see ArchivoSeguro.h). A
+    // relative `archivo` is taken in the program folder; its name is looked up in its folder
+    // without regard to case ("du000ri.ini" finds "DU000ri.INI").
     QString LeerValorIni(const QString& archivo, const QString& seccion, const QString& clave,
                          const QVariant& porDefecto = QVariant()) const;
 

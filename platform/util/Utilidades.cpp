@@ -3,6 +3,7 @@
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Sistema.h"
+#include "platform/util/AjustesUsuario.h"
 #include "platform/util/Ansi.h"
 #include "platform/util/Entorno.h"
 
@@ -73,8 +74,7 @@ int valorSimbolo(QChar c) {
 // Where a form's state lives: an INI file in the user's settings folder, so that
 // QSettings::setPath can redirect it (tests).
 QSettings ajustes() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("rp_tolvexa"),
-                     QStringLiteral("formularios"));
+    return AjustesUsuario(QStringLiteral("formularios"));
 }
 
 QString grupoFormulario(const QWidget* formulario, const QString& clave) {
@@ -337,7 +337,7 @@ void Utilidades::GuardarFormulario(QWidget* formulario, const QString& clave) co
     if (auto* principal = qobject_cast<QMainWindow*>(ventana))
         s.setValue(grupo + QStringLiteral("/Estado"), principal->saveState());
     guardarValores(s, grupo, ventana);
-    s.sync();
+    GuardarAjustes(s);
 }
 
 void Utilidades::RestaurarFormulario(QWidget* formulario, const QString& clave) const {

@@ -10,8 +10,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <map>
 
 using pruebas::FormularioDemo;
@@ -315,4 +318,42 @@ TEST_F(EmisionDemo, PasosPublicosDeLaCorrida) {
     ASSERT_TRUE(f->CrystalReport1->Documento());
     EXPECT_TRUE(f->CrystalReport1->Documento()->Pagina(0).Textos().contains("Empresa de Prueba"));
     EXPECT_EQ(f->CrystalReport1->CampoOrden(0), "{VT_RankingConsumo.FECHA}");
+}
+
+// IMPRESORA with no printer installed, twice: yesterday's "Ranking de Compras.pdf" stays and
+// the operator is told the numbered file that was written.
+TEST_F(EmisionDemo, SinImpresoraNoReemplazaElPdfAnterior) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed";
+    QTemporaryDir casa;
+    const QByteArray homeAnterior = qgetenv("HOME");
+    const QByteArray xdgAnterior = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(casa.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(documentos.startsWith(casa.path())) << documentos.toStdString();
+    ASSERT_TRUE(QDir().mkpath(documentos));
+    const QString ayer = QDir(documentos).filePath(QStringLiteral("Ranking de Compras.pdf"));
+    {
+        QFile f(ayer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("el PDF de ayer");
+    }
+    auto f = Cargar();
+    f->OptTipoRep[1]->setChecked(true);
+    f->Campo("FECHA_DESDE")->setText(QStringLiteral("01/03/2025"));
+    f->Campo("FECHA_HASTA")->setText(QStringLiteral("15/03/2025"));
+    for (const char* nombre : {"Ranking de Compras (2).pdf", "Ranking de Compras (3).pdf"}) {
+        const QString nuevo = QDir(documentos).filePath(QString::fromUtf8(nombre));
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar(QStringLiteral("No hay impresoras instaladas: el reporte se guardó en ") +
+                           nuevo,
+                       plataforma::vbOK);
+        f->AtenderBoton(QStringLiteral("IMPRESORA"));
+        EXPECT_GT(QFileInfo(nuevo).size(), 0) << nombre;
+    }
+    QFile anterior(ayer);
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), "el PDF de ayer");
+    qputenv("HOME", homeAnterior);
+    if (!xdgAnterior.isNull()) qputenv("XDG_CONFIG_HOME", xdgAnterior);
 }

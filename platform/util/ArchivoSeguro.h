@@ -1,0 +1,118 @@
+#pragma once
+// The one way the program opens its own files (settings, the connection registry, the mask
+// and width files) and writes every file it produces (those, and the reports it saves).
+//
+// Reading takes a regular file only. A symbolic link, FIFO, device or folder at the path is
+// refused without waiting: the open never follows a link and never blocks, and what it opened
+// is checked before a byte is read. A file above a size limit is refused too, so a planted or
+// damaged file cannot stall a dialog.
+//
+// Writing never touches the file in place. The new content goes to a new file in the target's
+// folder; every write, the flush, the sync and the close are checked; only then is the new
+// file renamed over the target, in one step. A failure at any point removes the new file and
+// leaves the earlier one as it was, and the message names the file (and, where it is the
+// folder's fault, the folder). A target that is not a regular file is refused, never replaced
+// or written through.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QIODevice;
+
+namespace util {
+
+// The program's own text files are small; what is larger was not written by the program.
+inline constexpr qint64 kLimiteArchivoPropio = 4 * 1024 * 1024;
+
+struct LecturaArchivo {
+    enum class Estado {
+        Leido,     // `datos` holds the whole file
+        NoExiste,  // nothing at the path (or its folder is missing)
+        NoRegular, // a link, FIFO, device or folder: refused
+        Excesivo,  // larger than the limit: refused
+        Fallo,     // it could not be read
+    };
+    Estado estado = Estado::NoExiste;
+    QByteArray datos;
+    QString error; // the operator's message, naming the file; empty when read or missing
+
+    bool Leido() const { return estado == Estado::Leido; }
+};
+
+LecturaArchivo LeerArchivoPropio(const QString& ruta, qint64 limite = kLimiteArchivoPropio);
+
+// The operator's words for a system error number met writing `ruta` ("no queda espacio en el
+// disco de la carpeta ..."); the system's text for numbers without words of their own.
+QString MotivoSistema(int numero, const QString& ruta);
+
+// What stands at a path, the path itself (a link is not followed).
+enum class ClaseRuta { Ninguna, Regular, Enlace, Otra };
+ClaseRuta ClaseDeRuta(const QString& ruta);
+
+// "<carpeta>/<base> (n).<ext>" for n >= 2; the path itself for n <= 1.
+QString NombreNumerado(const QString& ruta, int n);
+
+class EscrituraArchivo {
+public:
+    enum class Destino {
+        Reemplazar,        // the new file takes the target's place
+        ConservarAnterior, // a taken name is kept: the next free "<base> (n).<ext>" is used
+    };
+    struct Opciones {
+        Destino destino = Destino::Reemplazar;
+        // Readable by its owner only (files that name servers and logins). Otherwise a new
+        // file gets the usual mode for the user's umask and a replaced one keeps its mode.
+        bool soloDueno = false;
+        // A fixed name for the intermediate file in the target's folder; whatever stands at
+        // that name is removed first (a link is removed, never followed). Empty: a new
+        // hidden name.
+        QString nombreIntermedio;
+    };
+
+    explicit EscrituraArchivo(const QString& destino);
+    EscrituraArchivo(const QString& destino, const Opciones& opciones);
+    ~EscrituraArchivo(); // an unfinished write removes its intermediate file
+    EscrituraArchivo(const EscrituraArchivo&) = delete;
+    EscrituraArchivo& operator=(const EscrituraArchivo&) = delete;
+
+    // Checks the target and creates the intermediate file. False with Error() set.
+    bool Abrir();
+    // The intermediate file as a device, for writers that take one. Its errors are found by
+    // Terminar().
+    QIODevice& Dispositivo();
+    // The intermediate file's path, for writers that open a file by name themselves.
+    QString RutaIntermedia() const;
+    // Appends bytes; false (and Error() set) when they could not all be written.
+    bool Escribir(const QByteArray& datos);
+    // Flushes, syncs and closes the intermediate file, checking each step, then renames it
+    // to the target (or the first free numbered name). False with Error() set; the earlier
+    // file is then untouched.
+    bool Terminar();
+
+    // Gives the write up after a failure of the writer that filled the intermediate file by
+    // name (system error number `numero`): the intermediate file is removed and the message,
+    // also kept as Error(), returned.
+    QString Fallar(int numero);
+
+    // The path written, once Terminar() succeeded.
+    QString RutaEscrita() const;
+    // The operator's message of the failure, naming the file.
+    QString Error() const;
+
+private:
+    struct Datos;
+    std::unique_ptr<Datos> d_;
+};
+
+// The whole of `datos` as the file's new content, written as above.
+bool EscribirArchivoPropio(const QString& ruta, const QByteArray& datos, QString* error = nullptr,
+                           bool soloDueno = false);
+
+// Adds `datos` at the end of the file (created when missing). The whole new content is
+// written as above, so an append that cannot complete leaves the file as it was. When the
+// file's last line lacks its line end, "\r\n" goes first, so a cut record never runs into the
+// new one. Refused like LeerArchivoPropio when the present file cannot be read.
+bool AgregarArchivoPropio(const QString& ruta, const QByteArray& datos, QString* error = nullptr,
+                          bool soloDueno = false, qint64 limite = kLimiteArchivoPropio);
+
+} // namespace util
