@@ -9,6 +9,9 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -103,6 +106,55 @@ QString TextoCelda(const CeldaExportable& celda) {
     return celda.valor.toString();
 }
 
+// The length of NumeroCsv(valor, ...) for a format already read, without building the text.
+qsizetype LargoNumeroCsv(double valor, const FormatoNumero& f, const QString& formato) {
+    if (!std::isfinite(valor)) return 0;
+    char texto[128];
+    const auto [fin, error] =
+        f.general
+            ? std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::general, 15)
+            : std::to_chars(texto, texto + sizeof texto, f.porcentaje ? valor * 100 : valor,
+                            std::chars_format::fixed, f.decimales);
+    if (error != std::errc()) return NumeroCsv(valor, formato).size();
+    qsizetype largo = fin - texto;
+    if (f.porcentaje && !f.general) ++largo;
+    // NumeroCsv drops the sign of a value that shows as zero.
+    if (texto[0] == '-' && std::all_of(texto + 1, fin, [](char c) { return c == '0' || c == '.'; }))
+        --largo;
+    return largo;
+}
+
+// The width pass looks at every cell of the report: it measures TextoCelda's length without
+// building the text, and reads each column's number format once while it stays the same.
+class MedidaCeldas {
+public:
+    qsizetype Largo(const CeldaExportable& celda, std::size_t columna) {
+        const QVariant& v = celda.valor;
+        if (v.isNull()) return 0;
+        if (v.typeId() == QMetaType::QString)
+            return static_cast<const QString*>(v.constData())->size();
+        if (EsFecha(v)) return 10; // dd/MM/yyyy
+        if (!EsNumero(v)) return TextoCelda(celda).size();
+        if (columnas_.size() <= columna) columnas_.resize(columna + 1);
+        Columna& c = columnas_[columna];
+        // The cells of a column usually share the very same format text.
+        if (!c.leido || (!c.formato.isSharedWith(celda.formato) && c.formato != celda.formato)) {
+            c.formato = celda.formato;
+            c.numero = LeerFormato(celda.formato);
+            c.leido = true;
+        }
+        return LargoNumeroCsv(v.toDouble(), c.numero, celda.formato);
+    }
+
+private:
+    struct Columna {
+        bool leido = false;
+        QString formato;
+        FormatoNumero numero;
+    };
+    std::vector<Columna> columnas_;
+};
+
 // A sheet name Excel accepts: at most 31 characters, none of []:*?/\ and no outer quote.
 QString NombreHoja(const QString& titulo) {
     QString nombre;
@@ -140,6 +192,18 @@ public:
         return error == LXW_NO_ERROR;
     }
 
+    // The format of a cell of column `columna`. Consecutive cells of a column mostly ask for
+    // the same one, so that is looked at before the map keyed by text.
+    lxw_format* Formato(std::size_t columna, const QString& numero, bool negrita, int sangria) {
+        if (recientes_.size() <= columna) recientes_.resize(columna + 1);
+        Reciente& r = recientes_[columna][negrita ? 1 : 0];
+        if (r.formato && r.sangria == sangria &&
+            (r.numero.isSharedWith(numero) || r.numero == numero))
+            return r.formato;
+        r = Reciente{numero, sangria, Formato(numero, negrita, sangria)};
+        return r.formato;
+    }
+
     lxw_format* Formato(const QString& numero, bool negrita, int sangria) {
         const auto clave = std::make_tuple(numero, negrita, sangria);
         auto it = formatos_.find(clave);
@@ -153,12 +217,19 @@ public:
     }
 
 private:
+    struct Reciente {
+        QString numero;
+        int sangria = 0;
+        lxw_format* formato = nullptr;
+    };
     lxw_workbook* libro_ = nullptr;
     std::map<std::tuple<QString, bool, int>, lxw_format*> formatos_;
+    std::vector<std::array<Reciente, 2>> recientes_; // by column, plain and bold
 };
 
-void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo,
-                  const QString& archivo) {
+// False when `avance` stopped it.
+bool EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo,
+                  const QString& archivo, const AvanceSalida& avance) {
     LibroXlsx libro(QFile::encodeName(archivo));
     if (!libro.libro()) throw NoSePuedeEscribir(archivo);
     lxw_worksheet* hoja = workbook_add_worksheet(libro.libro(), NombreHoja(titulo).toUtf8());
@@ -167,10 +238,11 @@ void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titul
 
     // Column widths before any row: in constant-memory mode rows are written as they come.
     std::vector<double> anchos;
+    MedidaCeldas medida;
     for (const auto& fila : filas)
         for (std::size_t c = 0; c < fila.celdas.size(); ++c) {
             if (anchos.size() <= c) anchos.resize(c + 1, 8);
-            const double largo = double(TextoCelda(fila.celdas[c]).size()) + 2;
+            const double largo = double(medida.Largo(fila.celdas[c], c)) + 2;
             anchos[c] = std::clamp(largo, anchos[c], 60.0);
         }
     for (std::size_t c = 0; c < anchos.size(); ++c)
@@ -178,8 +250,12 @@ void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titul
     if (!filas.empty() && filas.front().tipo == FilaExportable::Tipo::Encabezado)
         worksheet_freeze_panes(hoja, 1, 0);
 
+    const int total = int(std::min<std::size_t>(filas.size(), INT_MAX));
+    if (avance && !avance(0, total)) return false;
     lxw_row_t r = 0;
     for (const auto& fila : filas) {
+        // Often enough for a progress bar, seldom enough to cost nothing.
+        if (avance && r % 512 == 0 && r > 0 && !avance(int(r), total)) return false;
         const bool negrita = Resaltada(fila.tipo);
         for (std::size_t c = 0; c < fila.celdas.size(); ++c) {
             const CeldaExportable& celda = fila.celdas[c];
@@ -189,13 +265,14 @@ void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titul
                 const double v = celda.valor.toDouble();
                 if (std::isfinite(v))
                     worksheet_write_number(hoja, r, col, v,
-                                           libro.Formato(celda.formato, negrita, 0));
+                                           libro.Formato(c, celda.formato, negrita, 0));
             } else if (EsFecha(celda.valor)) {
                 const QDate d = celda.valor.toDate();
                 lxw_datetime fecha{d.year(), d.month(), d.day(), 0, 0, 0};
                 const QString formato =
                     celda.formato.isEmpty() ? QStringLiteral("dd/mm/yyyy") : celda.formato;
-                worksheet_write_datetime(hoja, r, col, &fecha, libro.Formato(formato, negrita, 0));
+                worksheet_write_datetime(hoja, r, col, &fecha,
+                                         libro.Formato(c, formato, negrita, 0));
             } else {
                 // Group levels show as indentation of the row's first text.
                 const int sangria = (c == 0 && fila.tipo != FilaExportable::Tipo::Encabezado &&
@@ -204,7 +281,7 @@ void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titul
                                         : 0;
                 const QByteArray texto = celda.valor.toString().left(32767).toUtf8();
                 worksheet_write_string(hoja, r, col, texto.constData(),
-                                       libro.Formato(QString(), negrita, sangria));
+                                       libro.Formato(c, QString(), negrita, sangria));
             }
         }
         ++r;
@@ -214,6 +291,8 @@ void EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titul
     propiedades.title = tituloUtf8.data();
     workbook_set_properties(libro.libro(), &propiedades);
     if (!libro.Cerrar()) throw NoSePuedeEscribir(archivo);
+    if (avance) avance(total, total);
+    return true;
 }
 
 } // namespace
@@ -239,7 +318,7 @@ void ExportarCsv(DocumentoReporte& documento, const QString& ruta) {
         throw NoSePuedeEscribir(ruta);
 }
 
-void ExportarXlsx(DocumentoReporte& documento, const QString& ruta) {
+bool ExportarXlsx(DocumentoReporte& documento, const QString& ruta, const AvanceSalida& avance) {
     const std::vector<FilaExportable> filas = documento.Filas();
     const QFileInfo destino(ruta);
     // Written beside the target and renamed over it once complete.
@@ -251,7 +330,10 @@ void ExportarXlsx(DocumentoReporte& documento, const QString& ruta) {
                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
     temporal.close();
     try {
-        EscribirXlsx(filas, documento.Titulo(), intermedio);
+        if (!EscribirXlsx(filas, documento.Titulo(), intermedio, avance)) {
+            QFile::remove(intermedio);
+            return false;
+        }
     } catch (...) {
         QFile::remove(intermedio);
         throw;
@@ -262,6 +344,7 @@ void ExportarXlsx(DocumentoReporte& documento, const QString& ruta) {
         QFile::remove(intermedio);
         throw NoSePuedeEscribir(ruta);
     }
+    return true;
 }
 
 } // namespace motor

@@ -37,11 +37,14 @@ std::pair<int, int> Rango(const DocumentoReporte& documento, int desde, int hast
 }
 
 // Draws the given pages (1-based) onto a device that starts on a page of its own; `nueva`
-// starts the next page with that page's layout.
+// starts the next page with that page's layout. False when `avance` asked to stop.
 template <typename Dispositivo>
-void Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pintor,
-             const std::vector<int>& paginas) {
+bool Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pintor,
+             const std::vector<int>& paginas, const AvanceSalida& avance = {}) {
+    const int total = int(paginas.size());
+    if (avance && !avance(0, total)) return false;
     bool primera = true;
+    int hechas = 0;
     for (const int n : paginas) {
         const PaginaDibujo& pagina = documento.Pagina(n - 1);
         if (!primera) {
@@ -52,7 +55,9 @@ void Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pi
         const QRectF destino(QPointF(0, 0),
                              QSizeF(pintor.device()->width(), pintor.device()->height()));
         PintarPagina(pintor, pagina, destino);
+        if (avance && !avance(++hechas, total)) return false;
     }
+    return true;
 }
 
 std::vector<int> Secuencia(int primera, int ultima, int copias = 1, bool intercaladas = true) {
@@ -71,13 +76,15 @@ std::vector<int> Secuencia(int primera, int ultima, int copias = 1, bool interca
 
 } // namespace
 
-void ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, int hasta) {
+bool ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, int hasta,
+                 const AvanceSalida& avance) {
     Completar(documento);
     QSaveFile archivo(ruta);
     if (!archivo.open(QIODevice::WriteOnly))
         throw plataforma::ErrorVB(plataforma::ErroresVB::RutaNoEncontrada,
                                   QStringLiteral("No se puede escribir el archivo %1").arg(ruta));
     const auto [primera, ultima] = Rango(documento, desde, hasta);
+    bool completo = true;
     {
         QPdfWriter pdf(&archivo);
         pdf.setTitle(documento.Titulo());
@@ -85,12 +92,15 @@ void ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, in
         pdf.setResolution(300);
         if (ultima >= primera) pdf.setPageLayout(DisposicionDe(documento.Pagina(primera - 1)));
         QPainter pintor(&pdf);
-        Dibujar(documento, pdf, pintor, Secuencia(primera, ultima));
+        completo = Dibujar(documento, pdf, pintor, Secuencia(primera, ultima), avance);
         pintor.end();
     }
+    // Stopped: the save file is dropped uncommitted, so nothing replaces the target.
+    if (!completo) return false;
     if (!archivo.commit())
         throw plataforma::ErrorVB(plataforma::ErroresVB::RutaNoEncontrada,
                                   QStringLiteral("No se puede escribir el archivo %1").arg(ruta));
+    return true;
 }
 
 void ImprimirDocumento(DocumentoReporte& documento, QPrinter& impresora, int desde, int hasta) {
