@@ -531,26 +531,20 @@ void VistaPrevia::PasoZoom(bool acercar) {
     // The fitted zooms step from the percentage they show at.
     const double actual =
         ajuste_ == Ajuste::Porcentaje ? porcentaje_ : Escala() * 100 / (logicalDpiX() / 72.0);
-    int elegido = acercar ? std::clamp(porcentaje_, 50, 400) : porcentaje_;
-    bool hay = false;
+    std::optional<int> elegido;
     if (acercar) {
-        for (int p : kPorcentajes)
-            if (p > actual + 0.5) {
-                elegido = p;
-                hay = true;
-                break;
-            }
+        const auto it = std::find_if(std::begin(kPorcentajes), std::end(kPorcentajes),
+                                     [&](int p) { return p > actual + 0.5; });
+        if (it != std::end(kPorcentajes)) elegido = *it;
     } else {
-        for (auto it = std::rbegin(kPorcentajes); it != std::rend(kPorcentajes); ++it)
-            if (*it < actual - 0.5) {
-                elegido = *it;
-                hay = true;
-                break;
-            }
+        const auto it = std::find_if(std::rbegin(kPorcentajes), std::rend(kPorcentajes),
+                                     [&](int p) { return p < actual - 0.5; });
+        if (it != std::rend(kPorcentajes)) elegido = *it;
     }
-    if (!hay && ajuste_ == Ajuste::Porcentaje) return; // already at the end of the list
-    if (!hay) elegido = acercar ? kPorcentajes[std::size(kPorcentajes) - 1] : kPorcentajes[0];
-    FijarZoom(Ajuste::Porcentaje, elegido);
+    // Past an end of the list a percentage stays; a fitted zoom takes that end.
+    if (!elegido && ajuste_ == Ajuste::Porcentaje) return;
+    if (!elegido) elegido = acercar ? *std::rbegin(kPorcentajes) : *std::begin(kPorcentajes);
+    FijarZoom(Ajuste::Porcentaje, *elegido);
     GuardarZoom();
 }
 
