@@ -4,14 +4,13 @@
 #include "core/TextoUtil.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/SentenciasConsulta.h"
+#include "platform/util/OrdenTexto.h"
 
 #include <initializer_list>
 
 namespace {
 
-bool Igual(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+using util::Igual;
 
 bool EmpiezaCon(const QString& texto, const char* prefijo) {
     return texto.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive);

@@ -3,6 +3,7 @@
 #include "core/TextoUtil.h"
 #include "data/TextoSQL.h"
 #include "platform/ado/Tokenizador.h"
+#include "platform/util/OrdenTexto.h"
 #include "platform/util/Utilidades.h"
 
 #include <cmath>
@@ -12,9 +13,7 @@ namespace consultas {
 
 namespace {
 
-bool Igual(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+using util::Igual;
 
 // Positions in the statement's code (literals and comments blanked, parentheses at depth 0)
 // of its own WHERE and of the first GROUP BY / ORDER BY that closes it.

@@ -2,6 +2,7 @@
 
 #include "core/TextoUtil.h"
 #include "platform/ui/ErrorVB.h"
+#include "platform/util/OrdenTexto.h"
 #include "platform/util/Utilidades.h"
 
 #include <QRegularExpression>
@@ -22,9 +23,7 @@ bool EmpiezaConG(const QString& tag) {
     return tag.left(2).compare(QLatin1String("G:"), Qt::CaseInsensitive) == 0;
 }
 
-bool Igual(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
+using util::Igual;
 
 QString FechaTexto(const QDate& d) {
     return d.toString(QStringLiteral("dd/MM/yyyy"));

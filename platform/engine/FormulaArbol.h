@@ -42,6 +42,23 @@ enum class Operador : quint8 {
     Concatenar,
 };
 
+// The comparison that holds with its operands swapped (a < b is b > a), so a constant can be
+// moved to the right; every other operator is its own.
+constexpr Operador Invertido(Operador op) {
+    switch (op) {
+    case Operador::Menor:
+        return Operador::Mayor;
+    case Operador::MenorIgual:
+        return Operador::MayorIgual;
+    case Operador::Mayor:
+        return Operador::Menor;
+    case Operador::MayorIgual:
+        return Operador::MenorIgual;
+    default:
+        return op;
+    }
+}
+
 enum class Funcion : quint8 {
     Fecha, // Date(y, m, d)
     TrimLeft,

@@ -229,21 +229,6 @@ bool Aplicar(Operador op, int c) {
     }
 }
 
-Operador Invertir(Operador op) {
-    switch (op) {
-    case Operador::Menor:
-        return Operador::Mayor;
-    case Operador::MenorIgual:
-        return Operador::MayorIgual;
-    case Operador::Mayor:
-        return Operador::Menor;
-    case Operador::MayorIgual:
-        return Operador::MenorIgual;
-    default:
-        return op;
-    }
-}
-
 class NodoLogico : public NodoEjecucion {
 public:
     using NodoEjecucion::NodoEjecucion;
@@ -652,7 +637,7 @@ private:
         // The constant goes to the right, where the fast comparisons expect it.
         if (a->EsConstante() && !b->EsConstante() && op != Operador::Como) {
             std::swap(a, b);
-            op = Invertir(op);
+            op = Invertido(op);
         }
         if (b->EsConstante() && !a->EsConstante()) {
             const Valor& c = static_cast<const Constante&>(*b).valor();

@@ -328,20 +328,6 @@ private:
             return op;
         }
     }
-    static Operador Invertido(Operador op) {
-        switch (op) {
-        case Operador::Menor:
-            return Operador::Mayor;
-        case Operador::MenorIgual:
-            return Operador::MayorIgual;
-        case Operador::Mayor:
-            return Operador::Menor;
-        case Operador::MayorIgual:
-            return Operador::MenorIgual;
-        default:
-            return op;
-        }
-    }
 
     static Predicado Simple(const Expr& a, const Expr& b) {
         Predicado p;

@@ -4,9 +4,17 @@
 // breaks a tie: "a" < "á" < "ab" < "b"), and "ñ" a letter of its own between "n" and "o".
 // The embedded store's collation and LIKE, the formula evaluator and the selection-formula
 // builder all call it, so that a WHERE and the evaluation of the same formula agree.
+#include <QLatin1String>
 #include <QStringView>
 
 namespace util {
+
+// A name the program spells itself (a table, field, template or option name) against the
+// text read or typed: equal when only the letter case differs. Not the order below: accents
+// and trailing blanks count here, as they do in a name.
+inline bool Igual(QStringView texto, const char* nombre) {
+    return texto.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
+}
 
 // <0, 0 or >0.
 int CompararTextoSuite(QStringView a, QStringView b);
