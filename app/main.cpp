@@ -6,6 +6,8 @@
 #include "report/ServiciosFormulario.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -35,6 +37,21 @@ void ConectarServiciosInicio() {
     reporte::ConectarConsultas(s);
 }
 
+// Qt's own texts (file and print dialogs, standard buttons) read Spanish like the program's,
+// whatever the machine's language. Missing translation files leave them in English.
+void CargarTraduccionesQt(QApplication& app) {
+    auto* traductor = new QTranslator(&app);
+    const QString carpeta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (traductor->load(QStringLiteral("qtbase_es"), carpeta)) {
+        QApplication::installTranslator(traductor);
+        return;
+    }
+    std::fprintf(stderr,
+                 "rp_tolvexa: no se encontró qtbase_es.qm en %s (paquete "
+                 "qt6-translations-l10n); los diálogos de Qt quedan en inglés\n",
+                 qPrintable(carpeta));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -46,6 +63,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rp_tolvexa"));
+    CargarTraduccionesQt(app);
     ConectarServiciosInicio();
     Rp_Tolvexa formulario;
     formulario.Form_Load();

@@ -273,13 +273,7 @@ void CargarConfiguracion(const QString& Carpeta) {
             gTopDefault = c("Top_Default");
             if (RecortarBlancos(gTopDefault).isEmpty()) gTopDefault = QStringLiteral("1000");
         },
-        [&] { gNombreEmpresa = RecortarBlancos(c("NOMBRE")); },
-        [&] { gTopConsArt = RecortarBlancos(c("TopConsArt")); },
     };
-    for (int i = 0; i < 8; ++i)
-        pasos.push_back([i] {
-            gNomPClase[i] = RecortarBlancos(Cfg(QStringLiteral("NOM_PCLASE%1").arg(i + 1)));
-        });
     protocolo::EjecutarPasos(pasos,
                              [](const ErrorVB&, std::size_t) { return plataforma::vbIgnore; });
 }

@@ -103,9 +103,6 @@ bool gAsignaLoteINGOP = false;
 qint16 gCondIvaEmpresa = 0;
 QString gCondicionIvaEmpresa;
 QString gTopDefault;
-QString gNombreEmpresa;
-QString gNomPClase[8];
-QString gTopConsArt;
 
 void ReiniciarConfiguracionCargada() {
     ColorFondoFoco = 0xFFFFFF;
@@ -119,20 +116,11 @@ void ReiniciarConfiguracionCargada() {
     gVModificaCPrecio = gCModificaCPrecio = gMaderera = false;
     gPideClaveStockNeg = gPideClaveMarkUpBase = gPideClaveLimiteCredito = false;
     gBloqueoActivo = gAsignaLoteING = gAsignaLoteINGOP = false;
-    for (QString* s : {&gTituloClientes, &gTituloProveedores,
-                       &gRutaDocTareas,  &gCantidadDecimales,
-                       &gUnidadNegocio,  &gUnidadMedidaM3,
-                       &gUnidadMedidaBL, &gUnidadMedidaKG,
-                       &gMadTiras,       &gMadP2,
-                       &gMadML,          &gMadM2,
-                       &gMadHojas,       &gMadMLP2,
-                       &gMadM2P2,        &gMadMLM2,
-                       &gCuentaCtroDist, &gCondicionIvaEmpresa,
-                       &gTopDefault,     &gNombreEmpresa,
-                       &gTopConsArt})
+    for (QString* s : {&gTituloClientes, &gTituloProveedores, &gRutaDocTareas, &gCantidadDecimales,
+                       &gUnidadNegocio, &gUnidadMedidaM3, &gUnidadMedidaBL, &gUnidadMedidaKG,
+                       &gMadTiras, &gMadP2, &gMadML, &gMadM2, &gMadHojas, &gMadMLP2, &gMadM2P2,
+                       &gMadMLM2, &gCuentaCtroDist, &gCondicionIvaEmpresa, &gTopDefault})
         s->clear();
-    for (QString& s : gNomPClase)
-        s.clear();
     gPeriodo = 0;
     gCondIvaEmpresa = 0;
     gMaxDto = gMaxDtoProforma = 0;

@@ -88,11 +88,5 @@ extern bool gAsignaLoteINGOP;
 extern qint16 gCondIvaEmpresa;
 extern QString gCondicionIvaEmpresa; // the company's VAT condition as text
 extern QString gTopDefault;
-// Read with the others for the report form and the lookups: the company name (NOMBRE), the
-// names of the eight price classes (NOM_PCLASE1..8, index 0 is the first) and the row limit
-// of article lookups (TopConsArt), all trimmed.
-extern QString gNombreEmpresa;
-extern QString gNomPClase[8];
-extern QString gTopConsArt;
 // Tests: every setting above back to its value before the first load.
 void ReiniciarConfiguracionCargada();

@@ -6,7 +6,10 @@
 #include <QDate>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -106,6 +109,55 @@ QString TextoCelda(const CeldaExportable& celda) {
     return celda.valor.toString();
 }
 
+// The length of NumeroCsv(valor, ...) for a format already read, without building the text.
+qsizetype LargoNumeroCsv(double valor, const FormatoNumero& f, const QString& formato) {
+    if (!std::isfinite(valor)) return 0;
+    char texto[128];
+    const auto [fin, error] =
+        f.general
+            ? std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::general, 15)
+            : std::to_chars(texto, texto + sizeof texto, f.porcentaje ? valor * 100 : valor,
+                            std::chars_format::fixed, f.decimales);
+    if (error != std::errc()) return NumeroCsv(valor, formato).size();
+    qsizetype largo = fin - texto;
+    if (f.porcentaje && !f.general) ++largo;
+    // NumeroCsv drops the sign of a value that shows as zero.
+    if (texto[0] == '-' && std::all_of(texto + 1, fin, [](char c) { return c == '0' || c == '.'; }))
+        --largo;
+    return largo;
+}
+
+// The width pass looks at every cell of the report: it measures TextoCelda's length without
+// building the text, and reads each column's number format once while it stays the same.
+class MedidaCeldas {
+public:
+    qsizetype Largo(const CeldaExportable& celda, std::size_t columna) {
+        const QVariant& v = celda.valor;
+        if (v.isNull()) return 0;
+        if (v.typeId() == QMetaType::QString)
+            return static_cast<const QString*>(v.constData())->size();
+        if (EsFecha(v)) return 10; // dd/MM/yyyy
+        if (!EsNumero(v)) return TextoCelda(celda).size();
+        if (columnas_.size() <= columna) columnas_.resize(columna + 1);
+        Columna& c = columnas_[columna];
+        // The cells of a column usually share the very same format text.
+        if (!c.leido || (!c.formato.isSharedWith(celda.formato) && c.formato != celda.formato)) {
+            c.formato = celda.formato;
+            c.numero = LeerFormato(celda.formato);
+            c.leido = true;
+        }
+        return LargoNumeroCsv(v.toDouble(), c.numero, celda.formato);
+    }
+
+private:
+    struct Columna {
+        bool leido = false;
+        QString formato;
+        FormatoNumero numero;
+    };
+    std::vector<Columna> columnas_;
+};
+
 // A sheet name Excel accepts: at most 31 characters, none of []:*?/\ and no outer quote.
 // Sheets after the first carry their number: "Título (2)".
 QString NombreHoja(const QString& titulo, int numero = 1) {
@@ -156,6 +208,18 @@ public:
         return error == LXW_NO_ERROR;
     }
 
+    // The format of a cell of column `columna`. Consecutive cells of a column mostly ask for
+    // the same one, so that is looked at before the map keyed by text.
+    lxw_format* Formato(std::size_t columna, const QString& numero, bool negrita, int sangria) {
+        if (recientes_.size() <= columna) recientes_.resize(columna + 1);
+        Reciente& r = recientes_[columna][negrita ? 1 : 0];
+        if (r.formato && r.sangria == sangria &&
+            (r.numero.isSharedWith(numero) || r.numero == numero))
+            return r.formato;
+        r = Reciente{numero, sangria, Formato(numero, negrita, sangria)};
+        return r.formato;
+    }
+
     lxw_format* Formato(const QString& numero, bool negrita, int sangria) {
         const auto clave = std::make_tuple(numero, negrita, sangria);
         auto it = formatos_.find(clave);
@@ -169,22 +233,29 @@ public:
     }
 
 private:
+    struct Reciente {
+        QString numero;
+        int sangria = 0;
+        lxw_format* formato = nullptr;
+    };
     lxw_workbook* libro_ = nullptr;
     std::map<std::tuple<QString, bool, int>, lxw_format*> formatos_;
+    std::vector<std::array<Reciente, 2>> recientes_; // by column, plain and bold
 };
 
 // The workbook at `archivo`. Returns 0, or the system error number of the failure (EIO when
-// the writer gives none).
+// the writer gives none); `*detenido` tells that `avance` stopped it.
 int EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo,
-                 const QString& archivo) {
+                 const QString& archivo, const AvanceSalida& avance, bool* detenido) {
     LibroXlsx libro(QFile::encodeName(archivo));
     if (!libro.libro()) return errno ? errno : EIO;
     // Column widths before any row: in constant-memory mode rows are written as they come.
     std::vector<double> anchos;
+    MedidaCeldas medida;
     for (const auto& fila : filas)
         for (std::size_t c = 0; c < fila.celdas.size(); ++c) {
             if (anchos.size() <= c) anchos.resize(c + 1, 8);
-            const double largo = double(TextoCelda(fila.celdas[c]).size()) + 2;
+            const double largo = double(medida.Largo(fila.celdas[c], c)) + 2;
             anchos[c] = std::clamp(largo, anchos[c], 60.0);
         }
     const FilaExportable* encabezado =
@@ -215,13 +286,14 @@ int EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo
                 const double v = celda.valor.toDouble();
                 if (std::isfinite(v))
                     worksheet_write_number(hoja, r, col, v,
-                                           libro.Formato(celda.formato, negrita, 0));
+                                           libro.Formato(c, celda.formato, negrita, 0));
             } else if (EsFecha(celda.valor)) {
                 const QDate d = celda.valor.toDate();
                 lxw_datetime fecha{d.year(), d.month(), d.day(), 0, 0, 0};
                 const QString formato =
                     celda.formato.isEmpty() ? QStringLiteral("dd/mm/yyyy") : celda.formato;
-                worksheet_write_datetime(hoja, r, col, &fecha, libro.Formato(formato, negrita, 0));
+                worksheet_write_datetime(hoja, r, col, &fecha,
+                                         libro.Formato(c, formato, negrita, 0));
             } else {
                 // Group levels show as indentation of the row's first text.
                 const int sangria = (c == 0 && fila.tipo != FilaExportable::Tipo::Encabezado &&
@@ -230,14 +302,19 @@ int EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo
                                         : 0;
                 const QByteArray texto = TextoCeldaXlsx(celda.valor.toString());
                 worksheet_write_string(hoja, r, col, texto.constData(),
-                                       libro.Formato(QString(), negrita, sangria));
+                                       libro.Formato(c, QString(), negrita, sangria));
             }
         }
         ++r;
     };
 
+    const int total = int(std::min<std::size_t>(filas.size(), INT_MAX));
+    if (avance && !avance(0, total)) return *detenido = true, 0;
     if (!nuevaHoja()) return EIO;
+    int hechas = 0;
     for (const auto& fila : filas) {
+        // Often enough for a progress bar, seldom enough to cost nothing.
+        if (avance && ++hechas % 512 == 0 && !avance(hechas, total)) return *detenido = true, 0;
         if (r == kFilasPorHoja) {
             // A full sheet: the report goes on in the next one, under the same heading.
             if (!nuevaHoja()) return EIO;
@@ -256,6 +333,7 @@ int EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo
     if (!escrito.open(QIODevice::ReadOnly) || escrito.size() < 22 ||
         !escrito.seek(escrito.size() - 22) || !escrito.read(4).startsWith("PK\x05\x06"))
         return EIO;
+    if (avance) avance(total, total);
     return 0;
 }
 
@@ -280,14 +358,19 @@ void ExportarCsv(DocumentoReporte& documento, const QString& ruta) {
     if (!util::EscribirArchivoPropio(ruta, contenido, &error)) throw NoSePuedeEscribir(ruta, error);
 }
 
-void ExportarXlsx(DocumentoReporte& documento, const QString& ruta) {
+bool ExportarXlsx(DocumentoReporte& documento, const QString& ruta, const AvanceSalida& avance) {
     const std::vector<FilaExportable> filas = documento.Filas();
     // Written beside the target and renamed over it once complete and checked.
     util::EscrituraArchivo archivo(ruta);
     if (!archivo.Abrir()) throw NoSePuedeEscribir(ruta, archivo.Error());
-    if (const int numero = EscribirXlsx(filas, documento.Titulo(), archivo.RutaIntermedia()))
+    bool detenido = false;
+    if (const int numero =
+            EscribirXlsx(filas, documento.Titulo(), archivo.RutaIntermedia(), avance, &detenido))
         throw NoSePuedeEscribir(ruta, archivo.Fallar(numero));
+    // Stopped: the intermediate file goes with `archivo`, the earlier file stays.
+    if (detenido) return false;
     if (!archivo.Terminar()) throw NoSePuedeEscribir(ruta, archivo.Error());
+    return true;
 }
 
 } // namespace motor

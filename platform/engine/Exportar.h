@@ -3,6 +3,7 @@
 // header, detail, group total and grand total as one row, one sheet, numbers kept as numbers.
 // Page breaks leave no trace (no repeated headings, no blank rows, no merged cells).
 #include "platform/engine/ListaDibujo.h"
+#include "platform/engine/Progreso.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,9 +13,11 @@ namespace motor {
 
 // An .xlsx workbook with one sheet named after the report. Numbers are numeric cells with the
 // row's number format, dates are dates, group and total rows are bold, and the heading row is
-// frozen. Lays the whole report out first. Throws plataforma::ErrorVB when the file cannot be
-// written; a half-written file is never left behind.
-void ExportarXlsx(DocumentoReporte& documento, const QString& ruta);
+// frozen. Lays the whole report out first, then tells `avance` the rows written. Throws
+// plataforma::ErrorVB when the file cannot be written; a half-written file is never left
+// behind. False when `avance` stopped it (an earlier file of that name stays as it was).
+bool ExportarXlsx(DocumentoReporte& documento, const QString& ruta,
+                  const AvanceSalida& avance = {});
 
 // A CSV file as Excel and LibreOffice read it on an Argentine desktop (see ContenidoCsv).
 // Same failures as ExportarXlsx.

@@ -36,11 +36,14 @@ std::pair<int, int> Rango(const DocumentoReporte& documento, int desde, int hast
 }
 
 // Draws the given pages (1-based) onto a device that starts on a page of its own; `nueva`
-// starts the next page with that page's layout.
+// starts the next page with that page's layout. False when `avance` asked to stop.
 template <typename Dispositivo>
-void Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pintor,
-             const std::vector<int>& paginas) {
+bool Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pintor,
+             const std::vector<int>& paginas, const AvanceSalida& avance = {}) {
+    const int total = int(paginas.size());
+    if (avance && !avance(0, total)) return false;
     bool primera = true;
+    int hechas = 0;
     for (const int n : paginas) {
         const PaginaDibujo& pagina = documento.Pagina(n - 1);
         if (!primera) {
@@ -51,7 +54,9 @@ void Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pi
         const QRectF destino(QPointF(0, 0),
                              QSizeF(pintor.device()->width(), pintor.device()->height()));
         PintarPagina(pintor, pagina, destino);
+        if (avance && !avance(++hechas, total)) return false;
     }
+    return true;
 }
 
 std::vector<int> Secuencia(int primera, int ultima, int copias = 1, bool intercaladas = true) {
@@ -68,8 +73,9 @@ std::vector<int> Secuencia(int primera, int ultima, int copias = 1, bool interca
     return paginas;
 }
 
+// Empty when `avance` stopped it (the intermediate file is dropped, nothing is replaced).
 QString EscribirPdf(DocumentoReporte& documento, const QString& ruta, int desde, int hasta,
-                    util::EscrituraArchivo::Destino destino) {
+                    util::EscrituraArchivo::Destino destino, const AvanceSalida& avance) {
     Completar(documento);
     util::EscrituraArchivo::Opciones opciones;
     opciones.destino = destino;
@@ -79,6 +85,7 @@ QString EscribirPdf(DocumentoReporte& documento, const QString& ruta, int desde,
     };
     if (!archivo.Abrir()) throw fallo();
     const auto [primera, ultima] = Rango(documento, desde, hasta);
+    bool completo = true;
     {
         QPdfWriter pdf(&archivo.Dispositivo());
         pdf.setTitle(documento.Titulo());
@@ -86,21 +93,26 @@ QString EscribirPdf(DocumentoReporte& documento, const QString& ruta, int desde,
         pdf.setResolution(300);
         if (ultima >= primera) pdf.setPageLayout(DisposicionDe(documento.Pagina(primera - 1)));
         QPainter pintor(&pdf);
-        Dibujar(documento, pdf, pintor, Secuencia(primera, ultima));
+        completo = Dibujar(documento, pdf, pintor, Secuencia(primera, ultima), avance);
         pintor.end();
     }
+    if (!completo) return QString();
     if (!archivo.Terminar()) throw fallo();
     return archivo.RutaEscrita();
 }
 
 } // namespace
 
-void ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, int hasta) {
-    EscribirPdf(documento, ruta, desde, hasta, util::EscrituraArchivo::Destino::Reemplazar);
+bool ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde, int hasta,
+                 const AvanceSalida& avance) {
+    return !EscribirPdf(documento, ruta, desde, hasta, util::EscrituraArchivo::Destino::Reemplazar,
+                        avance)
+                .isEmpty();
 }
 
 QString GuardarPdfNuevo(DocumentoReporte& documento, const QString& ruta) {
-    return EscribirPdf(documento, ruta, 0, 0, util::EscrituraArchivo::Destino::ConservarAnterior);
+    return EscribirPdf(documento, ruta, 0, 0, util::EscrituraArchivo::Destino::ConservarAnterior,
+                       {});
 }
 
 void ImprimirDocumento(DocumentoReporte& documento, QPrinter& impresora, int desde, int hasta) {

@@ -3,6 +3,7 @@
 // (text stays text, fonts embedded) and a printer. The preview, the engine's printer
 // destination and the tests share them.
 #include "platform/engine/ListaDibujo.h"
+#include "platform/engine/Progreso.h"
 
 #include <QString>
 
@@ -11,10 +12,12 @@ class QPrinter;
 namespace motor {
 
 // Writes pages [desde, hasta] (1-based, inclusive; 0 = from the first / to the last) of the
-// report to a PDF file, laying the whole report out first. Throws plataforma::ErrorVB, with a
-// message naming the file, when it cannot be written or the path holds no regular file (a
-// link, a FIFO); a half-written file is never left behind and an earlier file stays as it was.
-void ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde = 0, int hasta = 0);
+// report to a PDF file, laying the whole report out first, telling `avance` the pages drawn.
+// Throws plataforma::ErrorVB, with a message naming the file, when it cannot be written or the
+// path holds no regular file (a link, a FIFO); a half-written file is never left behind and an
+// earlier file stays as it was. False when `avance` stopped it.
+bool ExportarPdf(DocumentoReporte& documento, const QString& ruta, int desde = 0, int hasta = 0,
+                 const AvanceSalida& avance = {});
 
 // The whole report as a new PDF file that never replaces an earlier one: `ruta` when that name
 // is free, else the first free "<base> (n).pdf" beside it. Returns the path written. Fails as

@@ -1,6 +1,7 @@
 #include "platform/engine/VistaPrevia.h"
 
 #include "platform/engine/Exportar.h"
+#include "platform/engine/Progreso.h"
 #include "platform/engine/Salida.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/ErrorVB.h"
@@ -22,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -31,6 +33,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 
@@ -206,6 +209,10 @@ void VistaPrevia::ConstruirControles() {
     txtBuscar_->setObjectName(QStringLiteral("TxtBuscar"));
     txtBuscar_->setClearButtonEnabled(true);
     txtBuscar_->setPlaceholderText(QStringLiteral("Texto a buscar (Ctrl+F)"));
+    // Room for the whole hint, the clear button and the frame: a narrower box cuts the hint.
+    txtBuscar_->setMinimumWidth(
+        txtBuscar_->fontMetrics().horizontalAdvance(txtBuscar_->placeholderText()) +
+        3 * txtBuscar_->fontMetrics().height());
     auto* lblBuscar =
         Etiqueta(this, QStringLiteral("LblBuscar"), QStringLiteral("&Buscar:"), txtBuscar_);
     cmdBuscarSiguiente_ = Boton(this, QStringLiteral("CmdBuscarSiguiente"), QStringLiteral("▶"),
@@ -215,6 +222,8 @@ void VistaPrevia::ConstruirControles() {
 
     for (QPushButton* flecha : {cmdBuscarAnterior_, cmdBuscarSiguiente_})
         flecha->setFixedWidth(flecha->fontMetrics().height() * 2);
+    lblBusqueda_ = new QLabel(this);
+    lblBusqueda_->setObjectName(QStringLiteral("LblBusqueda"));
 
     cmdImprimir_ = Boton(this, QStringLiteral("CmdImprimir"), QStringLiteral("Imp&rimir..."),
                          QStringLiteral("Imprimir (Ctrl+P)"));
@@ -258,6 +267,7 @@ void VistaPrevia::ConstruirControles() {
     estado->addWidget(lblProgreso_);
     estado->addWidget(barProgreso_);
     estado->addWidget(cmdCancelarCarga_);
+    estado->addWidget(lblBusqueda_);
     estado->addStretch();
 
     auto* principal = new QVBoxLayout(this);
@@ -298,6 +308,7 @@ void VistaPrevia::ConstruirControles() {
         GuardarZoom();
     });
     connect(txtBuscar_, &QLineEdit::returnPressed, this, [this] { Buscar(txtBuscar_->text()); });
+    connect(txtBuscar_, &QLineEdit::textChanged, lblBusqueda_, &QLabel::clear);
     connect(cmdBuscarSiguiente_, &QPushButton::clicked, this,
             [this] { Buscar(txtBuscar_->text(), true); });
     connect(cmdBuscarAnterior_, &QPushButton::clicked, this,
@@ -516,6 +527,41 @@ void VistaPrevia::FijarZoom(Ajuste ajuste, int porcentaje) {
     AplicarZoom();
 }
 
+void VistaPrevia::PasoZoom(bool acercar) {
+    // The fitted zooms step from the percentage they show at.
+    const double actual =
+        ajuste_ == Ajuste::Porcentaje ? porcentaje_ : Escala() * 100 / (logicalDpiX() / 72.0);
+    std::optional<int> elegido;
+    if (acercar) {
+        const auto it = std::find_if(std::begin(kPorcentajes), std::end(kPorcentajes),
+                                     [&](int p) { return p > actual + 0.5; });
+        if (it != std::end(kPorcentajes)) elegido = *it;
+    } else {
+        const auto it = std::find_if(std::rbegin(kPorcentajes), std::rend(kPorcentajes),
+                                     [&](int p) { return p < actual - 0.5; });
+        if (it != std::rend(kPorcentajes)) elegido = *it;
+    }
+    // Past an end of the list a percentage stays; a fitted zoom takes that end.
+    if (!elegido && ajuste_ == Ajuste::Porcentaje) return;
+    if (!elegido) elegido = acercar ? *std::rbegin(kPorcentajes) : *std::begin(kPorcentajes);
+    FijarZoom(Ajuste::Porcentaje, *elegido);
+    GuardarZoom();
+}
+
+// Ctrl+wheel over the page zooms; without Ctrl the wheel scrolls as ever.
+bool VistaPrevia::RuedaZoom(const QWidget* destino, const QWheelEvent& rueda) {
+    if (!(rueda.modifiers() & Qt::ControlModifier) || ocupada_ || pagina_ < 0) return false;
+    if (destino != desplazamiento_ && !desplazamiento_->isAncestorOf(destino)) return false;
+    ruedaAcumulada_ += rueda.angleDelta().y();
+    // One notch of a common wheel is 120; touchpads send it in small parts.
+    while (std::abs(ruedaAcumulada_) >= 120) {
+        const bool acercar = ruedaAcumulada_ > 0;
+        ruedaAcumulada_ += acercar ? -120 : 120;
+        PasoZoom(acercar);
+    }
+    return true;
+}
+
 void VistaPrevia::GuardarZoom() const {
     QSettings ajustes = Ajustes();
     ajustes.setValue(QStringLiteral("Zoom"),
@@ -548,6 +594,7 @@ bool VistaPrevia::Buscar(const QString& texto, bool adelante) {
         textoBuscado_.compare(texto, Qt::CaseInsensitive) == 0)
         inicioE = coincidencia_->elemento;
     textoBuscado_ = texto;
+    lblBusqueda_->clear();
 
     // One pass over the report from the start point, wrapping round once; back on the first
     // page only the part not yet seen is looked at (the start item included, so a single
@@ -593,6 +640,11 @@ bool VistaPrevia::Buscar(const QString& texto, bool adelante) {
         return false;
     }
     coincidencia_ = hallada;
+    if (vuelta)
+        lblBusqueda_->setText(adelante ? QStringLiteral("Se llegó al final del reporte; la "
+                                                        "búsqueda siguió desde el principio.")
+                                       : QStringLiteral("Se llegó al principio del reporte; la "
+                                                        "búsqueda siguió desde el final."));
     MostrarPagina(hallada->pagina);
     const QRectF r = vista_->RectDe(
         documento_->Pagina(hallada->pagina).elementos[std::size_t(hallada->elemento)]);
@@ -684,21 +736,36 @@ void VistaPrevia::ExportarConDialogo(Formato formato) {
 
 bool VistaPrevia::Exportar(Formato formato, const QString& ruta) {
     if (!PrepararHasta(INT_MAX)) return false;
+    // A report of hundreds of pages takes seconds: the window says how far it got and offers
+    // to stop, instead of freezing. It appears only when the export will take a while.
+    QProgressDialog progreso(formato == Formato::Pdf ? QStringLiteral("Exportando las páginas...")
+                                                     : QStringLiteral("Exportando las filas..."),
+                             QStringLiteral("Cancelar"), 0, 1, this);
+    progreso.setObjectName(QStringLiteral("DialogoProgresoExportar"));
+    progreso.setWindowTitle(QStringLiteral("Exportar"));
+    progreso.setWindowModality(Qt::WindowModal);
+    progreso.setMinimumDuration(500);
+    progreso.setAutoClose(false);
+    progreso.setAutoReset(false);
+    const AvanceSalida avance = [&progreso](int hecho, int total) {
+        if (progreso.maximum() != total) progreso.setMaximum(std::max(1, total));
+        progreso.setValue(std::min(hecho, progreso.maximum()));
+        return !progreso.wasCanceled();
+    };
     try {
         CursorOcupado espera(Qt::WaitCursor);
         switch (formato) {
         case Formato::Pdf:
-            ExportarPdf(*documento_, ruta);
-            break;
+            return ExportarPdf(*documento_, ruta, 0, 0, avance);
         case Formato::Xlsx:
-            ExportarXlsx(*documento_, ruta);
-            break;
+            return ExportarXlsx(*documento_, ruta, avance);
         case Formato::Csv:
             ExportarCsv(*documento_, ruta);
             break;
         }
         return true;
     } catch (const plataforma::ErrorVB& e) {
+        progreso.hide();
         plataforma::MsgBox(e.Description, plataforma::vbCritical, kAviso);
         return false;
     }
@@ -742,6 +809,12 @@ bool VistaPrevia::TeclaNavegacion(const QWidget* foco, int tecla,
     case Qt::Key_F3:
         Buscar(txtBuscar_->text(), !(modificadores & Qt::ShiftModifier));
         return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: // Ctrl+= is Ctrl++ without Shift on most keyboards
+    case Qt::Key_Minus:
+        if (!ctrl || pagina_ < 0) return false;
+        PasoZoom(tecla != Qt::Key_Minus);
+        return true;
     default:
         return false;
     }
@@ -755,6 +828,8 @@ bool VistaPrevia::eventFilter(QObject* objeto, QEvent* evento) {
         if (ajuste_ != Ajuste::Porcentaje) AplicarZoom();
         return false;
     }
+    if (evento->type() == QEvent::Wheel && objeto->isWidgetType() && desplazamiento_)
+        return RuedaZoom(static_cast<QWidget*>(objeto), *static_cast<QWheelEvent*>(evento));
     if (evento->type() != QEvent::KeyPress || !objeto->isWidgetType()) return false;
     const auto* widget = static_cast<QWidget*>(objeto);
     if (widget->window() != this) return false;

@@ -20,6 +20,7 @@ class QPrinter;
 class QScrollArea;
 class QSpinBox;
 class QTimer;
+class QWheelEvent;
 
 namespace motor {
 
@@ -60,9 +61,12 @@ public:
     // 1-based; lays pages out up to `n` when needed. Out of range: the nearest page.
     void IrAPagina(int n);
     void FijarZoom(Ajuste ajuste, int porcentaje = 100);
+    // One step of the percentage list closer (or farther) from the zoom on show, as Ctrl+wheel,
+    // Ctrl++ and Ctrl+- do; the choice is remembered like one made in the list.
+    void PasoZoom(bool acercar);
     // Next (or previous) item containing `texto`, ignoring case, across the whole report,
-    // wrapping round. Shows the page and highlights the item; false (and a message) when
-    // nothing matches.
+    // wrapping round past its end (or start) and saying so beside the search box. Shows the
+    // page and highlights the item; false (and a message) when nothing matches.
     bool Buscar(const QString& texto, bool adelante = true);
     // The system print dialog, then the chosen printer, copies and page range.
     void Imprimir();
@@ -70,8 +74,8 @@ public:
     bool ImprimirEn(QPrinter& impresora);
     // Asks for a file (and before replacing one), then exports.
     void ExportarConDialogo(Formato formato);
-    // Exports to `ruta` without asking; a failure is shown to the operator. False when it
-    // failed or the layout was cancelled.
+    // Exports to `ruta` without asking, with a progress window that can stop it; a failure is
+    // shown to the operator. False when it failed or the layout or the export was cancelled.
     bool Exportar(Formato formato, const QString& ruta);
     // Stops laying pages out; the pages ready stay on show.
     void CancelarCarga();
@@ -92,6 +96,7 @@ private:
     void MostrarPagina(int indice);
     void ActualizarEstado();
     void AplicarZoom();
+    bool RuedaZoom(const QWidget* destino, const QWheelEvent& rueda);
     void GuardarZoom() const;
     void FinCarga();
     // `foco`: the control the key was meant for.
@@ -102,6 +107,7 @@ private:
     int pagina_ = -1;
     Ajuste ajuste_ = Ajuste::AnchoPagina;
     int porcentaje_ = 100;
+    int ruedaAcumulada_ = 0; // wheel turn not yet worth a zoom step (fine-grained wheels)
     std::optional<Coincidencia> coincidencia_;
     QString textoBuscado_;
     bool cancelada_ = false; // the operator stopped the layout
@@ -122,6 +128,7 @@ private:
     QLineEdit* txtBuscar_ = nullptr;
     QPushButton* cmdBuscarSiguiente_ = nullptr;
     QPushButton* cmdBuscarAnterior_ = nullptr;
+    QLabel* lblBusqueda_ = nullptr;
     QPushButton* cmdImprimir_ = nullptr;
     QPushButton* cmdPdf_ = nullptr;
     QPushButton* cmdXlsx_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace plataforma {
 
@@ -54,15 +55,40 @@ std::vector<BotonVB> botonesDe(int estilo) {
     }
 }
 
+// The buttons speak Spanish whether or not Qt's translations are installed, with the words
+// the error log writes for the answer.
+QString textoBoton(int respuesta) {
+    switch (respuesta) {
+    case vbCancel:
+        return QStringLiteral("Cancelar");
+    case vbAbort:
+        return QStringLiteral("&Abortar");
+    case vbRetry:
+        return QStringLiteral("&Reintentar");
+    case vbIgnore:
+        return QStringLiteral("&Ignorar");
+    case vbYes:
+        return QStringLiteral("&Sí");
+    case vbNo:
+        return QStringLiteral("&No");
+    default:
+        return QStringLiteral("Aceptar");
+    }
+}
+
 RespuestaAviso mostrarReal(const Aviso& aviso) {
     RespuestaAviso r;
     if (aviso.clase == Aviso::Clase::Entrada) {
-        bool ok = false;
-        r.texto = QInputDialog::getText(QApplication::activeWindow(), aviso.titulo, aviso.texto,
-                                        aviso.clave ? QLineEdit::Password : QLineEdit::Normal,
-                                        aviso.porDefecto, &ok);
+        QInputDialog caja(QApplication::activeWindow());
+        caja.setWindowTitle(aviso.titulo);
+        caja.setLabelText(aviso.texto);
+        caja.setTextEchoMode(aviso.clave ? QLineEdit::Password : QLineEdit::Normal);
+        caja.setTextValue(aviso.porDefecto);
+        caja.setOkButtonText(textoBoton(vbOK));
+        caja.setCancelButtonText(textoBoton(vbCancel));
+        const bool ok = caja.exec() == QDialog::Accepted;
         r.boton = ok ? vbOK : vbCancel;
-        if (!ok) r.texto.clear();
+        if (ok) r.texto = caja.textValue();
         return r;
     }
     QMessageBox caja(iconoDe(aviso.estilo), aviso.titulo, aviso.texto, QMessageBox::NoButton,
@@ -72,6 +98,8 @@ RespuestaAviso mostrarReal(const Aviso& aviso) {
     for (const auto& b : botones)
         conjunto |= b.qt;
     caja.setStandardButtons(conjunto);
+    for (const auto& b : botones)
+        caja.button(b.qt)->setText(textoBoton(b.respuesta));
     const int porDefecto = (aviso.estilo >> 8) & 3;
     if (porDefecto < static_cast<int>(botones.size()))
         caja.setDefaultButton(botones[porDefecto].qt);

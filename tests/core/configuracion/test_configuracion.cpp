@@ -131,7 +131,7 @@ TEST_F(Configuracion, CargaSinClaves) {
         EXPECT_FALSE(b);
     EXPECT_TRUE(gModuloOrdenDeTrabajo);
     for (const QString* s : {&gTituloClientes, &gTituloProveedores, &gUnidadMedidaM3, &gMadTiras,
-                             &gMadMLM2, &gCuentaCtroDist, &gNombreEmpresa, &gTopConsArt})
+                             &gMadMLM2, &gCuentaCtroDist})
         EXPECT_EQ(*s, "");
     EXPECT_EQ(gRutaDocTareas, "/programa/QVDOCTareas.qvx");
     EXPECT_EQ(gCantidadDecimales, " ");
@@ -203,11 +203,6 @@ TEST_F(ConfiguracionDemo, CargaLaConfiguracionDeLaEmpresa) {
     Abrir("DEMO");
     UsuarioActual = QString::fromLatin1(demo::UsuarioAdministrador);
     CargarConfiguracion(carpeta_.Ruta() + "/");
-    EXPECT_EQ(gNombreEmpresa, "Distribuidora La Pampeana S.A.");
-    EXPECT_EQ(gNomPClase[0], "Minorista");
-    EXPECT_EQ(gNomPClase[6], QString::fromUtf8("Venta en línea"));
-    EXPECT_EQ(gNomPClase[7], "");
-    EXPECT_EQ(gTopConsArt, "1000");
     EXPECT_EQ(ColorFondoFoco, 12648447);
     EXPECT_TRUE(SSConfidencialidad);
     EXPECT_TRUE(gUsaConsultaLike);

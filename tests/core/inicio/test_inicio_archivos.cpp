@@ -1,7 +1,7 @@
 // The start-up and the program's own files and settings: a cancelled connection dialog ends
 // quietly, a cosmetic setting that is no number falls back to its default, and the mask file
 // consultas.qvx is never cut, waited on or written through a link.
-#include "core/MascaraConsultas.h"
+#include "core/ArchivoMascaras.h"
 #include "data/frmAcceso.h"
 #include "tests/comun/DiscoPequeno.h"
 #include "tests/core/inicio/FixturaInicio.h"

@@ -3,8 +3,13 @@
 #include "platform/ui/Sistema.h"
 #include "tests/comun/Arnes.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -65,6 +70,70 @@ TEST(Avisos, BotonesPorEstilo) {
                 std::find(c.respuestas.begin(), c.respuestas.end(), r) != c.respuestas.end();
             EXPECT_EQ(RespuestaPosible(c.estilo, r), esperado) << c.estilo << " " << r;
         }
+}
+
+namespace {
+
+// Runs `accion` on the modal box once it is up (a real box runs its own event loop).
+template <typename Caja> void AlAbrirse(std::function<void(Caja&)> accion) {
+    QTimer::singleShot(10, [accion] {
+        if (auto* caja = qobject_cast<Caja*>(QApplication::activeModalWidget()))
+            accion(*caja);
+        else
+            AlAbrirse<Caja>(accion);
+    });
+}
+
+QStringList TextosDeBotones(const QWidget& caja) {
+    QStringList textos;
+    for (const QPushButton* b : caja.findChildren<QPushButton*>())
+        if (b->isVisible()) textos << b->text();
+    textos.sort();
+    return textos;
+}
+
+} // namespace
+
+// The boxes the operator sees (not the scripted ones) answer in Spanish, whether or not Qt's
+// own translations are installed.
+TEST(Avisos, LasCajasRealesTienenBotonesEnCastellano) {
+    pruebas::AvisosGuionados guardian; // puts the test guard back when it ends
+    EstablecerManejadorAvisos({});
+    struct Caso {
+        int estilo;
+        QStringList botones; // sorted
+        QString pulsado;
+        int respuesta;
+    } casos[] = {
+        {vbOKOnly, {"Aceptar"}, "Aceptar", vbOK},
+        {vbOKCancel, {"Aceptar", "Cancelar"}, "Cancelar", vbCancel},
+        {vbAbortRetryIgnore + vbCritical,
+         {"&Abortar", "&Ignorar", "&Reintentar"},
+         "&Reintentar",
+         vbRetry},
+        {vbYesNoCancel, {"&No", "&Sí", "Cancelar"}, "&Sí", vbYes},
+        {vbYesNo + vbQuestion, {"&No", "&Sí"}, "&No", vbNo},
+        {vbRetryCancel, {"&Reintentar", "Cancelar"}, "Cancelar", vbCancel},
+    };
+    for (const auto& c : casos) {
+        QStringList vistos;
+        AlAbrirse<QMessageBox>([&](QMessageBox& caja) {
+            vistos = TextosDeBotones(caja);
+            for (QAbstractButton* b : caja.buttons())
+                if (b->text() == c.pulsado) b->click();
+        });
+        EXPECT_EQ(MsgBox("¿Seguir?", c.estilo, "Aviso"), c.respuesta) << c.estilo;
+        EXPECT_EQ(vistos, c.botones) << c.estilo;
+    }
+
+    QStringList vistos;
+    AlAbrirse<QInputDialog>([&](QInputDialog& caja) {
+        vistos = TextosDeBotones(caja);
+        caja.setTextValue("ADMIN");
+        caja.accept();
+    });
+    EXPECT_EQ(InputBox("Usuario:", "Ingreso", "propuesto"), "ADMIN");
+    EXPECT_EQ(vistos, QStringList({"Aceptar", "Cancelar"}));
 }
 
 TEST(Modal, UnaPruebaConduceElFormulario) {

@@ -4,6 +4,7 @@
 #include "tests/platform/vista/DocumentoPrueba.h"
 #include "tests/platform/vista/LectorPlanilla.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
@@ -11,6 +12,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using pruebas::DocumentoPrueba;
@@ -23,6 +27,37 @@ QString TextoDe(const motor::CeldaExportable& c) {
 
 bool EsNumero(const motor::CeldaExportable& c) {
     return c.valor.typeId() == QMetaType::Double;
+}
+
+// A report of given rows and no pages, for the spreadsheet exports.
+class SoloFilas : public motor::DocumentoReporte {
+public:
+    explicit SoloFilas(std::vector<motor::FilaExportable> filas) : filas_(std::move(filas)) {}
+    bool Avanzar(int) override { return false; }
+    bool Completo() const override { return true; }
+    int PaginasListas() const override { return 0; }
+    const motor::PaginaDibujo& Pagina(int) const override { return pagina_; }
+    QString Titulo() const override { return QStringLiteral("Anchos"); }
+    std::vector<motor::FilaExportable> Filas() override { return filas_; }
+
+private:
+    std::vector<motor::FilaExportable> filas_;
+    motor::PaginaDibujo pagina_;
+};
+
+// The widths written for the sheet's columns, in characters as the export asked for them
+// (the file keeps the library's rounding to 7-pixel digits plus 5 pixels of padding).
+std::vector<int> AnchosXlsx(const QString& ruta) {
+    const QString hoja = QString::fromUtf8(pruebas::Descomprimir(ruta, "xl/worksheets/sheet1.xml"));
+    static const QRegularExpression col(
+        QStringLiteral("<col min=\"(\\d+)\" max=\"\\d+\" width=\"([0-9.]+)\""));
+    std::vector<int> anchos;
+    for (auto it = col.globalMatch(hoja); it.hasNext();) {
+        const auto m = it.next();
+        anchos.resize(std::size_t(m.captured(1).toInt()));
+        anchos.back() = qRound(m.captured(2).toDouble() - 5.0 / 7);
+    }
+    return anchos;
 }
 
 } // namespace
@@ -200,4 +235,97 @@ TEST(Exportar, CarpetaInexistenteEsUnErrorSinArchivoAMedias) {
     EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("r.xlsx")});
     EXPECT_TRUE(QFile::permissions(ruta) & QFileDevice::ReadOther);
+}
+
+// Every column is as wide as its longest value as the CSV writes it, plus two, between 8 and
+// 60 characters: the width pass measures numbers without writing them out, and must agree.
+TEST(ExportarXlsx, AnchoDeColumnaSegunElTextoMasLargo) {
+    const std::vector<motor::CeldaExportable> casos = {
+        {123456789.125, QStringLiteral("#,##0.00")}, // "123456789,13"
+        {99999999.999, QStringLiteral("0.00")},      // rounds up a digit: "100000000,00"
+        {-0.0000001, QStringLiteral("0.000000")},    // "0,000000", no sign
+        {-1234567.25, QStringLiteral("#,##0.0")},    // "-1234567,3"
+        {1234.5678, QStringLiteral("0.00%")},        // "123456,78%"
+        {-0.00001, QStringLiteral("0.0%")},          // "0,0%"
+        {123456.789012345, QString()},               // general: "123456,789012345"
+        {-1.5e-7, QString()},                        // general: "-1,5e-07"
+        {1e300, QStringLiteral("0.00")},             // 301 digits: the widest allowed
+        {QVariant(1234567890), QStringLiteral("#,##0")},
+        {QDate(2026, 3, 1), QString()},
+        {QStringLiteral("Descripción de un artículo largo"), QString()},
+        {QString(200, u'x'), QString()},
+        {std::nan(""), QStringLiteral("0.00")},
+        {QVariant(), QString()},
+    };
+    std::vector<motor::FilaExportable> filas(2);
+    filas[0].celdas = casos;
+    // A second row with short values never narrows a column.
+    for (std::size_t c = 0; c < casos.size(); ++c)
+        filas[1].celdas.push_back({1.0, QStringLiteral("0")});
+    const QStringList csv =
+        QString::fromUtf8(motor::ContenidoCsv({filas[0]}).mid(3)).trimmed().split(u';');
+    ASSERT_EQ(csv.size(), qsizetype(casos.size()));
+
+    QTemporaryDir carpeta;
+    SoloFilas documento(filas);
+    const QString ruta = carpeta.filePath("anchos.xlsx");
+    ASSERT_TRUE(motor::ExportarXlsx(documento, ruta));
+    const std::vector<int> anchos = AnchosXlsx(ruta);
+    ASSERT_EQ(anchos.size(), casos.size());
+    for (std::size_t c = 0; c < casos.size(); ++c) {
+        const QString texto = csv[qsizetype(c)];
+        EXPECT_EQ(anchos[c], std::clamp(int(texto.size()) + 2, 8, 60))
+            << c << ": " << texto.left(40).toStdString();
+    }
+}
+
+// Both long outputs tell how far they got, from 0 to the whole, and stop when told to,
+// leaving an earlier file of the same name as it was and nothing temporary beside it.
+TEST(Exportar, AvanceDesdeCeroHastaElTotalYParada) {
+    DocumentoPrueba documento(3000, 8, 20);
+    const int filas = int(documento.Filas().size());
+    using Exportador = std::function<bool(const QString&, const motor::AvanceSalida&)>;
+    const struct {
+        const char* archivo;
+        Exportador exportar;
+        int total;
+    } casos[] = {
+        {"r.pdf",
+         [&](const QString& r, const motor::AvanceSalida& a) {
+             return motor::ExportarPdf(documento, r, 0, 0, a);
+         },
+         documento.TotalPaginas()},
+        {"r.xlsx",
+         [&](const QString& r, const motor::AvanceSalida& a) {
+             return motor::ExportarXlsx(documento, r, a);
+         },
+         filas},
+    };
+    for (const auto& c : casos) {
+        QTemporaryDir carpeta;
+        const QString ruta = carpeta.filePath(c.archivo);
+        std::vector<std::pair<int, int>> avisos;
+        ASSERT_TRUE(c.exportar(ruta, [&](int hecho, int total) {
+            avisos.emplace_back(hecho, total);
+            return true;
+        })) << c.archivo;
+        ASSERT_GE(avisos.size(), 3u) << c.archivo;
+        EXPECT_EQ(avisos.front(), std::make_pair(0, c.total)) << c.archivo;
+        EXPECT_EQ(avisos.back(), std::make_pair(c.total, c.total)) << c.archivo;
+        EXPECT_TRUE(std::is_sorted(avisos.begin(), avisos.end())) << c.archivo;
+
+        {
+            QFile viejo(ruta);
+            ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+            viejo.write("viejo");
+        }
+        int llamadas = 0;
+        EXPECT_FALSE(c.exportar(ruta, [&](int, int) { return ++llamadas < 3; })) << c.archivo;
+        EXPECT_EQ(llamadas, 3) << c.archivo;
+        QFile archivo(ruta);
+        ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+        EXPECT_EQ(archivo.readAll(), "viejo") << c.archivo;
+        EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{c.archivo});
+    }
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -14,12 +15,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
+#include <climits>
 #include <gtest/gtest.h>
 
 using motor::VistaPrevia;
@@ -223,6 +228,189 @@ TEST(VistaPrevia, ZoomAjustesYPorcentajeRecordado) {
     BorrarZoomGuardado();
 }
 
+// The zoom mode chosen in the list comes back as such in the next preview: a fitted mode stays
+// fitted (not the percentage it happened to show at).
+TEST(VistaPrevia, ElZoomElegidoVuelveComoSeEligio) {
+    struct Caso {
+        const char* texto;
+        VistaPrevia::Ajuste ajuste;
+        int porcentaje;
+    } casos[] = {{"Página completa", VistaPrevia::Ajuste::PaginaCompleta, 0},
+                 {"75 %", VistaPrevia::Ajuste::Porcentaje, 75},
+                 {"Ancho de página", VistaPrevia::Ajuste::AnchoPagina, 0}};
+    BorrarZoomGuardado();
+    for (const auto& c : casos) {
+        {
+            VistaPrevia v(Pequeno());
+            v.show();
+            auto* zoom = Control<QComboBox>(v, "CboZoom");
+            const int i = zoom->findText(QString::fromUtf8(c.texto));
+            ASSERT_GE(i, 0) << c.texto;
+            zoom->setCurrentIndex(i);
+            emit zoom->activated(i);
+        }
+        VistaPrevia otra(Pequeno());
+        otra.resize(900, 700);
+        otra.show();
+        ASSERT_TRUE(EsperarQue([&] { return !otra.Cargando(); }));
+        EXPECT_EQ(otra.AjusteZoom(), c.ajuste) << c.texto;
+        if (c.porcentaje) {
+            EXPECT_EQ(otra.PorcentajeZoom(), c.porcentaje);
+        }
+        EXPECT_EQ(Control<QComboBox>(otra, "CboZoom")->currentText(), QString::fromUtf8(c.texto));
+        auto* pagina = Control<QWidget>(otra, "PaginaVista");
+        auto* area = Control<QScrollArea>(otra, "AreaPagina");
+        if (c.ajuste == VistaPrevia::Ajuste::PaginaCompleta) {
+            EXPECT_LE(pagina->height(), area->viewport()->height() - 23) << c.texto;
+            EXPECT_LE(pagina->width(), area->viewport()->width() - 23) << c.texto;
+        }
+        if (c.ajuste == VistaPrevia::Ajuste::AnchoPagina) {
+            EXPECT_NEAR(pagina->width(), area->viewport()->width() - 24, 1);
+        }
+    }
+    BorrarZoomGuardado();
+}
+
+// Ctrl+wheel over the page and Ctrl++ / Ctrl+- step through the percentages from the zoom on
+// show; the wheel alone scrolls, and the last step taken is remembered.
+TEST(VistaPrevia, ZoomConCtrlRuedaYCtrlMasMenos) {
+    BorrarZoomGuardado();
+    {
+        VistaPrevia v(Pequeno());
+        v.resize(1000, 800);
+        v.show();
+        v.activateWindow();
+        ASSERT_TRUE(EsperarQue([&] { return !v.Cargando() && v.isActiveWindow(); }));
+        auto* pagina = Control<QWidget>(v, "PaginaVista");
+        // A wheel turned over the page ends in the area's viewport (the page takes none); a
+        // sent event does not climb to the parents as the window system's does, so it goes
+        // there straight.
+        auto* interior = Control<QWidget>(v, "AreaPaginaInterior");
+        const auto rueda = [&](int delta, Qt::KeyboardModifiers mod) {
+            const QPointF punto(interior->width() / 2.0, 40);
+            QWheelEvent e(punto, interior->mapToGlobal(punto), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, mod, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(interior, &e);
+        };
+        // Page width at 96 dpi and about 950 pixels: between 125 % and 150 %.
+        const double mostrado = v.Escala() * 100 / (v.logicalDpiX() / 72.0);
+        ASSERT_GT(mostrado, 50);
+        ASSERT_LT(mostrado, 400);
+        int siguiente = 400;
+        for (int p : {50, 75, 100, 125, 150, 200, 300, 400})
+            if (p > mostrado + 0.5) {
+                siguiente = p;
+                break;
+            }
+        Tecla(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_EQ(v.AjusteZoom(), VistaPrevia::Ajuste::Porcentaje);
+        EXPECT_EQ(v.PorcentajeZoom(), siguiente);
+        EXPECT_EQ(Control<QComboBox>(v, "CboZoom")->currentText(),
+                  QStringLiteral("%1 %").arg(siguiente));
+        EXPECT_EQ(pagina->width(), qRound(595.276 * v.Escala()));
+
+        const int lista[] = {50, 75, 100, 125, 150, 200, 300, 400};
+        int i = int(std::find(std::begin(lista), std::end(lista), siguiente) - lista);
+        ASSERT_GE(i, 2);
+        struct Paso {
+            int rueda; // a wheel turn over the page, or 0 for the key
+            int tecla;
+            Qt::KeyboardModifiers mod;
+            int pasos; // along the list
+        } pasos[] = {
+            {0, Qt::Key_Minus, Qt::ControlModifier, -1},
+            {-120, 0, Qt::ControlModifier, -1}, // one notch towards the user
+            {120, 0, Qt::ControlModifier, 1},
+            {40, 0, Qt::ControlModifier, 0},            // a third of a notch: nothing yet
+            {80, 0, Qt::ControlModifier, 1},            // the notch completed
+            {0, Qt::Key_Equal, Qt::ControlModifier, 1}, // Ctrl+= is Ctrl++ without Shift
+            {-120, 0, Qt::NoModifier, 0},               // scrolls down instead
+        };
+        auto* barra = Control<QScrollArea>(v, "AreaPagina")->verticalScrollBar();
+        for (const auto& paso : pasos) {
+            const int antes = barra->value();
+            if (paso.tecla)
+                Tecla(QApplication::focusWidget(), paso.tecla, paso.mod);
+            else
+                rueda(paso.rueda, paso.mod);
+            i += paso.pasos;
+            EXPECT_EQ(v.PorcentajeZoom(), lista[i]) << paso.rueda << " " << paso.tecla;
+            if (paso.mod == Qt::NoModifier) {
+                EXPECT_GT(barra->value(), antes) << "scrolled";
+            }
+        }
+        // The ends of the list hold.
+        for (int k = 0; k < 10; ++k)
+            Tecla(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_EQ(v.PorcentajeZoom(), 400);
+        for (int k = 0; k < 10; ++k)
+            rueda(-120, Qt::ControlModifier);
+        EXPECT_EQ(v.PorcentajeZoom(), 50);
+    }
+    VistaPrevia otra(Pequeno());
+    EXPECT_EQ(otra.AjusteZoom(), VistaPrevia::Ajuste::Porcentaje);
+    EXPECT_EQ(otra.PorcentajeZoom(), 50);
+    BorrarZoomGuardado();
+}
+
+// The search box shows its whole hint, even in the narrowest window.
+TEST(VistaPrevia, LaCajaDeBusquedaMuestraSuIndicacionEntera) {
+    VistaPrevia v(Pequeno());
+    v.resize(200, 400); // the layout widens it to what the controls need
+    v.show();
+    auto* buscar = Control<QLineEdit>(v, "TxtBuscar");
+    ASSERT_FALSE(buscar->placeholderText().isEmpty());
+    // The hint typed as text, clear button and all: its end is in view without scrolling the
+    // start out.
+    buscar->setText(buscar->placeholderText());
+    buscar->setCursorPosition(0);
+    buscar->grab();
+    const int inicio = buscar->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    buscar->setCursorPosition(int(buscar->text().size()));
+    buscar->grab();
+    const int fin = buscar->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    EXPECT_GE(fin - inicio, buscar->fontMetrics().horizontalAdvance(buscar->text()) - 1)
+        << "ancho " << buscar->width();
+}
+
+// A long export shows how far it got, and its Cancel stops it leaving the earlier file as it
+// was.
+TEST(VistaPrevia, ExportarMuestraElProgresoYSePuedeCancelar) {
+    QTemporaryDir carpeta;
+    auto doc = std::make_shared<DocumentoPrueba>(16000, 8, 20); // about 900 pages
+    VistaPrevia v(doc);
+    v.show();
+    ASSERT_TRUE(v.PrepararHasta(INT_MAX));
+    const QString ruta = carpeta.filePath("r.pdf");
+    {
+        QFile viejo(ruta);
+        ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+        viejo.write("viejo");
+    }
+    int visto = 0;
+    int maximo = 0;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* progreso = v.findChild<QProgressDialog*>("DialogoProgresoExportar");
+        if (!progreso || !progreso->isVisible() || progreso->wasCanceled()) return;
+        visto = progreso->value();
+        maximo = progreso->maximum();
+        progreso->cancel();
+    });
+    vigia.start();
+    EXPECT_FALSE(v.Exportar(VistaPrevia::Formato::Pdf, ruta));
+    vigia.stop();
+    EXPECT_EQ(maximo, doc->TotalPaginas());
+    EXPECT_GT(visto, 0);
+    EXPECT_LT(visto, maximo);
+    QFile archivo(ruta);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archivo.readAll(), "viejo");
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.pdf"});
+    EXPECT_EQ(v.findChild<QProgressDialog*>(), nullptr) << "the window goes with the export";
+}
+
 TEST(VistaPrevia, BuscarEnTodoElReporteConResaltado) {
     auto doc = Pequeno();
     VistaPrevia v(doc);
@@ -248,11 +436,16 @@ TEST(VistaPrevia, BuscarEnTodoElReporteConResaltado) {
         EXPECT_EQ(c->pagina, esperado.first) << k;
         EXPECT_EQ(c->elemento, esperado.second) << k;
         EXPECT_EQ(v.PaginaActual(), esperado.first + 1);
+        // Going round past the last page is said beside the search box.
+        EXPECT_EQ(Control<QLabel>(v, "LblBusqueda")->text().contains("desde el principio"),
+                  k == totales.size())
+            << k;
     }
     EXPECT_GT(PixelesResaltados(v), 20);
     Control<QPushButton>(v, "CmdBuscarAnterior")->click(); // back from the first: the last
     EXPECT_EQ(v.CoincidenciaActual()->pagina, totales.back().first);
     EXPECT_EQ(v.CoincidenciaActual()->elemento, totales.back().second);
+    EXPECT_TRUE(Control<QLabel>(v, "LblBusqueda")->text().contains("desde el final"));
     Tecla(buscar, Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(v.CoincidenciaActual()->elemento, totales[6].second);
 

@@ -447,4 +447,38 @@ TEST_F(ProgramaEnPantalla, ArticuloBuscadoPorUnaPalabraDeSuDescripcion) {
         EXPECT_FALSE(tieneLinea(otro)) << otro.toStdString() << "\n" << texto.toStdString();
 }
 
+// Qt's own dialogs speak Spanish: in the preview's "PDF..." file dialog, Alt+G is the mnemonic
+// of "&Guardar" (the untranslated dialog has "&Save", so Alt+G would do nothing there) and
+// writes the file typed into the name box.
+TEST_F(ProgramaEnPantalla, ElDialogoDeArchivoDeQtEnCastellano) {
+    Arrancar();
+    formulario = pantalla->EsperarVentana(kFormulario, kEspera);
+    ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(formulario));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F7")}));
+    const QString vista = pantalla->EsperarVentana(kVistaPrevia, kEspera);
+    ASSERT_FALSE(vista.isEmpty()) << "no apareció la vista previa\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(vista));
+
+    const QString kExportar = QStringLiteral("^Exportar a PDF$");
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("alt+d")}));
+    const QString dialogo = pantalla->EsperarVentana(kExportar, kEspera);
+    ASSERT_FALSE(dialogo.isEmpty()) << "no apareció el diálogo de archivo\n" << Salida();
+    ASSERT_TRUE(pantalla->Enfocar(dialogo));
+    const QString pdf = carpeta.Archivo(QStringLiteral("exportado.pdf"));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("alt+n"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(pantalla->Escribir(pdf));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("alt+g")}));
+    EXPECT_TRUE(pantalla->EsperarCierre(kExportar, kEspera)) << "Alt+G no guardó\n" << Salida();
+    ASSERT_TRUE(pruebas::Esperar([&] { return QFile::exists(pdf); }, kEspera)) << Salida();
+    int codigo = 0;
+    const std::string info = Ejecutar(QStringLiteral("pdfinfo"), {pdf}, &codigo);
+    EXPECT_EQ(codigo, 0) << info;
+
+    ASSERT_TRUE(pantalla->Enfocar(vista));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Escape")}));
+    EXPECT_TRUE(pantalla->EsperarCierre(kVistaPrevia, kEspera)) << "Esc no cerró la vista previa";
+    EXPECT_EQ(Salida().find("qtbase_es.qm"), std::string::npos) << Salida();
+}
+
 } // namespace
