@@ -1,9 +1,9 @@
 // Recordsets and statements, with the lost-connection protocol.
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
 #include "data/TextoSQL.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 
 using plataforma::ErrorVB;

@@ -3,11 +3,11 @@
 #include "core/Lanzador.h"
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "core/TextoUtil.h"
 #include "data/DB_Dll.h"
 #include "platform/ado/Ado.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 #include "platform/util/Utilidades.h"
 
