@@ -3,10 +3,10 @@
 #include "core/FallosRegistrados.h"
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "core/TextoUtil.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/util/Utilidades.h"
 
 #include <QTime>

@@ -2,9 +2,9 @@
 
 #include "core/Configuracion.h"
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/util/ArchivoIni.h"
 #include "platform/util/Utilidades.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 #include "platform/util/ArchivoIni.h"
 #include "platform/util/Entorno.h"

@@ -2,11 +2,11 @@
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "core/TextoUtil.h"
 #include "core/Trazas.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 
 using plataforma::ErrorVB;
 

@@ -1,13 +1,12 @@
 // The data-access object: its instances' state, the connection opens and the error box.
 #include "data/DB_Dll.h"
 
-#include "core/LogErrores.h"
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "data/frmAcceso.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 #include "platform/util/ArchivosPrograma.h"
 #include "platform/util/DialogoArchivo.h"

@@ -3,9 +3,9 @@
 // written through the one quoting of the data layer (DB_Dll_Valores.cpp); table and column
 // names are checked as identifiers.
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // Schema tests and column addition of DB_Dll: whether a table or a column exists (through the
 // provider's schema rowsets) and ALTER TABLE … ADD.
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 
 #include <QRegularExpression>
 

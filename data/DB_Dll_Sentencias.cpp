@@ -1,10 +1,10 @@
 // Recordsets and statements, with the lost-connection protocol.
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
 #include "data/TextoSQL.h"
 #include "platform/ado/Dialecto.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 
 using plataforma::ErrorVB;

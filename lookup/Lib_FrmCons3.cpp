@@ -5,7 +5,6 @@
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
 #include "lookup/AnchosColumnas.h"
 #include "lookup/Lib_FrmCons3_Carga.h"
@@ -14,6 +13,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/engine/FormulaValor.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 #include "platform/util/Utilidades.h"
 

@@ -2,12 +2,12 @@
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "core/ProtocoloRespuesta.h"
 #include "core/TextoUtil.h"
 #include "data/DB_Dll.h"
 #include "lookup/SentenciasConsulta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/util/Utilidades.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "report/EmisionRanking.h"
 
-#include "core/ProtocoloRespuesta.h"
 #include "data/DB_Dll.h"
 #include "platform/ui/Avisos.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/util/AuxiliarReportes.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "report/Rp_Tolvexa.h"
 
-#include "core/ProtocoloRespuesta.h"
 #include "platform/controls/ControlesForm.h"
 #include "platform/controls/TBarRep.h"
 #include "platform/engine/MotorReporte.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 #include "platform/util/Utilidades.h"
 #include "report/CamposFiltro.h"

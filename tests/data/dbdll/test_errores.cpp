@@ -1,7 +1,7 @@
 // The error box of the data layer and its log line, and the answer protocol.
 #include "Fixtura.h"
 
-#include "core/ProtocoloRespuesta.h"
+#include "platform/ui/ProtocoloRespuesta.h"
 
 #include <QFile>
 
