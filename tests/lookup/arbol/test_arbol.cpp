@@ -2,11 +2,11 @@
 // F5, check propagation and the validated choice.
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
-#include "demo/GeneradorDemo.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
 #include "platform/ui/Avisos.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/BaseDemo.h"
 #include "tests/comun/BaseEmbebida.h"
 
 #include <QApplication>
@@ -82,14 +82,7 @@ protected:
     }
     void SetUp() override {
         ReiniciarInstanciasDB();
-        DB_Dll& db = gDBPrincipal();
-        db.gServidor = QStringLiteral("(local)");
-        db.gDBName = QStringLiteral("ARBOL");
-        db.gUsuario = QStringLiteral("ARBOL");
-        db.gUserPassWord = QStringLiteral("ARBOL");
-        db.OpenServerADODB(false, 3, QString(), false, true);
-        ASSERT_TRUE(db.gOpenFlag);
-        db.gEsAdmin = true;
+        ASSERT_TRUE(pruebas::AbrirPrincipal(QStringLiteral("ARBOL")).gOpenFlag);
     }
     void TearDown() override { ReiniciarInstanciasDB(); }
 
@@ -385,19 +378,10 @@ TEST_F(ArbolConsulta, LaFachadaAbreElArbolPorDefecto) {
 }
 
 // The family fields of the report on the demo company's families.
-TEST(ArbolDemo, FamiliasDeLaDemo) {
-    pruebas::CarpetaProgramaTemporal carpeta;
-    QString error;
-    ASSERT_TRUE(demo::CrearDemo(carpeta.Ruta(), 1, &error)) << error.toStdString();
-    ReiniciarInstanciasDB();
+class ArbolDemo : public pruebas::DemoAdministrador {};
+
+TEST_F(ArbolDemo, FamiliasDeLaDemo) {
     DB_Dll& db = gDBPrincipal();
-    db.gServidor = QStringLiteral("(local)");
-    db.gDBName = QStringLiteral("DEMO");
-    db.gUsuario = QStringLiteral("DEMO");
-    db.gUserPassWord = QStringLiteral("DEMO");
-    db.OpenServerADODB(false, 3, QString(), false, true);
-    ASSERT_TRUE(db.gOpenFlag);
-    db.gEsAdmin = true;
 
     Lib_FrmCons3Tree d;
     d.sql = QStringLiteral("SELECT IDFAMILIA,DESCRIPCION FROM V_TA_FAMILIAS ORDER BY IDFAMILIA");
@@ -418,7 +402,6 @@ TEST(ArbolDemo, FamiliasDeLaDemo) {
     d.TreeV->setCurrentItem(raiz->child(1)->child(0));
     d.CmdAceptar->click();
     EXPECT_EQ(d.ValorDevuelto.toString(), QStringLiteral("0201"));
-    ReiniciarInstanciasDB();
 }
 
 } // namespace
