@@ -4,7 +4,7 @@
 #include "core/ModGlobal.h"
 #include "core/ProtocoloRespuesta.h"
 #include "core/TextoUtil.h"
-#include "data/DB_Dll.h"
+#include "data/TextoSQL.h"
 #include "lookup/SentenciasConsulta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
@@ -328,9 +328,8 @@ void Lib_FrmCons3Tree::Requery() {
             filtroFamilias_ = texto;
         } else {
             // The typed text is a value: quoted by the data layer, never pasted as SQL.
-            const QString patron = gDBPrincipal()
-                                       .SQLValue(QStringLiteral("%") + texto + QStringLiteral("%"))
-                                       .toString();
+            const QString patron =
+                textosql::ComillasSQL(QStringLiteral("%") + texto + QStringLiteral("%"));
             sql = consultas::AgregarCondicion(sql, QStringLiteral("Descripcion like ") + patron);
             sqlSinOrden_ = sql;
         }
@@ -403,15 +402,12 @@ QVariant Lib_FrmCons3Tree::ValorValidado(const QString& codigo, bool& valido) {
         tablas = {QStringLiteral("TA_CCOSTO"), QStringLiteral("MA_CUENTAS")};
         columna = QStringLiteral("CODIGO");
     }
-    DB_Dll& db = gDBPrincipal();
     for (const QString& tabla : tablas) {
-        ado::RecordsetPtr rs;
-        // The code goes to the data layer as a text value (type 8), which quotes it.
-        if (db.ExisteEnTabla(tabla, codigo, columna, &rs, 8, QString(), true)) {
-            const QVariant v = util::UtilidadesGlobal().ValorNoNulo((*rs)[CampoDevuelto]);
-            PasoSilencioso([&] { db.CierraRecordset(rs); });
+        const std::optional<QVariant> v =
+            buscador_ ? buscador_(tabla, columna, codigo, CampoDevuelto) : std::nullopt;
+        if (v) {
             valido = true;
-            return v;
+            return *v;
         }
     }
     return QString();

@@ -377,6 +377,72 @@ TEST_F(ArbolConsulta, LaFachadaAbreElArbolPorDefecto) {
     ReiniciarLibConsultas();
 }
 
+// Accept checks the chosen codes with the finder the dialog was given, never the database
+// itself: the tables tried in order, the first that holds the code gives the value.
+TEST(ArbolBuscador, AceptarPreguntaAlBuscadorQueRecibe) {
+    struct Caso {
+        const char* campo;
+        bool casillas;
+        QStringList encontradosEn; // tables that hold every code
+        QStringList preguntadas;   // tables asked, in order
+        QVariant valor;            // ValorDevuelto, or the one value of Valores
+    } casos[] = {
+        {"IDFAMILIA", false, {"@admin_V_TA_FAMILIAS"}, {"@admin_V_TA_FAMILIAS"}, "v:B1"},
+        {"IdFamilia", false, {}, {"@admin_V_TA_FAMILIAS"}, ""},
+        {"CODIGO", false, {"MA_CUENTAS"}, {"TA_CCOSTO", "MA_CUENTAS"}, "v:B1"},
+        {"CODIGO", false, {"TA_CCOSTO", "MA_CUENTAS"}, {"TA_CCOSTO"}, "v:B1"},
+        {"IDPOSICION", false, {"MA_POSICIONES"}, {"MA_POSICIONES"}, "v:B1"},
+        {"OTRO", false, {"MA_POSICIONES"}, {}, "antes"},
+        {"IDPOSICION", true, {"MA_POSICIONES"}, {"MA_POSICIONES"}, "v:B1"},
+        {"IDPOSICION", true, {}, {"MA_POSICIONES"}, QVariant()},
+        {"IDFAMILIA", true, {}, {}, "B1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + (c.casillas ? " con casillas" : ""));
+        QStringList preguntadas;
+        Lib_FrmCons3Tree d;
+        d.PonerLector([](const QString&, bool) -> std::optional<FilasConsulta> {
+            FilasConsulta f;
+            f.campos = {{QStringLiteral("CODIGO"), 0, 0}, {QStringLiteral("DESCRIPCION"), 0, 0}};
+            f.valores = {{QStringLiteral("B"), QStringLiteral("B1")},
+                         {QStringLiteral("Be"), QStringLiteral("Be uno")}};
+            return f;
+        });
+        d.PonerBuscador([&](const QString& tabla, const QString& columna, const QString& codigo,
+                            const QString& campo) -> std::optional<QVariant> {
+            preguntadas << tabla;
+            EXPECT_EQ(codigo, QStringLiteral("B1"));
+            EXPECT_EQ(campo, QString::fromLatin1(c.campo));
+            EXPECT_EQ(columna.toUpper(),
+                      tabla == QLatin1String("MA_POSICIONES")     ? QStringLiteral("IDPOSICION")
+                      : tabla.contains(QLatin1String("FAMILIAS")) ? QStringLiteral("IDFAMILIA")
+                                                                  : QStringLiteral("CODIGO"));
+            if (!c.encontradosEn.contains(tabla)) return std::nullopt;
+            return QVariant(QStringLiteral("v:") + codigo);
+        });
+        d.sql = QStringLiteral("SELECT CODIGO, DESCRIPCION FROM CODIGOS");
+        d.CampoDevuelto = QString::fromLatin1(c.campo);
+        d.CheckBoxes = c.casillas;
+        d.ValorDevuelto = QStringLiteral("antes");
+        d.Form_Load();
+        QTreeWidgetItem* n = Nodo(d, QStringLiteral("B1"));
+        ASSERT_NE(n, nullptr);
+        if (c.casillas)
+            n->setCheckState(0, Qt::Checked);
+        else
+            d.TreeV->setCurrentItem(n);
+        d.CmdAceptar->click();
+        EXPECT_EQ(preguntadas, c.preguntadas);
+        if (!c.casillas) {
+            EXPECT_EQ(d.ValorDevuelto, c.valor);
+        } else if (c.valor.isValid()) {
+            EXPECT_EQ(d.Valores, QVariantList{c.valor});
+        } else {
+            EXPECT_EQ(d.Valores, QVariantList());
+        }
+    }
+}
+
 // The family fields of the report on the demo company's families.
 class ArbolDemo : public pruebas::DemoAdministrador {};
 
