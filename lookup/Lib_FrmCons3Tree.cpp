@@ -297,15 +297,9 @@ void Lib_FrmCons3Tree::SeleccionarNodo(QTreeWidgetItem* nodo) {
 }
 
 void Lib_FrmCons3Tree::CmbSearch_Change(const QString& texto) {
-    if (nodos_.empty()) return;
-    // An emptied box goes back to the first node, the root.
-    if (texto.isEmpty()) {
-        SeleccionarNodo(nodos_.front());
-        return;
-    }
-    // The root is no family: a search never stops on it.
-    for (std::size_t i = 1; i < nodos_.size(); ++i) {
-        QTreeWidgetItem* nodo = nodos_[i];
+    // Root first: its text, having no "-", is all description, so an emptied box and any
+    // beginning of "Consulta..." stop on it before the families.
+    for (QTreeWidgetItem* nodo : nodos_) {
         const QString t = nodo->text(0);
         const qsizetype guion = t.indexOf(u'-');
         const QString codigo = guion < 0 ? QString() : RecortarBlancos(t.left(guion));

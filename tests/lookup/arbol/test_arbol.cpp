@@ -163,9 +163,10 @@ TEST_F(ArbolConsulta, BusquedaPorCodigoODescripcion) {
     Lib_FrmCons3Tree d;
     d.sql = QStringLiteral("V_TA_FAMILIAS");
     d.Form_Load();
+    // "c" to "con" begin the root's "Consulta...", which comes before "Conservas".
     const std::pair<const char*, const char*> casos[] = {
-        {"01", "01"},   {"0102", "0102"}, {"beb", "02"},   {"c", "0102"},
-        {"co", "0102"}, {"con", "0102"},  {"sin", "0201"}, {"hu", "0301"},
+        {"01", "01"}, {"0102", "0102"},  {"beb", "02"},   {"c", ""},           {"co", ""},
+        {"con", ""},  {"conse", "0102"}, {"sin", "0201"}, {"consulta...", ""}, {"hu", "0301"},
     };
     for (const auto& [texto, codigo] : casos) {
         d.CmbSearch->setEditText(QString::fromLatin1(texto));
@@ -243,6 +244,26 @@ TEST_F(ArbolConsulta, F5EligeLaPrimeraCoincidenciaYNuevaBusquedaDaElArbolEntero)
     // Down goes on to the tree.
     AlFoco(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), d.TreeV);
+}
+
+TEST_F(ArbolConsulta, LoTecleadoQueEmpiezaComoLaRaizLaEligeAntesQueUnaFamilia) {
+    Lib_FrmCons3Tree d;
+    d.sql = QStringLiteral("V_TA_FAMILIAS");
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), d.CmbSearch);
+    const std::pair<const char*, const char*> pasos[] = {
+        {"c", ""}, {"o", ""}, {"n", ""}, {"s", ""}, {"e", "0102"},
+    };
+    for (const auto& [letra, codigo] : pasos) {
+        TeclearAlFoco(QString::fromLatin1(letra));
+        SCOPED_TRACE(d.CmbSearch->currentText().toStdString());
+        ASSERT_NE(d.TreeV->currentItem(), nullptr);
+        EXPECT_EQ(Lib_FrmCons3Tree::Clave(d.TreeV->currentItem()),
+                  QStringLiteral("A") + QString::fromLatin1(codigo));
+        EXPECT_TRUE(d.TreeV->currentItem()->isSelected());
+    }
 }
 
 TEST_F(ArbolConsulta, F5EnElAutomaticoAgregaLaCondicionComoValor) {
