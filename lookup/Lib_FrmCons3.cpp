@@ -5,7 +5,7 @@
 
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
-#include "data/DB_Dll.h"
+#include "data/TextoSQL.h"
 #include "lookup/AnchosColumnas.h"
 #include "lookup/Lib_FrmCons3_Carga.h"
 #include "lookup/Lib_FrmCons3_Modelo.h"
@@ -68,7 +68,7 @@ bool ColorVB(const QVariant& valor, QRgb& color) {
 }
 
 QString ValorTextoSQL(const QString& texto) {
-    return gDBPrincipal().SQLValue(texto).toString();
+    return textosql::ComillasSQL(texto);
 }
 
 // Moves the override cursor back when the load ends, however it ends.
@@ -874,26 +874,8 @@ void Lib_FrmCons3::informarFaltante() {
             descripcion.trimmed() + QStringLiteral("\r\ncomo un faltante de stock?"),
         plataforma::vbYesNo + plataforma::vbQuestion, QStringLiteral("Atención!"));
     if (respuesta != plataforma::vbYes) return;
-    DB_Dll& db = gDBPrincipal();
-    util::Utilidades& util = util::UtilidadesGlobal();
-    long afectadas = -1;
-    QString error;
-    try {
-        const QString sentencia =
-            QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,Usuario) "
-                           "values(") +
-            db.SQLValue(plataforma::Ahora()).toString() + QLatin1Char(',') +
-            db.SQLValue(util.FormatearCodigo(codigo, 25)).toString() + QLatin1Char(',') +
-            db.SQLValue(descripcion.trimmed()).toString() + QLatin1Char(',') +
-            db.SQLValue(db.gUsuario).toString() + QLatin1Char(')');
-        db.EjecutaConsultaSQL(sentencia, &afectadas);
-        if (afectadas != 1 && db.gCnn && db.gCnn->GetErrors().Count() > 0)
-            error = db.gCnn->GetErrors().Item(0).Description;
-        else if (afectadas != 1)
-            error = QStringLiteral("El faltante no fue registrado.");
-    } catch (const ErrorVB& e) {
-        error = e.Description;
-    }
+    const QString error = registroFaltante_ ? registroFaltante_(codigo, descripcion)
+                                            : QStringLiteral("El faltante no fue registrado.");
     if (!error.isEmpty()) {
         plataforma::MsgBox(QStringLiteral("No se pudo informar el faltante: ") + error,
                            plataforma::vbCritical, QStringLiteral("Atención!"));

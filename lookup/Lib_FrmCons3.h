@@ -81,6 +81,10 @@ public:
     ModeloConsulta& Modelo() { return *modelo_; }
     // Where the rows come from: the data layer unless replaced before the load.
     void PonerLector(LectorConsulta lector) { lector_ = std::move(lector); }
+    // Where F12's stock shortages go: the data layer unless replaced.
+    void PonerRegistroFaltante(RegistroFaltante registro) {
+        registroFaltante_ = std::move(registro);
+    }
     // The row selected in the list, as a list position (-1: none).
     int FilaSeleccionada() const;
     void SeleccionarFila(int fila);
@@ -149,6 +153,7 @@ private:
     std::vector<AnchoColumna> anchosColumnas_;
     ModeloConsulta* modelo_ = nullptr;
     LectorConsulta lector_ = LectorListaBase();
+    RegistroFaltante registroFaltante_ = RegistroFaltanteBase();
     std::optional<FilasConsulta> rsConsulta_; // the result, between its opening and the load's end
     QWidget* franjaBusqueda_ = nullptr;
     QSpacerItem* huecoNueva_ = nullptr; // between "&Cancelar" and "&Nueva Busqueda"

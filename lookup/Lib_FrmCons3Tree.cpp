@@ -3,7 +3,7 @@
 #include "core/ManejoError.h"
 #include "core/ModGlobal.h"
 #include "core/TextoUtil.h"
-#include "data/DB_Dll.h"
+#include "data/TextoSQL.h"
 #include "lookup/SentenciasConsulta.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
@@ -297,15 +297,9 @@ void Lib_FrmCons3Tree::SeleccionarNodo(QTreeWidgetItem* nodo) {
 }
 
 void Lib_FrmCons3Tree::CmbSearch_Change(const QString& texto) {
-    if (nodos_.empty()) return;
-    // An emptied box goes back to the first node, the root.
-    if (texto.isEmpty()) {
-        SeleccionarNodo(nodos_.front());
-        return;
-    }
-    // The root is no family: a search never stops on it.
-    for (std::size_t i = 1; i < nodos_.size(); ++i) {
-        QTreeWidgetItem* nodo = nodos_[i];
+    // Root first: its text, having no "-", is all description, so an emptied box and any
+    // beginning of "Consulta..." stop on it before the families.
+    for (QTreeWidgetItem* nodo : nodos_) {
         const QString t = nodo->text(0);
         const qsizetype guion = t.indexOf(u'-');
         const QString codigo = guion < 0 ? QString() : RecortarBlancos(t.left(guion));
@@ -328,9 +322,8 @@ void Lib_FrmCons3Tree::Requery() {
             filtroFamilias_ = texto;
         } else {
             // The typed text is a value: quoted by the data layer, never pasted as SQL.
-            const QString patron = gDBPrincipal()
-                                       .SQLValue(QStringLiteral("%") + texto + QStringLiteral("%"))
-                                       .toString();
+            const QString patron =
+                textosql::ComillasSQL(QStringLiteral("%") + texto + QStringLiteral("%"));
             sql = consultas::AgregarCondicion(sql, QStringLiteral("Descripcion like ") + patron);
             sqlSinOrden_ = sql;
         }
@@ -403,15 +396,12 @@ QVariant Lib_FrmCons3Tree::ValorValidado(const QString& codigo, bool& valido) {
         tablas = {QStringLiteral("TA_CCOSTO"), QStringLiteral("MA_CUENTAS")};
         columna = QStringLiteral("CODIGO");
     }
-    DB_Dll& db = gDBPrincipal();
     for (const QString& tabla : tablas) {
-        ado::RecordsetPtr rs;
-        // The code goes to the data layer as a text value (type 8), which quotes it.
-        if (db.ExisteEnTabla(tabla, codigo, columna, &rs, 8, QString(), true)) {
-            const QVariant v = util::UtilidadesGlobal().ValorNoNulo((*rs)[CampoDevuelto]);
-            PasoSilencioso([&] { db.CierraRecordset(rs); });
+        const std::optional<QVariant> v =
+            buscador_ ? buscador_(tabla, columna, codigo, CampoDevuelto) : std::nullopt;
+        if (v) {
             valido = true;
-            return v;
+            return *v;
         }
     }
     return QString();

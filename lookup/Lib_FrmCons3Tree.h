@@ -47,6 +47,8 @@ public:
 
     // Where the rows come from: the data layer unless replaced before the load.
     void PonerLector(LectorConsulta lector) { lector_ = std::move(lector); }
+    // Where accept checks the chosen codes: the data layer unless replaced.
+    void PonerBuscador(BuscadorCodigo buscador) { buscador_ = std::move(buscador); }
 
     // Empties the tree and builds it again with the builder the statement asks for.
     void Form_Load();
@@ -86,6 +88,7 @@ private:
     QVariant ValorValidado(const QString& codigo, bool& valido);
 
     LectorConsulta lector_ = LectorArbolBase();
+    BuscadorCodigo buscador_ = BuscadorArbolBase();
     std::vector<QTreeWidgetItem*> nodos_;
     QHash<QString, QTreeWidgetItem*> porClave_; // upper-cased key -> node
     QString sqlSinOrden_;

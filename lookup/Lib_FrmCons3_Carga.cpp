@@ -5,6 +5,8 @@
 #include "lookup/Lib_FrmCons3_Modelo.h"
 #include "platform/ado/Ado.h"
 #include "platform/engine/FormulaValor.h"
+#include "platform/ui/Sistema.h"
+#include "platform/util/Utilidades.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -121,6 +123,46 @@ LectorConsulta LectorArbolBase() {
         QString texto = sql;
         db.AbrirRecordset(texto, rs, db.gCnn, 0, 1, -1, true);
         return Leer(db, rs);
+    };
+}
+
+BuscadorCodigo BuscadorArbolBase() {
+    return [](const QString& tabla, const QString& columna, const QString& codigo,
+              const QString& campo) -> std::optional<QVariant> {
+        DB_Dll& db = gDBPrincipal();
+        ado::RecordsetPtr rs;
+        // The code goes to the data layer as a text value (type 8), which quotes it.
+        if (!db.ExisteEnTabla(tabla, codigo, columna, &rs, 8, QString(), true)) return std::nullopt;
+        const QVariant valor = util::UtilidadesGlobal().ValorNoNulo((*rs)[campo]);
+        try {
+            db.CierraRecordset(rs);
+        } catch (const ErrorVB&) {
+            // The value is read; a failing close loses nothing.
+        }
+        return valor;
+    };
+}
+
+RegistroFaltante RegistroFaltanteBase() {
+    return [](const QString& codigo, const QString& descripcion) {
+        DB_Dll& db = gDBPrincipal();
+        long afectadas = -1;
+        try {
+            const QString sentencia =
+                QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,"
+                               "Usuario) values(") +
+                db.SQLValue(plataforma::Ahora()).toString() + QLatin1Char(',') +
+                db.SQLValue(util::UtilidadesGlobal().FormatearCodigo(codigo, 25)).toString() +
+                QLatin1Char(',') + db.SQLValue(descripcion.trimmed()).toString() +
+                QLatin1Char(',') + db.SQLValue(db.gUsuario).toString() + QLatin1Char(')');
+            db.EjecutaConsultaSQL(sentencia, &afectadas);
+        } catch (const ErrorVB& e) {
+            return e.Description;
+        }
+        if (afectadas == 1) return QString();
+        if (db.gCnn && db.gCnn->GetErrors().Count() > 0)
+            return db.gCnn->GetErrors().Item(0).Description;
+        return QStringLiteral("El faltante no fue registrado.");
     };
 }
 

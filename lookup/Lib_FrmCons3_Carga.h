@@ -1,10 +1,12 @@
 #pragma once
-// How the lookup dialogs get their rows, and how the list's rows become its model.
+// How the lookup dialogs reach the data, and how the list's rows become its model.
 //
-// The dialogs never open a recordset: they are handed a reader (`LectorConsulta`) that runs
-// a statement and gives back its fields and rows as a plain value; the program's readers go
-// to the main or the second data-access object. The list's model is then filled by
-// CargarFilas — rows in, model out — so loading is testable on a few rows without SQLite.
+// The dialogs never open a recordset nor run a statement: they are handed a reader
+// (`LectorConsulta`) that runs a statement and gives back its fields and rows as a plain value,
+// the tree a code finder for its accept, the list a recorder of stock shortages; the
+// program's own go to the main or the second data-access object. The list's model is then
+// filled by CargarFilas — rows in, model out — so loading is testable on a few rows without
+// SQLite.
 #include "platform/ui/ErrorVB.h"
 
 #include <QString>
@@ -41,6 +43,21 @@ LectorConsulta LectorListaBase();
 // The tree dialog's reader: the main connection, cursor 0, lock 1, options -1, Oracle
 // conversion on.
 LectorConsulta LectorArbolBase();
+
+// Looks `codigo` up in `columna` of `tabla` (a text value, compared trimmed) and gives the
+// value of the field `campo` of the row found; none when the table does not hold it. A
+// failing lookup throws.
+using BuscadorCodigo = std::function<std::optional<QVariant>(
+    const QString& tabla, const QString& columna, const QString& codigo, const QString& campo)>;
+// The tree dialog's: the main data-access object's key lookup, read-only; "@admin_" in a table
+// name is resolved for the current user.
+BuscadorCodigo BuscadorArbolBase();
+
+// Records an article (its code and description as the list shows them) as a stock shortage,
+// now, in the connected user's name. Why it was not recorded; empty when it was.
+using RegistroFaltante = std::function<QString(const QString& codigo, const QString& descripcion)>;
+// The list dialog's: a row of V_MV_FALTANTES through the main data-access object.
+RegistroFaltante RegistroFaltanteBase();
 
 // What decides how rows enter the list.
 struct ReglasCarga {

@@ -1,4 +1,5 @@
 #include "tests/comun/Arnes.h"
+#include "tests/comun/BaseDemo.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
     QTemporaryDir ajustes;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ajustes.path());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes.path());
-    return RUN_ALL_TESTS();
+    const int resultado = RUN_ALL_TESTS();
+    pruebas::SoltarDemo();
+    return resultado;
 }

@@ -1,13 +1,10 @@
 #pragma once
-// The report form loaded on the demo company database: the database is generated once per
-// test program in a temporary program folder and opened as the main connection; every test
-// starts with no saved form state and the demo's configuration.
-#include "core/ModGlobal.h"
-#include "data/DB_Dll.h"
-#include "demo/GeneradorDemo.h"
+// The report form loaded on the demo company database, opened as the main connection; every
+// test starts with no saved form state and the demo's configuration.
 #include "report/Rp_Tolvexa.h"
 #include "report/ServiciosFormulario.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/BaseDemo.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -61,40 +58,19 @@ inline void ClicEn(QWidget* w, QPoint punto = QPoint(-1, -1)) {
     QApplication::processEvents();
 }
 
-class FormularioDemo : public ::testing::Test {
+class FormularioDemo : public DemoAdministrador {
 protected:
-    static void SetUpTestSuite() {
-        carpeta_ = std::make_unique<CarpetaProgramaTemporal>();
-        QString error;
-        creada_ = demo::CrearDemo(carpeta_->Ruta(), 1, &error);
-        EXPECT_TRUE(creada_) << error.toStdString();
-    }
-
-    static void TearDownTestSuite() {
-        ReiniciarInstanciasDB();
-        carpeta_.reset();
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(creada_);
         BorrarEstadoGuardado();
         reporte::Servicios() = reporte::ServiciosFormulario{};
-        ReiniciarInstanciasDB();
-        DB_Dll& db = gDBPrincipal();
-        db.gServidor = QStringLiteral("(local)");
-        db.gDBName = QStringLiteral("DEMO");
-        db.gUsuario = QStringLiteral("DEMO");
-        db.gUserPassWord = QStringLiteral("DEMO");
-        db.OpenServerADODB(false, 3, QString(), false, true);
-        ASSERT_TRUE(db.gOpenFlag);
-        db.gEsAdmin = true;
+        DemoAdministrador::SetUp();
     }
 
     void TearDown() override {
         for (const auto& [clave, valor] : configuracionOriginal_)
             FijarConfiguracion(clave, valor, false);
         configuracionOriginal_.clear();
-        ReiniciarInstanciasDB();
+        DemoAdministrador::TearDown();
         reporte::Servicios() = reporte::ServiciosFormulario{};
         BorrarEstadoGuardado();
     }
@@ -133,8 +109,6 @@ protected:
         return f;
     }
 
-    static inline std::unique_ptr<CarpetaProgramaTemporal> carpeta_;
-    static inline bool creada_ = false;
     std::vector<std::pair<QString, QVariant>> configuracionOriginal_;
 };
 

@@ -2,40 +2,21 @@
 // for an administrator and for a restricted user.
 #include "ApoyoClaves.h"
 #include "demo/GeneradorDemo.h"
-
-#include <memory>
+#include "tests/comun/BaseDemo.h"
 
 namespace {
 
-class LookupsDemo : public ::testing::Test {
+class LookupsDemo : public pruebas::DemoAdministrador {
 protected:
-    static void SetUpTestSuite() {
-        carpeta_ = std::make_unique<pruebas::CarpetaProgramaTemporal>();
-        QString error;
-        creada_ = demo::CrearDemo(carpeta_->Ruta(), 1, &error);
-        EXPECT_TRUE(creada_) << error.toStdString();
-    }
-    static void TearDownTestSuite() {
-        ReiniciarInstanciasDB();
-        carpeta_.reset();
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(creada_);
-        ReiniciarInstanciasDB();
         UsuarioActual.clear();
         SSConfidencialidad = false;
+        pruebas::DemoAdministrador::SetUp();
     }
-    void TearDown() override { ReiniciarInstanciasDB(); }
 
-    DB_Dll& Abrir(bool administrador) {
+    // The main connection, for an administrator or a restricted user.
+    static DB_Dll& Abrir(bool administrador) {
         DB_Dll& db = gDBPrincipal();
-        db.gServidor = QStringLiteral("(local)");
-        db.gDBName = QStringLiteral("DEMO");
-        db.gUsuario = QStringLiteral("DEMO");
-        db.gUserPassWord = QStringLiteral("DEMO");
-        db.OpenServerADODB(false, 3, QString(), false, true);
-        EXPECT_TRUE(db.gOpenFlag);
         db.gEsAdmin = administrador;
         return db;
     }
@@ -47,9 +28,6 @@ protected:
         EXPECT_FALSE(rs->BOF()) << sql.toStdString();
         return rs->BOF() ? QVariant() : (*rs)[0];
     }
-
-    static inline std::unique_ptr<pruebas::CarpetaProgramaTemporal> carpeta_;
-    static inline bool creada_ = false;
 };
 
 TEST_F(LookupsDemo, UsuariosYAdministrador) {

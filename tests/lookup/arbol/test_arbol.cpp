@@ -2,11 +2,11 @@
 // F5, check propagation and the validated choice.
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
-#include "demo/GeneradorDemo.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
 #include "platform/ui/Avisos.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/BaseDemo.h"
 #include "tests/comun/BaseEmbebida.h"
 
 #include <QApplication>
@@ -82,14 +82,7 @@ protected:
     }
     void SetUp() override {
         ReiniciarInstanciasDB();
-        DB_Dll& db = gDBPrincipal();
-        db.gServidor = QStringLiteral("(local)");
-        db.gDBName = QStringLiteral("ARBOL");
-        db.gUsuario = QStringLiteral("ARBOL");
-        db.gUserPassWord = QStringLiteral("ARBOL");
-        db.OpenServerADODB(false, 3, QString(), false, true);
-        ASSERT_TRUE(db.gOpenFlag);
-        db.gEsAdmin = true;
+        ASSERT_TRUE(pruebas::AbrirPrincipal(QStringLiteral("ARBOL")).gOpenFlag);
     }
     void TearDown() override { ReiniciarInstanciasDB(); }
 
@@ -170,9 +163,10 @@ TEST_F(ArbolConsulta, BusquedaPorCodigoODescripcion) {
     Lib_FrmCons3Tree d;
     d.sql = QStringLiteral("V_TA_FAMILIAS");
     d.Form_Load();
+    // "c" to "con" begin the root's "Consulta...", which comes before "Conservas".
     const std::pair<const char*, const char*> casos[] = {
-        {"01", "01"},   {"0102", "0102"}, {"beb", "02"},   {"c", "0102"},
-        {"co", "0102"}, {"con", "0102"},  {"sin", "0201"}, {"hu", "0301"},
+        {"01", "01"}, {"0102", "0102"},  {"beb", "02"},   {"c", ""},           {"co", ""},
+        {"con", ""},  {"conse", "0102"}, {"sin", "0201"}, {"consulta...", ""}, {"hu", "0301"},
     };
     for (const auto& [texto, codigo] : casos) {
         d.CmbSearch->setEditText(QString::fromLatin1(texto));
@@ -250,6 +244,26 @@ TEST_F(ArbolConsulta, F5EligeLaPrimeraCoincidenciaYNuevaBusquedaDaElArbolEntero)
     // Down goes on to the tree.
     AlFoco(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), d.TreeV);
+}
+
+TEST_F(ArbolConsulta, LoTecleadoQueEmpiezaComoLaRaizLaEligeAntesQueUnaFamilia) {
+    Lib_FrmCons3Tree d;
+    d.sql = QStringLiteral("V_TA_FAMILIAS");
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), d.CmbSearch);
+    const std::pair<const char*, const char*> pasos[] = {
+        {"c", ""}, {"o", ""}, {"n", ""}, {"s", ""}, {"e", "0102"},
+    };
+    for (const auto& [letra, codigo] : pasos) {
+        TeclearAlFoco(QString::fromLatin1(letra));
+        SCOPED_TRACE(d.CmbSearch->currentText().toStdString());
+        ASSERT_NE(d.TreeV->currentItem(), nullptr);
+        EXPECT_EQ(Lib_FrmCons3Tree::Clave(d.TreeV->currentItem()),
+                  QStringLiteral("A") + QString::fromLatin1(codigo));
+        EXPECT_TRUE(d.TreeV->currentItem()->isSelected());
+    }
 }
 
 TEST_F(ArbolConsulta, F5EnElAutomaticoAgregaLaCondicionComoValor) {
@@ -384,20 +398,77 @@ TEST_F(ArbolConsulta, LaFachadaAbreElArbolPorDefecto) {
     ReiniciarLibConsultas();
 }
 
+// Accept checks the chosen codes with the finder the dialog was given, never the database
+// itself: the tables tried in order, the first that holds the code gives the value.
+TEST(ArbolBuscador, AceptarPreguntaAlBuscadorQueRecibe) {
+    struct Caso {
+        const char* campo;
+        bool casillas;
+        QStringList encontradosEn; // tables that hold every code
+        QStringList preguntadas;   // tables asked, in order
+        QVariant valor;            // ValorDevuelto, or the one value of Valores
+    } casos[] = {
+        {"IDFAMILIA", false, {"@admin_V_TA_FAMILIAS"}, {"@admin_V_TA_FAMILIAS"}, "v:B1"},
+        {"IdFamilia", false, {}, {"@admin_V_TA_FAMILIAS"}, ""},
+        {"CODIGO", false, {"MA_CUENTAS"}, {"TA_CCOSTO", "MA_CUENTAS"}, "v:B1"},
+        {"CODIGO", false, {"TA_CCOSTO", "MA_CUENTAS"}, {"TA_CCOSTO"}, "v:B1"},
+        {"IDPOSICION", false, {"MA_POSICIONES"}, {"MA_POSICIONES"}, "v:B1"},
+        {"OTRO", false, {"MA_POSICIONES"}, {}, "antes"},
+        {"IDPOSICION", true, {"MA_POSICIONES"}, {"MA_POSICIONES"}, "v:B1"},
+        {"IDPOSICION", true, {}, {"MA_POSICIONES"}, QVariant()},
+        {"IDFAMILIA", true, {}, {}, "B1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + (c.casillas ? " con casillas" : ""));
+        QStringList preguntadas;
+        Lib_FrmCons3Tree d;
+        d.PonerLector([](const QString&, bool) -> std::optional<FilasConsulta> {
+            FilasConsulta f;
+            f.campos = {{QStringLiteral("CODIGO"), 0, 0}, {QStringLiteral("DESCRIPCION"), 0, 0}};
+            f.valores = {{QStringLiteral("B"), QStringLiteral("B1")},
+                         {QStringLiteral("Be"), QStringLiteral("Be uno")}};
+            return f;
+        });
+        d.PonerBuscador([&](const QString& tabla, const QString& columna, const QString& codigo,
+                            const QString& campo) -> std::optional<QVariant> {
+            preguntadas << tabla;
+            EXPECT_EQ(codigo, QStringLiteral("B1"));
+            EXPECT_EQ(campo, QString::fromLatin1(c.campo));
+            EXPECT_EQ(columna.toUpper(),
+                      tabla == QLatin1String("MA_POSICIONES")     ? QStringLiteral("IDPOSICION")
+                      : tabla.contains(QLatin1String("FAMILIAS")) ? QStringLiteral("IDFAMILIA")
+                                                                  : QStringLiteral("CODIGO"));
+            if (!c.encontradosEn.contains(tabla)) return std::nullopt;
+            return QVariant(QStringLiteral("v:") + codigo);
+        });
+        d.sql = QStringLiteral("SELECT CODIGO, DESCRIPCION FROM CODIGOS");
+        d.CampoDevuelto = QString::fromLatin1(c.campo);
+        d.CheckBoxes = c.casillas;
+        d.ValorDevuelto = QStringLiteral("antes");
+        d.Form_Load();
+        QTreeWidgetItem* n = Nodo(d, QStringLiteral("B1"));
+        ASSERT_NE(n, nullptr);
+        if (c.casillas)
+            n->setCheckState(0, Qt::Checked);
+        else
+            d.TreeV->setCurrentItem(n);
+        d.CmdAceptar->click();
+        EXPECT_EQ(preguntadas, c.preguntadas);
+        if (!c.casillas) {
+            EXPECT_EQ(d.ValorDevuelto, c.valor);
+        } else if (c.valor.isValid()) {
+            EXPECT_EQ(d.Valores, QVariantList{c.valor});
+        } else {
+            EXPECT_EQ(d.Valores, QVariantList());
+        }
+    }
+}
+
 // The family fields of the report on the demo company's families.
-TEST(ArbolDemo, FamiliasDeLaDemo) {
-    pruebas::CarpetaProgramaTemporal carpeta;
-    QString error;
-    ASSERT_TRUE(demo::CrearDemo(carpeta.Ruta(), 1, &error)) << error.toStdString();
-    ReiniciarInstanciasDB();
+class ArbolDemo : public pruebas::DemoAdministrador {};
+
+TEST_F(ArbolDemo, FamiliasDeLaDemo) {
     DB_Dll& db = gDBPrincipal();
-    db.gServidor = QStringLiteral("(local)");
-    db.gDBName = QStringLiteral("DEMO");
-    db.gUsuario = QStringLiteral("DEMO");
-    db.gUserPassWord = QStringLiteral("DEMO");
-    db.OpenServerADODB(false, 3, QString(), false, true);
-    ASSERT_TRUE(db.gOpenFlag);
-    db.gEsAdmin = true;
 
     Lib_FrmCons3Tree d;
     d.sql = QStringLiteral("SELECT IDFAMILIA,DESCRIPCION FROM V_TA_FAMILIAS ORDER BY IDFAMILIA");
@@ -418,7 +489,6 @@ TEST(ArbolDemo, FamiliasDeLaDemo) {
     d.TreeV->setCurrentItem(raiz->child(1)->child(0));
     d.CmdAceptar->click();
     EXPECT_EQ(d.ValorDevuelto.toString(), QStringLiteral("0201"));
-    ReiniciarInstanciasDB();
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 #pragma once
-// Shared by the facade's tests: the demo company database in a temporary program folder
-// (made once per test program), the main connection opened on it, and mask files written
-// byte by byte from the record layout.
-#include "core/ModGlobal.h"
-#include "data/DB_Dll.h"
-#include "demo/GeneradorDemo.h"
+// Shared by the facade's tests: the demo company database opened as the main connection, and
+// mask files written byte by byte from the record layout.
 #include "lookup/Lib_ClsCons3.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/BaseDemo.h"
 
 #include <QFile>
 #include <functional>
@@ -24,48 +21,9 @@ QT_END_NAMESPACE
 
 namespace apoyo {
 
-inline std::unique_ptr<pruebas::CarpetaProgramaTemporal>& CarpetaDemoActual() {
-    static std::unique_ptr<pruebas::CarpetaProgramaTemporal> carpeta;
-    return carpeta;
-}
-
-// The program folder with the demo databases, made at the first call and kept for the run.
-inline const pruebas::CarpetaProgramaTemporal& CarpetaDemo() {
-    auto& carpeta = CarpetaDemoActual();
-    if (!carpeta) {
-        carpeta = std::make_unique<pruebas::CarpetaProgramaTemporal>();
-        QString error;
-        const bool creada = demo::CrearDemo(carpeta->Ruta(), 1, &error);
-        EXPECT_TRUE(creada) << error.toStdString();
-    }
-    return *carpeta;
-}
-
-// Connections and the folder go before the program ends (Qt's SQL layer first of all).
-class EntornoDemo : public ::testing::Environment {
-public:
-    void TearDown() override {
-        ReiniciarLibConsultas();
-        ReiniciarInstanciasDB();
-        CarpetaDemoActual().reset();
-    }
-};
-
-// The main connection on the demo company, as an administrator.
-inline DB_Dll& AbrirDemo() {
-    CarpetaDemo();
-    DB_Dll& db = gDBPrincipal();
-    if (!db.gOpenFlag) {
-        db.gServidor = QStringLiteral("(local)");
-        db.gDBName = QStringLiteral("DEMO");
-        db.gUsuario = QStringLiteral("DEMO");
-        db.gUserPassWord = QStringLiteral("DEMO");
-        db.OpenServerADODB(false, 3, QString(), false, true);
-        EXPECT_TRUE(db.gOpenFlag);
-        db.gEsAdmin = true;
-    }
-    return db;
-}
+// The demo company in its program folder, and the main connection on it as an administrator.
+using pruebas::AbrirDemo;
+using pruebas::CarpetaDemo;
 
 // Rows a statement gives on the demo company; -1 when it cannot be opened.
 inline long ContarFilas(const QString& sql) {

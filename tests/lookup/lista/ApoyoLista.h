@@ -1,12 +1,10 @@
 #pragma once
-// The list dialog on the demo company database: one database for the whole program, opened
-// as the main connection before each test.
-#include "core/ModGlobal.h"
-#include "data/DB_Dll.h"
-#include "demo/GeneradorDemo.h"
+// The list dialog on the demo company database, opened as the main connection before each
+// test.
 #include "lookup/Lib_FrmCons3.h"
 #include "lookup/Lib_FrmCons3_Modelo.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/BaseDemo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,34 +18,9 @@
 
 namespace pruebas {
 
-class ListaDemo : public ::testing::Test {
+class ListaDemo : public DemoAdministrador {
 protected:
-    static void SetUpTestSuite() {
-        carpeta_ = std::make_unique<CarpetaProgramaTemporal>();
-        QString error;
-        creada_ = demo::CrearDemo(carpeta_->Ruta(), 1, &error);
-        EXPECT_TRUE(creada_) << error.toStdString();
-    }
-    static void TearDownTestSuite() {
-        ReiniciarInstanciasDB();
-        carpeta_.reset();
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(creada_);
-        ReiniciarInstanciasDB();
-        DB_Dll& db = gDBPrincipal();
-        db.gServidor = QStringLiteral("(local)");
-        db.gDBName = QStringLiteral("DEMO");
-        db.gUsuario = QStringLiteral("DEMO");
-        db.gUserPassWord = QStringLiteral("DEMO");
-        db.OpenServerADODB(false, 3, QString(), false, true);
-        ASSERT_TRUE(db.gOpenFlag);
-        db.gEsAdmin = true;
-    }
-    void TearDown() override { ReiniciarInstanciasDB(); }
-
-    static QString Archivo(const QString& relativo) { return carpeta_->Archivo(relativo); }
+    static QString Archivo(const QString& relativo) { return CarpetaDemo().Archivo(relativo); }
 
     // A value read directly from the database.
     static QVariant Leer(const QString& sentencia) {
@@ -124,9 +97,6 @@ protected:
         const int f = d.FilaSeleccionada();
         return f < 0 ? QString() : d.Modelo().Texto(f, columna);
     }
-
-    static inline std::unique_ptr<CarpetaProgramaTemporal> carpeta_;
-    static inline bool creada_ = false;
 };
 
 // The clients' lookup as the facade builds it from the default mask.

@@ -10,7 +10,10 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QFont>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -104,6 +107,47 @@ TEST(CargaLista, ElDialogoMuestraLoQueSuLectorLeEntrega) {
     vacio.sql = QStringLiteral("SELECT X FROM Y");
     vacio.Form_Load();
     EXPECT_EQ(vacio.Modelo().columnCount(), 0);
+}
+
+// F12 on an article row hands the row's code and description to the recorder the dialog was
+// given, and tells the operator what it answered.
+TEST(CargaLista, ElFaltanteVaAlRegistroQueRecibe) {
+    struct Caso {
+        const char* respuesta; // the recorder's: empty when recorded
+        const char* aviso;
+    } casos[] = {
+        {"", "El articulo 2 fue informado como faltante de stock."},
+        {"sin permiso", "No se pudo informar el faltante: sin permiso"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.respuesta);
+        std::vector<std::pair<QString, QString>> registrados;
+        Lib_FrmCons3 d;
+        d.PonerLector([](const QString&, bool) -> std::optional<FilasConsulta> {
+            return Filas({QStringLiteral("DESCRIPCION"), QStringLiteral("IDARTICULO")},
+                         {{QStringLiteral("Uno"), QStringLiteral("1")},
+                          {QStringLiteral("Dos d'Uco"), QStringLiteral("2")}});
+        });
+        d.PonerRegistroFaltante([&](const QString& codigo, const QString& descripcion) {
+            registrados.emplace_back(codigo, descripcion);
+            return QString::fromLatin1(c.respuesta);
+        });
+        d.sql = QStringLiteral("SELECT DESCRIPCION, IDARTICULO FROM V_MA_ARTICULOS");
+        d.show();
+        d.activateWindow();
+        QApplication::processEvents();
+        d.SeleccionarFila(1);
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar(QStringLiteral("Desea informar el articulo 2 Dos d'Uco"), plataforma::vbYes);
+        avisos.Esperar(QString::fromUtf8(c.aviso), plataforma::vbOK);
+        QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+        QApplication::sendEvent(foco, &f12);
+        ASSERT_EQ(registrados.size(), 1u);
+        EXPECT_EQ(registrados[0].first, QStringLiteral("2"));
+        EXPECT_EQ(registrados[0].second, QStringLiteral("Dos d'Uco"));
+    }
 }
 
 } // namespace

@@ -27,7 +27,8 @@ protected:
         FormularioDemo::SetUp();
         // The templates, where the program looks for them.
         const QDir origen(QStringLiteral(RP_DIR_FUENTES "/report/plantillas"));
-        const QDir destino(carpeta_->Archivo(QStringLiteral("RPTS_RANKING_CONSUMO_CPRAS")));
+        const QDir destino(
+            pruebas::CarpetaDemo().Archivo(QStringLiteral("RPTS_RANKING_CONSUMO_CPRAS")));
         QDir().mkpath(destino.path());
         for (const QString& archivo : origen.entryList({QStringLiteral("*.plantilla")}))
             QFile::copy(origen.filePath(archivo), destino.filePath(archivo));
@@ -94,11 +95,11 @@ std::vector<std::vector<QVariant>> Compras(const QString& columnas, const QStrin
 TEST_F(EmisionDemo, PorRubroDelAnioAnteriorSumaLoComprado) {
     auto f = Cargar();
     f->OptTipoRep[1]->setChecked(true);
-    EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("rubro.pdf")));
+    EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("rubro.pdf")));
     ASSERT_TRUE(f->UltimoDocumento);
     EXPECT_TRUE(f->CrystalReport1->Advertencias().isEmpty());
     EXPECT_GT(f->UltimoDocumento->PaginasListas(), 0);
-    EXPECT_TRUE(QFileInfo(carpeta_->Archivo(QStringLiteral("rubro.pdf"))).size() > 0);
+    EXPECT_TRUE(QFileInfo(pruebas::CarpetaDemo().Archivo(QStringLiteral("rubro.pdf"))).size() > 0);
 
     // Currency, then rubro: quantity and cost of each group as the vouchers add them up.
     std::map<QString, std::pair<qint64, qint64>> esperado;
@@ -137,7 +138,7 @@ TEST_F(EmisionDemo, RankingPorUtilidadLosDiezPrimeros) {
     f->SSTab1->setCurrentIndex(2);
     f->optTipoRanking[3]->setChecked(true);
     f->Campo("TOP")->setText(QStringLiteral("10"));
-    EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("ranking.pdf")));
+    EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("ranking.pdf")));
     ASSERT_TRUE(f->UltimoDocumento);
 
     const auto esperado = Compras(
@@ -207,7 +208,7 @@ TEST_F(EmisionDemo, PantallaAbreLaVistaPrevia) {
 TEST_F(EmisionDemo, UnaCorridaRechazadaVaciaElMotor) {
     auto f = Cargar();
     f->OptTipoRep[1]->setChecked(true);
-    EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("antes.pdf")));
+    EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("antes.pdf")));
     ASSERT_TRUE(f->UltimoDocumento);
     ASSERT_FALSE(f->CrystalReport1->ArchivoReporte().isEmpty());
     ASSERT_FALSE(f->CrystalReport1->FormulaSeleccion().isEmpty());
@@ -248,7 +249,7 @@ TEST_F(EmisionDemo, RangoDeFamiliasConF8SinSalirDelCampo) {
 
     QPrinter impresora(QPrinter::HighResolution);
     impresora.setOutputFormat(QPrinter::PdfFormat);
-    impresora.setOutputFileName(carpeta_->Archivo(QStringLiteral("familias.pdf")));
+    impresora.setOutputFileName(pruebas::CarpetaDemo().Archivo(QStringLiteral("familias.pdf")));
     f->CrystalReport1->FijarImpresora(&impresora);
     pruebas::TeclaAlFoco(Qt::Key_F8);
     f->CrystalReport1->FijarImpresora(nullptr);
@@ -267,7 +268,7 @@ TEST_F(EmisionDemo, PorClienteResumenMensualAgrupaPorCliente) {
     auto f = Cargar();
     f->OptTipoRep[2]->setChecked(true);
     f->chkDetalleMensual->setChecked(true);
-    EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("clientes.pdf")));
+    EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("clientes.pdf")));
     ASSERT_TRUE(f->UltimoDocumento);
     EXPECT_TRUE(f->CrystalReport1->Advertencias().isEmpty());
 
@@ -308,7 +309,7 @@ TEST_F(EmisionDemo, PasosPublicosDeLaCorrida) {
 
     QPrinter impresora(QPrinter::HighResolution);
     impresora.setOutputFormat(QPrinter::PdfFormat);
-    impresora.setOutputFileName(carpeta_->Archivo(QStringLiteral("reporte.pdf")));
+    impresora.setOutputFileName(pruebas::CarpetaDemo().Archivo(QStringLiteral("reporte.pdf")));
     f->CrystalReport1->FijarImpresora(&impresora);
     f->DestinoReporte = motor::DestinoReporte::Impresora;
     f->Reporte(QStringLiteral("RankingConsumoG.RPT"), {QStringLiteral("{VT_RankingConsumo.FECHA}")},

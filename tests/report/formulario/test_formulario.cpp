@@ -496,12 +496,3 @@ TEST(Rp_Tolvexa, ElProgramaArrancaYEsperaEnSuVentana) {
     programa.terminate();
     ASSERT_TRUE(programa.waitForFinished(10000));
 }
-
-// Set RP_CAPTURA to a file name to look at the form as the demo shows it.
-TEST_F(FormularioDemo, CapturaDelFormulario) {
-    const QString destino = qEnvironmentVariable("RP_CAPTURA");
-    if (destino.isEmpty()) GTEST_SKIP();
-    auto f = Cargar();
-    f->show();
-    f->grab().save(destino);
-}
