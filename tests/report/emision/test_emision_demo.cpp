@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTabWidget>
 #include <map>
 
@@ -47,11 +49,10 @@ qint64 Centavos(double importe) {
     return qRound64(importe * 100);
 }
 
-// Runs the form's current options for last year to a PDF printer.
-void EmitirAnioAnterior(Rp_Tolvexa& f, const QString& pdf) {
-    const int anio = plataforma::Hoy().year() - 1;
-    f.Campo("FECHA_DESDE")->setText(QStringLiteral("1/1/%1").arg(anio));
-    f.Campo("FECHA_HASTA")->setText(QStringLiteral("31/12/%1").arg(anio));
+// Runs the form's current options for a period to a PDF printer.
+void Emitir(Rp_Tolvexa& f, const QString& desde, const QString& hasta, const QString& pdf) {
+    f.Campo("FECHA_DESDE")->setText(desde);
+    f.Campo("FECHA_HASTA")->setText(hasta);
     QPrinter impresora(QPrinter::HighResolution);
     impresora.setOutputFormat(QPrinter::PdfFormat);
     impresora.setOutputFileName(pdf);
@@ -59,6 +60,12 @@ void EmitirAnioAnterior(Rp_Tolvexa& f, const QString& pdf) {
     f.CrystalReport1->FijarEstricto(true);
     f.AtenderBoton(QStringLiteral("IMPRESORA"));
     f.CrystalReport1->FijarImpresora(nullptr);
+}
+
+// Runs the form's current options for last year to a PDF printer.
+void EmitirAnioAnterior(Rp_Tolvexa& f, const QString& pdf) {
+    const int anio = plataforma::Hoy().year() - 1;
+    Emitir(f, QStringLiteral("1/1/%1").arg(anio), QStringLiteral("31/12/%1").arg(anio), pdf);
 }
 
 // The purchase lines of last year, straight from the vouchers, grouped by `grupo`.
@@ -198,4 +205,119 @@ TEST_F(EmisionDemo, PantallaAbreLaVistaPrevia) {
     EXPECT_EQ(modales.Mostrados(), 1);
     EXPECT_FALSE(titulo.isEmpty());
     ASSERT_TRUE(f->UltimoDocumento);
+}
+
+// ---- Cases a plausible slip would break silently ------------------------------------------
+
+TEST_F(EmisionDemo, UnSoloDiaDesdeIgualHasta) {
+    // The day of last year with the most purchase lines.
+    const int anio = plataforma::Hoy().year() - 1;
+    ado::RecordsetPtr rs;
+    gDBPrincipal().AbrirRecordset(
+        QStringLiteral("SELECT substr(c.FECHA, 1, 10) AS D, COUNT(*) AS N FROM MV_CPRA_CAB c JOIN "
+                       "MV_CPRA_ITEMS i ON i.IDCOMPROBANTE = c.IDCOMPROBANTE WHERE c.CIRCUITO = "
+                       "'C' AND c.FECHA >= '%1-01-01' AND c.FECHA < '%2-01-01' GROUP BY D "
+                       "ORDER BY N DESC, D LIMIT 1")
+            .arg(anio)
+            .arg(anio + 1),
+        rs);
+    ASSERT_TRUE(rs && !rs->EOF_());
+    const QDate dia = QDate::fromString((*rs)[0].toString(), Qt::ISODate);
+    ASSERT_TRUE(dia.isValid());
+    ASSERT_GT((*rs)[1].toInt(), 1);
+
+    auto f = Cargar();
+    f->OptTipoRep[0]->setChecked(true);
+    const QString texto = dia.toString(QStringLiteral("dd/MM/yyyy"));
+    Emitir(*f, texto, texto, carpeta_->Archivo(QStringLiteral("dia.pdf")));
+    ASSERT_TRUE(f->UltimoDocumento);
+
+    std::map<QString, qint64> esperado; // article -> quantity
+    qint64 costo = 0;
+    gDBPrincipal().AbrirRecordset(
+        QStringLiteral("SELECT i.IDARTICULO, SUM(i.CANTIDAD), SUM(i.CANTIDAD * i.COSTO * "
+                       "i.COTIZACION) FROM MV_CPRA_CAB c JOIN MV_CPRA_ITEMS i ON i.IDCOMPROBANTE "
+                       "= c.IDCOMPROBANTE WHERE c.CIRCUITO = 'C' AND substr(c.FECHA, 1, 10) = "
+                       "'%1' GROUP BY i.IDARTICULO")
+            .arg(dia.toString(Qt::ISODate)),
+        rs);
+    double exacto = 0;
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        esperado[(*rs)[0].toString().trimmed()] += qRound64((*rs)[1].toDouble());
+        exacto += (*rs)[2].toDouble();
+    }
+    costo = Centavos(exacto);
+    std::map<QString, qint64> impreso;
+    // Currency, then article: each article's total line ("Total 1001 Fideos ...").
+    for (const auto& fila : FilasDe(*f, motor::FilaExportable::Tipo::GrupoTotal))
+        if (fila.nivel == 1)
+            impreso[fila.celdas.front().valor.toString().section(u' ', 1, 1)] +=
+                qRound64(Numero(fila, 2));
+    EXPECT_EQ(impreso, esperado);
+    const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_NEAR(double(Centavos(Numero(total[0], 1))), double(costo), double(esperado.size()));
+}
+
+TEST_F(EmisionDemo, NivelDeFamiliaVacioConservaElNivelUnoDeLaPlantilla) {
+    auto f = Cargar();
+    f->OptTipoRep[9]->setChecked(true);
+    f->Campo("NivelDeFamilia")->setText(QString());
+    EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("familia.pdf")));
+    ASSERT_TRUE(f->UltimoDocumento);
+    EXPECT_TRUE(f->UltimoDocumento->Pagina(0).Textos().contains(u"Por Familia, Nivel 1"_qs));
+
+    QSet<QString> nivelUno;
+    ado::RecordsetPtr rs;
+    gDBPrincipal().AbrirRecordset(
+        QStringLiteral("SELECT IDFAMILIA FROM TA_FAMILIAS WHERE NIVEL = 1"), rs);
+    for (; !rs->EOF_(); rs->MoveNext())
+        nivelUno.insert((*rs)[0].toString().trimmed());
+    ASSERT_FALSE(nivelUno.isEmpty());
+    const auto lineas = FilasDe(*f, motor::FilaExportable::Tipo::GrupoTotal);
+    ASSERT_FALSE(lineas.empty());
+    for (const auto& l : lineas) {
+        const QString codigo = l.celdas.front().valor.toString().section(u'-', 0, 0).trimmed();
+        if (l.nivel > 0 || codigo.isEmpty()) continue;
+        EXPECT_TRUE(nivelUno.contains(codigo)) << codigo.toStdString();
+    }
+}
+
+TEST_F(EmisionDemo, ReconstruccionConUnErrorDelProveedorDetieneLaEmision) {
+    // Both rebuild procedures fail on a table that is not there: one provider error each.
+    DB_Dll& db = gDBPrincipal();
+    db.EjecutaConsultaSQL(QStringLiteral("UPDATE RP_PROCEDIMIENTOS SET NOMBRE = NOMBRE || "
+                                         "'_APARTE' WHERE NOMBRE LIKE 'QV_RECONS_%'"));
+    for (const char* n :
+         {"QV_RECONS_ESTADISTICASCPRA_PASO1", "QV_RECONS_ESTADISTICASCPRA_MES_PASO1"})
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO RP_PROCEDIMIENTOS (NOMBRE, CUERPO) "
+                                             "VALUES ('%1', 'DELETE FROM NO_EXISTE_ESTA_TABLA')")
+                                  .arg(QLatin1String(n)));
+    auto restaurar = qScopeGuard([&] {
+        db.EjecutaConsultaSQL(
+            QStringLiteral("DELETE FROM RP_PROCEDIMIENTOS WHERE NOMBRE LIKE 'QV_RECONS_%' AND "
+                           "NOMBRE NOT LIKE '%_APARTE'"));
+        db.EjecutaConsultaSQL(QStringLiteral("UPDATE RP_PROCEDIMIENTOS SET NOMBRE = "
+                                             "substr(NOMBRE, 1, length(NOMBRE) - 7) WHERE NOMBRE "
+                                             "LIKE '%_APARTE'"));
+    });
+    db.gCnn->GetErrors().Clear();
+    db.EjecutaConsultaSQL(QStringLiteral("EXEC QV_RECONS_ESTADISTICASCPRA_PASO1 'C'"));
+    ASSERT_EQ(db.gCnn->GetErrors().Count(), 1) << "the case needs exactly one provider error";
+    db.gCnn->GetErrors().Clear();
+
+    for (int tipo : {0, 1}) { // daily ("Por Artículo", a part of a month) and monthly
+        auto f = Cargar();
+        f->OptTipoRep[tipo]->setChecked(true);
+        const int anio = plataforma::Hoy().year() - 1;
+        f->Campo("FECHA_DESDE")
+            ->setText(QString::fromLatin1(tipo == 0 ? "3/1/%1" : "1/1/%1").arg(anio));
+        f->Campo("FECHA_HASTA")->setText(QStringLiteral("31/1/%1").arg(anio));
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar(QStringLiteral("No se pudieron actualizar las estadísticas de compras"),
+                       plataforma::vbOK);
+        f->AtenderBoton(QStringLiteral("PANTALLA"));
+        EXPECT_FALSE(f->UltimoDocumento) << tipo;
+        EXPECT_TRUE(f->TBarRep1->isEnabled()) << tipo;
+    }
 }
