@@ -63,94 +63,106 @@ double ReporteArmado::PuntosQueCaben(const QString& t, double pts, bool negrita,
     return medida <= ancho ? pts : std::max(4.0, pts * ancho / medida * 0.98);
 }
 
-void ReporteArmado::Texto(PaginaDibujo& p, const QRectF& r, const QString& t, const QString& rol,
+void ReporteArmado::Texto(PaginaDibujo& p, const QRectF& r, const QString& t, RolDibujo rol,
                           double puntos, bool negrita, Qt::Alignment al) {
-    ElementoDibujo e;
-    e.tipo = ElementoDibujo::Tipo::Texto;
-    e.rect = r;
-    e.texto = t;
-    e.rol = rol;
-    e.estilo.puntos = puntos;
-    e.estilo.negrita = negrita;
-    e.estilo.alineacion = al;
-    p.elementos.push_back(std::move(e));
+    EstiloTexto estilo;
+    estilo.puntos = puntos;
+    estilo.negrita = negrita;
+    estilo.alineacion = al;
+    p.AgregarTexto(r, t, estilo, rol);
 }
 
-void ReporteArmado::Raya(PaginaDibujo& p, double y, double grosor, const QString& rol) {
+void ReporteArmado::Raya(PaginaDibujo& p, double y, double grosor, RolDibujo rol) const {
     ElementoDibujo e;
     e.tipo = ElementoDibujo::Tipo::Linea;
     e.rect = QRectF(QPointF(margen, y), QPointF(margen + AnchoUtil(), y));
     e.grosor = grosor;
     e.rol = rol;
-    p.elementos.push_back(std::move(e));
+    p.formas.push_back(std::move(e));
 }
 
-double ReporteArmado::Encabezado(PaginaDibujo& p) {
+void ReporteArmado::Preparar() {
+    preparado_ = true;
+    double suma = 0;
+    for (const auto& c : columnas)
+        suma += c.ancho;
+    const double disponible = AnchoUtil() - 150;
+    const double escala = suma > disponible ? disponible / suma : 1.0;
+    Geometria& g = geometria_;
+    g.anchoEtiqueta = AnchoUtil() - suma * escala;
+    g.puntos = escala < 0.8 ? 6.5 : (escala < 1 ? 7.5 : 8.5);
+    double x = margen + g.anchoEtiqueta;
+    for (const auto& c : columnas) {
+        g.x.push_back(x);
+        g.ancho.push_back(c.ancho * escala);
+        x += c.ancho * escala;
+    }
+}
+
+double ReporteArmado::Encabezado(PaginaDibujo& p) const {
     const double ancho = AnchoUtil();
     double y = margen;
-    Texto(p, QRectF(margen, y, ancho * 0.7, 14), empresa, u"titulo"_qs, 10, true);
+    Texto(p, QRectF(margen, y, ancho * 0.7, 14), empresa, RolDibujo::Titulo, 10, true);
     Texto(p, QRectF(margen + ancho * 0.7, y, ancho * 0.3, 14),
-          QStringLiteral("Impreso: %1").arg(fechaImpresion), u"titulo"_qs, 8, false,
+          QStringLiteral("Impreso: %1").arg(fechaImpresion), RolDibujo::Titulo, 8, false,
           Qt::AlignRight | Qt::AlignVCenter);
     y += 16;
-    Texto(p, QRectF(margen, y, ancho, 18), titulo, u"titulo"_qs, 13, true,
+    Texto(p, QRectF(margen, y, ancho, 18), titulo, RolDibujo::Titulo, 13, true,
           Qt::AlignHCenter | Qt::AlignVCenter);
     y += 19;
     if (!subtitulo.isEmpty()) {
-        Texto(p, QRectF(margen, y, ancho, 13), subtitulo, u"titulo"_qs, 10, false,
+        Texto(p, QRectF(margen, y, ancho, 13), subtitulo, RolDibujo::Titulo, 10, false,
               Qt::AlignHCenter | Qt::AlignVCenter);
         y += 14;
     }
     if (!parametros.isEmpty()) {
-        Texto(p, QRectF(margen, y, ancho, 11), parametros, u"titulo"_qs, 7.5, false);
+        Texto(p, QRectF(margen, y, ancho, 11), parametros, RolDibujo::Titulo, 7.5, false);
         y += 12;
     }
     y += 3;
-    Raya(p, y, 0.8, u"encabezado"_qs);
+    Raya(p, y, 0.8, RolDibujo::Encabezado);
     y += 2;
-    Texto(p, QRectF(margen, y, AnchoEtiqueta(), 13), etiquetaTitulo, u"encabezado"_qs,
-          PuntosNumero(), true);
-    double x = margen + AnchoEtiqueta();
-    for (const auto& c : columnas) {
-        const double w = c.ancho * Escala();
-        Texto(p, QRectF(x, y, w - 2, 13), c.titulo, u"encabezado"_qs, PuntosNumero(), true,
-              Qt::AlignRight | Qt::AlignVCenter);
-        x += w;
-    }
+    const Geometria& g = geometria_;
+    Texto(p, QRectF(margen, y, g.anchoEtiqueta, 13), etiquetaTitulo, RolDibujo::Encabezado,
+          g.puntos, true);
+    for (size_t i = 0; i < columnas.size(); ++i)
+        Texto(p, QRectF(g.x[i], y, g.ancho[i] - 2, 13), columnas[i].titulo, RolDibujo::Encabezado,
+              g.puntos, true, Qt::AlignRight | Qt::AlignVCenter);
     y += 14;
-    Raya(p, y, 0.5, u"encabezado"_qs);
+    Raya(p, y, 0.5, RolDibujo::Encabezado);
     return y + 3;
 }
 
-QString ReporteArmado::RolDe(ClaseLinea c) {
+RolDibujo ReporteArmado::RolDe(ClaseLinea c) {
     switch (c) {
     case ClaseLinea::Cabecera:
-        return u"encabezado-grupo"_qs;
+        return RolDibujo::EncabezadoGrupo;
     case ClaseLinea::Detalle:
-        return u"detalle"_qs;
+        return RolDibujo::Detalle;
     case ClaseLinea::Pie:
     case ClaseLinea::LineaGrupo:
-        return u"total-grupo"_qs;
+        return RolDibujo::TotalGrupo;
     case ClaseLinea::TotalGeneral:
-        return u"total-general"_qs;
+        return RolDibujo::TotalGeneral;
     }
-    return {};
+    return RolDibujo::Ninguno;
 }
 
-void ReporteArmado::Dibujar(PaginaDibujo& p, const Linea& l, double y, bool continuacion) {
-    const QString rol = RolDe(l.clase);
+void ReporteArmado::Dibujar(PaginaDibujo& p, const Linea& l, double y, bool continuacion) const {
+    const Geometria& g = geometria_;
+    const RolDibujo rol = RolDe(l.clase);
     // A group printed as one line reads as a line of the list, not as a total.
     const bool negrita = l.clase != ClaseLinea::Detalle && l.clase != ClaseLinea::LineaGrupo;
     const double sangria = 8.0 * l.nivel;
     QString etiqueta = l.etiqueta;
     if (continuacion) etiqueta += QStringLiteral(" (continuación)");
-    const double pts = PuntosNumero();
-    Texto(p, QRectF(margen + sangria, y, AnchoEtiqueta() - sangria - 4, altoLinea), etiqueta, rol,
+    const double pts = g.puntos;
+    Texto(p, QRectF(margen + sangria, y, g.anchoEtiqueta - sangria - 4, altoLinea), etiqueta, rol,
           pts, negrita);
     if (l.clase == ClaseLinea::Cabecera) return;
-    double x = margen + AnchoEtiqueta();
     for (size_t i = 0; i < columnas.size(); ++i) {
-        const double w = columnas[i].ancho * Escala();
+        const double x = g.x[i];
+        const double w = g.ancho[i];
         if (i < l.valores.size() && columnas[i].clase != ClaseColumna::Texto) {
             const double v = l.valores[i];
             QString t;
@@ -167,19 +179,19 @@ void ReporteArmado::Dibujar(PaginaDibujo& p, const Linea& l, double y, bool cont
             Texto(p, QRectF(x, y, w - 2, altoLinea), t, rol, PuntosQueCaben(t, pts, negrita, w - 2),
                   negrita, Qt::AlignRight | Qt::AlignVCenter);
         }
-        x += w;
     }
     if (l.clase == ClaseLinea::Pie || l.clase == ClaseLinea::TotalGeneral) {
         ElementoDibujo e;
         e.tipo = ElementoDibujo::Tipo::Linea;
-        e.rect = QRectF(QPointF(margen + AnchoEtiqueta(), y), QPointF(margen + AnchoUtil(), y));
+        e.rect = QRectF(QPointF(margen + g.anchoEtiqueta, y), QPointF(margen + AnchoUtil(), y));
         e.grosor = l.clase == ClaseLinea::TotalGeneral ? 0.8 : 0.3;
         e.rol = rol;
-        p.elementos.push_back(std::move(e));
+        p.formas.push_back(std::move(e));
     }
 }
 
 void ReporteArmado::armarPagina() {
+    if (!preparado_) Preparar();
     PaginaDibujo p;
     p.tamano = Tamano();
     double y = Encabezado(p);
@@ -223,21 +235,18 @@ void ReporteArmado::armarPagina() {
             marco.tipo = ElementoDibujo::Tipo::Rectangulo;
             marco.rect = g.rect;
             marco.trazo = QColor(160, 160, 160);
-            marco.rol = u"grafico-marco"_qs;
-            p.elementos.push_back(marco);
-            if (const auto& dibujante = DibujanteGraficosActual()) dibujante(g, p.elementos);
+            marco.rol = RolDibujo::GraficoMarco;
+            p.formas.push_back(marco);
+            if (const auto& dibujante = DibujanteGraficosActual()) dibujante(g, p);
             y += alto;
         }
         graficosHechos_ = proximoGrafico_ >= graficos.size();
     }
-    ElementoDibujo pie;
-    pie.tipo = ElementoDibujo::Tipo::Texto;
-    pie.rect = QRectF(margen, Tamano().height() - margen - 12, AnchoUtil(), 12);
-    pie.rol = u"pie"_qs;
-    pie.estilo.puntos = 8;
-    pie.estilo.alineacion = Qt::AlignRight | Qt::AlignVCenter;
-    pie.texto = QStringLiteral("Página %1 de ?").arg(paginas_.size() + 1);
-    p.elementos.push_back(pie);
+    pies_.push_back(p.CantidadTextos());
+    Texto(p, QRectF(margen, Tamano().height() - margen - 12, AnchoUtil(), 12),
+          QStringLiteral("Página %1 de ?").arg(paginas_.size() + 1), RolDibujo::Pie, 8, false,
+          Qt::AlignRight | Qt::AlignVCenter);
+    p.Ajustar();
     paginas_.push_back(std::move(p));
 }
 
@@ -245,8 +254,8 @@ void ReporteArmado::cerrar() {
     cerrado_ = true;
     const int total = int(paginas_.size());
     for (int i = 0; i < total; ++i)
-        for (auto& e : paginas_[size_t(i)].elementos)
-            if (e.rol == u"pie") e.texto = QStringLiteral("Página %1 de %2").arg(i + 1).arg(total);
+        paginas_[size_t(i)].CambiarTexto(pies_[size_t(i)],
+                                         QStringLiteral("Página %1 de %2").arg(i + 1).arg(total));
 }
 
 } // namespace motor

@@ -45,6 +45,7 @@ private:
     static constexpr double margen = 30;
     static constexpr double altoLinea = 12.5;
     std::vector<PaginaDibujo> paginas_;
+    std::vector<int> pies_; // per page: the index of its "Página n de m" text
     int siguiente_ = 0;
     bool graficosHechos_ = false;
     bool cerrado_ = false;
@@ -55,33 +56,31 @@ private:
         return apaisada ? a4.transposed() : a4;
     }
     double AnchoUtil() const { return Tamano().width() - 2 * margen; }
-    double Escala() const {
-        double suma = 0;
-        for (const auto& c : columnas)
-            suma += c.ancho;
-        const double disponible = AnchoUtil() - 150;
-        return suma > disponible ? disponible / suma : 1.0;
-    }
-    double AnchoEtiqueta() const {
-        double suma = 0;
-        for (const auto& c : columnas)
-            suma += c.ancho * Escala();
-        return AnchoUtil() - suma;
-    }
-    double PuntosNumero() const { return Escala() < 0.8 ? 6.5 : (Escala() < 1 ? 7.5 : 8.5); }
+
+    // Where the label and each column stand and the size of their texts: the same on every
+    // page, so worked out once, before the first page.
+    struct Geometria {
+        double anchoEtiqueta = 0;
+        std::vector<double> x, ancho; // per column
+        double puntos = 8.5;          // heads and amounts
+    };
+    Geometria geometria_;
+    bool preparado_ = false;
+    void Preparar();
 
     // An amount never loses digits to an ellipsis: one too wide for its column is drawn
     // smaller. Most amounts are short enough to skip measuring (no DejaVu Sans glyph of a
     // number is wider than 0.72 em).
     static double PuntosQueCaben(const QString& t, double pts, bool negrita, double ancho);
 
-    void Texto(PaginaDibujo& p, const QRectF& r, const QString& t, const QString& rol,
-               double puntos, bool negrita, Qt::Alignment al = Qt::AlignLeft | Qt::AlignVCenter);
-    void Raya(PaginaDibujo& p, double y, double grosor, const QString& rol);
+    static void Texto(PaginaDibujo& p, const QRectF& r, const QString& t, RolDibujo rol,
+                      double puntos, bool negrita,
+                      Qt::Alignment al = Qt::AlignLeft | Qt::AlignVCenter);
+    void Raya(PaginaDibujo& p, double y, double grosor, RolDibujo rol) const;
     // Heading of every page: company, title, subtitle, filters, date printed, column heads.
-    double Encabezado(PaginaDibujo& p);
-    static QString RolDe(ClaseLinea c);
-    void Dibujar(PaginaDibujo& p, const Linea& l, double y, bool continuacion);
+    double Encabezado(PaginaDibujo& p) const;
+    static RolDibujo RolDe(ClaseLinea c);
+    void Dibujar(PaginaDibujo& p, const Linea& l, double y, bool continuacion) const;
     static bool EsTotal(ClaseLinea c) {
         return c == ClaseLinea::Pie || c == ClaseLinea::TotalGeneral;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Charts drawn into the display list, so they show, print and export like the rest of a page.
 // A report asks for charts with a text of letters, one chart per letter: T pie, B bar, L line.
-// Every item a chart draws carries the rol "grafico".
+// Every item a chart draws carries the role RolDibujo::Grafico.
 #include "platform/engine/GanchoGraficos.h"
 #include "platform/engine/ListaDibujo.h"
 
@@ -39,6 +39,6 @@ int DibujarGraficos(const QString& letras, const QString& titulo, const DatosGra
 // group totals, titled with the report's title and the series. It charts the first amount
 // column (serie1); when that column is zero throughout (amounts not shown) it charts the
 // quantities instead.
-void DibujarPedidoGrafico(const PedidoGrafico& pedido, std::vector<ElementoDibujo>& salida);
+void DibujarPedidoGrafico(const PedidoGrafico& pedido, PaginaDibujo& salida);
 
 } // namespace motor

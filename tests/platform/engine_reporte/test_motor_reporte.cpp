@@ -473,17 +473,18 @@ std::vector<std::vector<LineaLeida>> LeerPaginas(const DocumentoReporte& d) {
     std::vector<std::vector<LineaLeida>> paginas;
     for (int i = 0; i < d.PaginasListas(); ++i) {
         std::map<double, LineaLeida> porY;
-        for (const auto& e : d.Pagina(i).elementos) {
-            if (e.tipo != ElementoDibujo::Tipo::Texto) continue;
-            if (e.rol != u"detalle" && e.rol != u"total-grupo" && e.rol != u"total-general" &&
-                e.rol != u"encabezado-grupo")
+        const PaginaDibujo& pagina = d.Pagina(i);
+        for (int t = 0; t < pagina.CantidadTextos(); ++t) {
+            const RolDibujo rol = pagina.Rol(t);
+            if (rol != RolDibujo::Detalle && rol != RolDibujo::TotalGrupo &&
+                rol != RolDibujo::TotalGeneral && rol != RolDibujo::EncabezadoGrupo)
                 continue;
-            auto& l = porY[e.rect.y()];
-            l.rol = e.rol;
-            if (e.estilo.alineacion & Qt::AlignRight)
-                l.importe = e.texto;
+            auto& l = porY[pagina.Caja(t).y()];
+            l.rol = NombreRol(rol);
+            if (pagina.Estilo(t).alineacion & Qt::AlignRight)
+                l.importe = pagina.Texto(t).toString();
             else
-                l.etiqueta = e.texto;
+                l.etiqueta = pagina.Texto(t).toString();
         }
         std::vector<LineaLeida> p;
         for (auto& [y, l] : porY)
