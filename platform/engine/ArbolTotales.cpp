@@ -18,12 +18,11 @@ Nodo ReglasTotales::NuevoNodo(const Valor& clave) const {
     return n;
 }
 
-void ReglasTotales::Sumar(Nodo& n, const Fila& f, bool impresa) const {
-    auto v = [&](double x) { return impresa ? ACentavos(x) : x; };
+void ReglasTotales::Sumar(Nodo& n, const Fila& f) const {
     for (size_t i = 0; i < columnas; ++i)
-        n.totales[i].Agregar(v(f.valores[i]));
+        n.totales[i].Agregar(f.valores[i]);
     if (f.mes >= 0 && columnaMes >= 0)
-        n.meses[size_t(f.mes)].Agregar(v(f.valores[size_t(columnaMes)]));
+        n.meses[size_t(f.mes)].Agregar(f.valores[size_t(columnaMes)]);
 }
 
 void ReglasTotales::CalcularDeTotales(std::vector<double>& v) const {
@@ -82,24 +81,15 @@ std::vector<int> OrdenarFilas(const std::vector<Fila>& filas,
 
 namespace {
 
-void Redondear(Nodo& n) {
-    for (auto& t : n.totales)
-        t = Suma{ACentavos(t.Valor()), 0};
-    for (auto& t : n.meses)
-        t = Suma{ACentavos(t.Valor()), 0};
-}
-
 struct Totalizador {
     const std::vector<Fila>& filas;
     const std::vector<NivelArbol>& niveles;
     const ReglasTotales& reglas;
-    bool conDetalle;
 
     void Totalizar(Nodo& n, size_t nivel) const {
         if (nivel >= niveles.size()) {
             for (int idx : n.filas)
-                reglas.Sumar(n, filas[size_t(idx)], conDetalle);
-            Redondear(n);
+                reglas.Sumar(n, filas[size_t(idx)]);
             return;
         }
         for (auto& h : n.hijos)
@@ -107,19 +97,17 @@ struct Totalizador {
         OrdenarYRecortar(n.hijos, niveles[nivel], reglas);
         for (const auto& h : n.hijos) {
             for (size_t c = 0; c < reglas.columnas; ++c)
-                n.totales[c].Agregar(h.totales[c].Valor());
+                n.totales[c].Agregar(h.totales[c]);
             for (size_t m = 0; m < reglas.meses; ++m)
-                n.meses[m].Agregar(h.meses[m].Valor());
+                n.meses[m].Agregar(h.meses[m]);
         }
-        Redondear(n);
     }
 };
 
 } // namespace
 
 Nodo ArmarArbol(const std::vector<Fila>& filas, const std::vector<int>& indices,
-                const std::vector<NivelArbol>& niveles, const ReglasTotales& reglas,
-                bool conDetalle) {
+                const std::vector<NivelArbol>& niveles, const ReglasTotales& reglas) {
     Nodo raiz = reglas.NuevoNodo(Valor());
     std::vector<Nodo*> camino{&raiz};
     const Fila* anterior = nullptr;
@@ -138,7 +126,7 @@ Nodo ArmarArbol(const std::vector<Fila>& filas, const std::vector<int>& indices,
         camino.back()->filas.push_back(idx);
         anterior = &f;
     }
-    Totalizador{filas, niveles, reglas, conDetalle}.Totalizar(raiz, 0);
+    Totalizador{filas, niveles, reglas}.Totalizar(raiz, 0);
     return raiz;
 }
 

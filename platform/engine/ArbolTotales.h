@@ -4,18 +4,15 @@
 // level ordered by a column's total is reordered and cut to its top N (TopGrupos.h) before
 // its parent sums it, so a parent's total covers only the groups it prints.
 //
-// Rounding: a total is the sum of the lines printed above it. Printed lines count as printed
-// (to the cent); records that print no line of their own count exactly, rounded once.
+// Rounding: a total is the exact sum of the records it covers, rounded once when it is printed,
+// whatever the report groups by or prints above it; so every report of one period shows one
+// grand total, the base tables' sum rounded once, as accountants and report engines do.
 #include "platform/engine/FilasReporte.h"
 
 #include <cmath>
 #include <vector>
 
 namespace motor {
-
-inline long double ACentavos(long double x) {
-    return std::isfinite(x) ? std::round(x * 100) / 100 : x;
-}
 
 // Sums kept exactly enough to round once to the cent: long double with compensation.
 struct Suma {
@@ -24,6 +21,10 @@ struct Suma {
         const long double t = s + x;
         c += std::fabs(s) >= std::fabs(x) ? (s - t) + x : (x - t) + s;
         s = t;
+    }
+    void Agregar(const Suma& otra) {
+        Agregar(otra.s);
+        Agregar(otra.c);
     }
     double Valor() const { return double(s + c); }
 };
@@ -47,8 +48,8 @@ struct ReglasTotales {
     std::vector<FormulaCompilada> deTotales;
 
     Nodo NuevoNodo(const Valor& clave) const;
-    // Adds a row to a node, as printed (to the cent) or exactly.
-    void Sumar(Nodo& n, const Fila& f, bool impresa) const;
+    // Adds a row to a node, exactly.
+    void Sumar(Nodo& n, const Fila& f) const;
     // The columns computed over totals, in place; NaN where a formula gives no number.
     void CalcularDeTotales(std::vector<double>& v) const;
     // What a line shows: one value per month, then one per column.
@@ -68,10 +69,8 @@ struct NivelArbol {
 // ascending or, where `descendente` says so, descending). Stable.
 std::vector<int> OrdenarFilas(const std::vector<Fila>& filas, const std::vector<bool>& descendente);
 
-// The tree over `indices` (as OrdenarFilas returns them), with every total. `conDetalle`:
-// the detail lines print, so rows count as printed.
+// The tree over `indices` (as OrdenarFilas returns them), with every total.
 Nodo ArmarArbol(const std::vector<Fila>& filas, const std::vector<int>& indices,
-                const std::vector<NivelArbol>& niveles, const ReglasTotales& reglas,
-                bool conDetalle);
+                const std::vector<NivelArbol>& niveles, const ReglasTotales& reglas);
 
 } // namespace motor

@@ -178,7 +178,6 @@ void MotorReporte::Ejecutar() {
             if (e->texto.trimmed().isEmpty()) continue; // keeps the template's own formula
             pedido.formulas.Definir(pedido.formulas.NombreDefinido(e->nombre), ComoTexto(e->texto));
         }
-        ComprobarExpansionPlantilla(pedido.plantilla, pedido.formulas);
         pedido.seleccion = seleccion_;
         for (const QString& o : orden_)
             if (!o.trimmed().isEmpty()) pedido.orden << o;

@@ -10,6 +10,7 @@ namespace motor {
 
 std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
                                                DiagnosticoDatos* diagnostico) {
+    ComprobarExpansionPlantilla(pedido.plantilla, pedido.formulas);
     PlanReporte plan = PlanearReporte(pedido);
     const auto datos = LeerConsulta(plan.consulta, pedido.conexion, plan.plantilla);
     if (diagnostico) {
@@ -24,7 +25,7 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
     const std::vector<int> meses = NumerarMeses(filas);
     plan.totales.meses = meses.size();
     const std::vector<int> indices = OrdenarFilas(filas, plan.descendente);
-    const Nodo raiz = ArmarArbol(filas, indices, plan.niveles, plan.totales, plan.conDetalle);
+    const Nodo raiz = ArmarArbol(filas, indices, plan.niveles, plan.totales);
 
     auto reporte = std::make_shared<ReporteArmado>();
     reporte->titulo = plan.titulo;

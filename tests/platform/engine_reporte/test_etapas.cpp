@@ -60,7 +60,7 @@ TEST(EtapasArbol, GruposPorClaveYTotalesDeAbajoArriba) {
                             F({T("B"), T("x")}, {3, 30}), F({T("a"), T("x")}, {4, 40})};
     const auto reglas = Reglas(2);
     const auto indices = OrdenarFilas(filas, {});
-    const Nodo raiz = ArmarArbol(filas, indices, {{}, {}}, reglas, true);
+    const Nodo raiz = ArmarArbol(filas, indices, {{}, {}}, reglas);
     // Keys compare as the suite's text order: "A" and "a" are one group.
     ASSERT_EQ(Etiquetas(raiz.hijos), (std::vector<QString>{u"A"_qs, u"B"_qs}));
     EXPECT_EQ(Etiquetas(raiz.hijos[1].hijos), (std::vector<QString>{u"x"_qs, u"y"_qs}));
@@ -82,19 +82,13 @@ TEST(EtapasArbol, OrdenDelDetalleAscendenteYDescendente) {
     EXPECT_EQ(OrdenarFilas(filas, {true}), (std::vector<int>{1, 0, 2}));
 }
 
-// Lines that print count as printed (to the cent); rows that print no line count exactly and
-// their total is rounded once.
-TEST(EtapasArbol, RedondeoSegunLoQueSeImprime) {
-    struct Caso {
-        bool conDetalle;
-        double esperado;
-    } casos[] = {{true, 0.0}, {false, 0.01}};
-    for (const auto& c : casos) {
-        std::vector<Fila> filas{F({T("g")}, {0.004}), F({T("g")}, {0.004}), F({T("g")}, {0.004})};
-        const Nodo raiz = ArmarArbol(filas, OrdenarFilas(filas, {}), {{}}, Reglas(1), c.conDetalle);
-        EXPECT_NEAR(raiz.totales[0].Valor(), c.esperado, 1e-9) << c.conDetalle;
-        EXPECT_NEAR(raiz.hijos[0].totales[0].Valor(), c.esperado, 1e-9) << c.conDetalle;
-    }
+// A total is the exact sum of its rows, rounded only when printed: three rows of 0.004 print
+// 0,00 each and total 0,01 at every level.
+TEST(EtapasArbol, TotalesExactos) {
+    std::vector<Fila> filas{F({T("g")}, {0.004}), F({T("g")}, {0.004}), F({T("g")}, {0.004})};
+    const Nodo raiz = ArmarArbol(filas, OrdenarFilas(filas, {}), {{}}, Reglas(1));
+    EXPECT_NEAR(raiz.totales[0].Valor(), 0.012, 1e-12);
+    EXPECT_NEAR(raiz.hijos[0].totales[0].Valor(), 0.012, 1e-12);
 }
 
 TEST(EtapasTop, OrdenPorTotalYRecorte) {
@@ -114,7 +108,7 @@ TEST(EtapasTop, OrdenPorTotalYRecorte) {
     for (const auto& c : casos) {
         std::vector<Fila> filas{F({T("A")}, {4}), F({T("B")}, {6}), F({T("B")}, {3}),
                                 F({T("C")}, {4}), F({T("D")}, {1})};
-        const Nodo raiz = ArmarArbol(filas, OrdenarFilas(filas, {}), {c.nivel}, Reglas(1), true);
+        const Nodo raiz = ArmarArbol(filas, OrdenarFilas(filas, {}), {c.nivel}, Reglas(1));
         EXPECT_EQ(Etiquetas(raiz.hijos), c.grupos) << c.nombre;
         // The parent's total covers only the groups kept.
         EXPECT_DOUBLE_EQ(raiz.totales[0].Valor(), c.total) << c.nombre;
@@ -175,7 +169,7 @@ TEST(EtapasMeses, ColumnasEnOrdenYTotalesPorMes) {
     EXPECT_EQ(filas[3].mes, -1);
     // The month column is column 0; a line shows the months first, then the columns.
     const auto reglas = Reglas(2, 0, meses.size());
-    const Nodo raiz = ArmarArbol(filas, OrdenarFilas(filas, {}), {{}}, reglas, true);
+    const Nodo raiz = ArmarArbol(filas, OrdenarFilas(filas, {}), {{}}, reglas);
     EXPECT_EQ(reglas.Valores(raiz.hijos[0].totales, raiz.hijos[0].meses),
               (std::vector<double>{2, 1, 3, 300}));
     EXPECT_EQ(reglas.Valores(raiz.totales, raiz.meses), (std::vector<double>{2, 5, 15, 1500}));
@@ -195,7 +189,7 @@ TEST(EtapasLineas, ConDetalleSinDetalleYSinNiveles) {
         return s;
     };
     {
-        const Nodo raiz = ArmarArbol(filas, indices, {{}, {}}, reglas, true);
+        const Nodo raiz = ArmarArbol(filas, indices, {{}, {}}, reglas);
         const auto l = ArmarLineas(raiz, filas, indices, 2, true, reglas);
         EXPECT_EQ(clases(l), u"CCDPCDPPCCDPPT"_qs);
         EXPECT_EQ(l.lineas[2].etiqueta, u"uno"_qs);
@@ -210,7 +204,7 @@ TEST(EtapasLineas, ConDetalleSinDetalleYSinNiveles) {
         EXPECT_DOUBLE_EQ(l.lineas.back().valores[0], 7.75);
     }
     {
-        const Nodo raiz = ArmarArbol(filas, indices, {{}, {}}, reglas, false);
+        const Nodo raiz = ArmarArbol(filas, indices, {{}, {}}, reglas);
         const auto l = ArmarLineas(raiz, filas, indices, 2, false, reglas);
         EXPECT_EQ(clases(l), u"CLLPCLPT"_qs);
         EXPECT_EQ(l.lineas[1].etiqueta, u"x"_qs);
@@ -220,7 +214,7 @@ TEST(EtapasLineas, ConDetalleSinDetalleYSinNiveles) {
         // Without levels every row is a detail line; the grand total counts each once.
         std::vector<Fila> sueltas{F({}, {1.5}, -1, "uno"), F({}, {2.25}, -1, "dos")};
         const auto idx = OrdenarFilas(sueltas, {});
-        const Nodo raiz = ArmarArbol(sueltas, idx, {}, reglas, true);
+        const Nodo raiz = ArmarArbol(sueltas, idx, {}, reglas);
         const auto l = ArmarLineas(raiz, sueltas, idx, 0, true, reglas);
         EXPECT_EQ(clases(l), u"DDT"_qs);
         EXPECT_DOUBLE_EQ(l.lineas.back().valores[0], 3.75);
@@ -232,7 +226,7 @@ TEST(EtapasGraficos, UnoPorLetraSobreLosGruposInternos) {
                             F({T("B"), T("x")}, {4, 40, 400})};
     const auto reglas = Reglas(3);
     const auto indices = OrdenarFilas(filas, {});
-    const Nodo raiz = ArmarArbol(filas, indices, {{}, {}}, reglas, true);
+    const Nodo raiz = ArmarArbol(filas, indices, {{}, {}}, reglas);
     PlanGraficos plan;
     plan.tipos = u"TXB"_qs;
     plan.titulo = u"Ranking"_qs;

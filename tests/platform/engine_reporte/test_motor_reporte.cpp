@@ -257,8 +257,16 @@ TEST_F(Demo, PorArticuloResumidoIgualaAlAgregadoSql) {
             ++grupos;
         }
         if (f.tipo == FilaExportable::Tipo::TotalGeneral) {
-            for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(Num(f.celdas[size_t(i + 1)]), total[i], 0.0001);
+            // The exact sum of every record, rounded once: not the sum of the rounded lines.
+            const auto exacto = Sql(QStringLiteral(
+                "SELECT 'x', SUM(CONSUMO), SUM(VALORCOSTO), SUM(-VALORVENTA) FROM "
+                "VT_RankingConsumo WHERE FECHA >= '2025-01-01' AND FECHA <= '2025-12-31'"));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(qRound64(Num(f.celdas[size_t(i + 1)]) * 100),
+                          qRound64(exacto.at(u"x"_qs)[size_t(i)] * 100))
+                    << i;
+                EXPECT_NEAR(Num(f.celdas[size_t(i + 1)]), total[i], 0.01 * grupos);
+            }
         }
     }
     EXPECT_EQ(grupos, int(sql.size()));

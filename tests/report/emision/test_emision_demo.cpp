@@ -126,6 +126,11 @@ TEST_F(EmisionDemo, PorRubroDelAnioAnteriorSumaLoComprado) {
         }
     }
     EXPECT_EQ(impreso, esperado);
+    // The grand total is the exact sum rounded once, within a cent a group of the rounded ones.
+    const auto exacto = Compras(QStringLiteral("SUM(i.CANTIDAD * i.COSTO * i.COTIZACION)"),
+                                QStringLiteral("c.CIRCUITO"));
+    ASSERT_EQ(exacto.size(), 1u);
+    costoTotal = Centavos(exacto[0][0].toDouble());
     const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(Centavos(Numero(total[0], 1)), costoTotal);
@@ -150,16 +155,16 @@ TEST_F(EmisionDemo, RankingPorUtilidadLosDiezPrimeros) {
     // One line per article: each is the total of the article's purchases.
     const auto lineas = FilasDe(*f, motor::FilaExportable::Tipo::GrupoTotal);
     ASSERT_EQ(lineas.size(), 10u);
-    qint64 suma = 0;
+    double suma = 0; // the ten articles' exact utility
     for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(lineas[i].celdas.front().valor.toString().section(u' ', 0, 0),
                   esperado[i][0].toString().trimmed());
         EXPECT_EQ(Centavos(Numero(lineas[i], 1)), Centavos(esperado[i][1].toDouble()));
-        suma += Centavos(Numero(lineas[i], 1));
+        suma += esperado[i][1].toDouble();
     }
     const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
     ASSERT_EQ(total.size(), 1u);
-    EXPECT_EQ(Centavos(Numero(total[0], 1)), suma);
+    EXPECT_EQ(Centavos(Numero(total[0], 1)), Centavos(suma));
 }
 
 TEST_F(EmisionDemo, UnaSeleccionRechazadaNoReconstruyeNiEmite) {
@@ -256,7 +261,7 @@ TEST_F(EmisionDemo, UnSoloDiaDesdeIgualHasta) {
     EXPECT_EQ(impreso, esperado);
     const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
     ASSERT_EQ(total.size(), 1u);
-    EXPECT_NEAR(double(Centavos(Numero(total[0], 1))), double(costo), double(esperado.size()));
+    EXPECT_EQ(Centavos(Numero(total[0], 1)), costo);
 }
 
 TEST_F(EmisionDemo, NivelDeFamiliaVacioConservaElNivelUnoDeLaPlantilla) {
@@ -319,5 +324,83 @@ TEST_F(EmisionDemo, ReconstruccionConUnErrorDelProveedorDetieneLaEmision) {
         f->AtenderBoton(QStringLiteral("PANTALLA"));
         EXPECT_FALSE(f->UltimoDocumento) << tipo;
         EXPECT_TRUE(f->TBarRep1->isEnabled()) << tipo;
+    }
+}
+
+// ---- One grand total per period ------------------------------------------------------------
+
+TEST_F(EmisionDemo, CadaTipoDeReporteDelAnioDaElTotalExactoDeLasCompras) {
+    // The base tables' exact sums of last year, rounded once: per currency and in all.
+    std::map<QString, std::pair<qint64, qint64>> porMoneda;
+    for (const auto& fila : Compras(QStringLiteral("i.MONEDA, SUM(i.CANTIDAD * i.COSTO * "
+                                                   "i.COTIZACION), SUM(i.CANTIDAD * i.PRECIO * "
+                                                   "i.COTIZACION)"),
+                                    QStringLiteral("i.MONEDA")))
+        porMoneda[fila[0].toString().trimmed()] = {Centavos(fila[1].toDouble()),
+                                                   Centavos(fila[2].toDouble())};
+    const auto todo = Compras(QStringLiteral("SUM(i.CANTIDAD * i.COSTO * i.COTIZACION), "
+                                             "SUM(i.CANTIDAD * i.PRECIO * i.COTIZACION)"),
+                              QStringLiteral("c.CIRCUITO"));
+    ASSERT_EQ(todo.size(), 1u);
+    ASSERT_EQ(porMoneda.size(), 2u) << "the demo buys in pesos and in dollars";
+    const std::pair<qint64, qint64> total{Centavos(todo[0][0].toDouble()),
+                                          Centavos(todo[0][1].toDouble())};
+
+    struct Caso {
+        const char* nombre;
+        int pestana;  // 0: "Estadística de Compras", 2: "Ranking de Compras"
+        int opcion;   // the report type, or the ranking criterion
+        bool monedas; // grouped by currency first
+    } casos[] = {
+        {"Por Artículo", 0, 0, true},         {"Por Rubro de Artículo", 0, 1, true},
+        {"Por Proveedor", 0, 3, true},        {"Por Marca", 0, 5, true},
+        {"Por Vendedor", 0, 6, true},         {"Por Familia", 0, 7, false},
+        {"Por Familia, Nivel:", 0, 9, false}, {"Ranking, Cantidad", 2, 0, false},
+        {"Ranking, Costos", 2, 1, false},     {"Ranking, Utilidad", 2, 3, false},
+    };
+    for (const auto& c : casos) {
+        auto f = Cargar();
+        f->SSTab1->setCurrentIndex(c.pestana);
+        if (c.pestana == 0)
+            f->OptTipoRep[c.opcion]->setChecked(true);
+        else
+            f->optTipoRanking[c.opcion]->setChecked(true);
+        EmitirAnioAnterior(*f, carpeta_->Archivo(QStringLiteral("total.pdf")));
+        ASSERT_TRUE(f->UltimoDocumento) << c.nombre;
+        const auto filas = f->UltimoDocumento->Filas();
+        // The cost and sale columns by their heads.
+        int costo = -1, venta = -1;
+        for (std::size_t i = 0; i < filas.front().celdas.size(); ++i) {
+            const QString cabeza = filas.front().celdas[i].valor.toString();
+            if (cabeza == u"Valor Costo") costo = int(i);
+            if (cabeza == u"Valor Venta") venta = int(i);
+        }
+        ASSERT_GT(costo, 0) << c.nombre;
+        ASSERT_GT(venta, 0) << c.nombre;
+        auto importes = [&](const motor::FilaExportable& fila) {
+            return std::pair<qint64, qint64>{
+                Centavos(fila.celdas[std::size_t(costo)].valor.toDouble()),
+                Centavos(fila.celdas[std::size_t(venta)].valor.toDouble())};
+        };
+        int generales = 0;
+        std::map<QString, std::pair<qint64, qint64>> monedas;
+        for (const auto& fila : filas) {
+            if (fila.tipo == motor::FilaExportable::Tipo::TotalGeneral) {
+                ++generales;
+                EXPECT_EQ(importes(fila), total) << c.nombre;
+                if (std::string_view(c.nombre) == "Por Rubro de Artículo" ||
+                    std::string_view(c.nombre) == "Por Artículo")
+                    std::printf("%s: costo %s, venta %s\n", c.nombre,
+                                qPrintable(fila.celdas[std::size_t(costo)].valor.toString()),
+                                qPrintable(fila.celdas[std::size_t(venta)].valor.toString()));
+            }
+            if (c.monedas && fila.tipo == motor::FilaExportable::Tipo::GrupoTotal &&
+                fila.nivel == 0)
+                monedas[fila.celdas.front().valor.toString().section(u' ', 1, 1)] = importes(fila);
+        }
+        EXPECT_EQ(generales, 1) << c.nombre;
+        if (c.monedas) {
+            EXPECT_EQ(monedas, porMoneda) << c.nombre;
+        }
     }
 }
