@@ -5,8 +5,85 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <cmath>
+#include <deque>
 
 namespace motor {
+
+namespace {
+
+// Widths of texts as the painter draws them: DejaVu Sans in eighths of a point. A table of
+// character advances per font gives a quick sum (kerning left out) that decides which texts
+// need measuring at all.
+class Medidas {
+public:
+    double Exacto(const QString& t, double pts, bool negrita) {
+        return Fuente(pts, negrita).metricas.horizontalAdvance(t) / 8.0;
+    }
+    double Aproximado(const QString& t, double pts, bool negrita) {
+        Tabla& f = Fuente(pts, negrita);
+        double suma = 0;
+        for (QChar c : t) {
+            const char16_t u = c.unicode();
+            if (u >= f.avance.size()) {
+                suma += f.metricas.horizontalAdvance(c);
+                continue;
+            }
+            float& a = f.avance[u];
+            if (a < 0) a = float(f.metricas.horizontalAdvance(c));
+            suma += a;
+        }
+        return suma / 8.0;
+    }
+
+private:
+    struct Tabla {
+        double pts;
+        bool negrita;
+        QFontMetricsF metricas;
+        std::vector<float> avance; // Latin, Greek, punctuation: -1 until measured
+    };
+    Tabla& Fuente(double pts, bool negrita) {
+        for (auto& f : fuentes_)
+            if (f.pts == pts && f.negrita == negrita) return f;
+        QFont fuente(QStringLiteral("DejaVu Sans"));
+        fuente.setPixelSize(std::max(1, qRound(pts * 8)));
+        fuente.setBold(negrita);
+        fuentes_.push_back({pts, negrita, QFontMetricsF(fuente), std::vector<float>(0x2100, -1)});
+        return fuentes_.back();
+    }
+    std::deque<Tabla> fuentes_;
+};
+
+Medidas& MedidasComunes() {
+    static Medidas m;
+    return m;
+}
+
+// What a column's values print as at their widest: the same digits as the largest magnitude
+// (the font's digits share one width), with as many decimals as any value shows and a sign
+// when any is negative.
+QString MasAncho(ClaseColumna clase, double maximo, bool negativo, int decimales) {
+    QString t;
+    switch (clase) {
+    case ClaseColumna::Cantidad:
+        t = FormatoCantidad(std::trunc(maximo));
+        if (decimales > 0) t += u',' + QString(decimales, u'0');
+        break;
+    case ClaseColumna::Porcentaje:
+        t = FormatoImporte(maximo) + QStringLiteral(" %");
+        break;
+    default:
+        t = FormatoImporte(maximo);
+    }
+    return negativo && !t.startsWith(u'-') ? u'-' + t : t;
+}
+
+constexpr double kPuntos = 8.5;          // the layout's text size
+constexpr double kMinimoTexto = 5;       // a label shrinks no further; beyond, it is cut
+constexpr double kEtiquetaMinima = 140;  // the label column gives way down to this first
+constexpr double kEtiquetaEstrecha = 60; // and down to this at the smallest size
+
+} // namespace
 
 std::vector<FilaExportable> ReporteArmado::Filas() {
     while (Avanzar(100)) {
@@ -54,13 +131,12 @@ std::vector<FilaExportable> ReporteArmado::Filas() {
     return filas;
 }
 
-double ReporteArmado::PuntosQueCaben(const QString& t, double pts, bool negrita, double ancho) {
-    if (t.size() * 0.72 * pts <= ancho) return pts;
-    QFont fuente(QStringLiteral("DejaVu Sans"));
-    fuente.setPixelSize(std::max(1, qRound(pts * 8)));
-    fuente.setBold(negrita);
-    const double medida = QFontMetricsF(fuente).horizontalAdvance(t) / 8.0;
-    return medida <= ancho ? pts : std::max(4.0, pts * ancho / medida * 0.98);
+double ReporteArmado::PuntosQueCaben(const QString& t, double pts, bool negrita, double ancho,
+                                     double minimo) {
+    Medidas& m = MedidasComunes();
+    if (m.Aproximado(t, pts, negrita) <= ancho * 0.98) return pts;
+    const double medida = m.Exacto(t, pts, negrita);
+    return medida <= ancho ? pts : std::max(minimo, pts * ancho / medida * 0.98);
 }
 
 void ReporteArmado::Texto(PaginaDibujo& p, const QRectF& r, const QString& t, RolDibujo rol,
@@ -81,21 +157,131 @@ void ReporteArmado::Raya(PaginaDibujo& p, double y, double grosor, RolDibujo rol
     p.formas.push_back(std::move(e));
 }
 
+double ReporteArmado::AnchoTexto(const QString& t, double pts, bool negrita) {
+    return MedidasComunes().Exacto(t, pts, negrita);
+}
+
+// Columns as wide as their contents. Each column needs its head and its widest value (totals
+// print bold); the label column needs its widest label (indented, headings with the
+// "(continuación)" they carry on the next page). When all fits, amount columns keep at least
+// the template's width and the label takes the rest; when not, the columns give up what the
+// template gave beyond their needs, then the label gives way down to a minimum (its long
+// texts print smaller, then cut), and only when the columns alone cannot fit does every text
+// get smaller.
 void ReporteArmado::Preparar() {
     preparado_ = true;
-    double suma = 0;
-    for (const auto& c : columnas)
-        suma += c.ancho;
-    const double disponible = AnchoUtil() - 150;
-    const double escala = suma > disponible ? disponible / suma : 1.0;
+    Medidas& medidas = MedidasComunes();
+    const size_t n = columnas.size();
+    struct Extremos {
+        double maximo = 0;
+        bool negativo = false;
+        int decimales = 0;
+        bool hay = false;
+    };
+    std::vector<Extremos> normal(n), negrita(n);
+    double etiqueta = 0;
+    const QString continuacion = QStringLiteral(" (continuación)");
+    // The widest label by the quick sums, measured exactly at the end.
+    const Linea* masAncha = nullptr;
+    double masAnchaAprox = -1;
+    for (const Linea& l : lineas) {
+        const bool grueso = l.clase != ClaseLinea::Detalle && l.clase != ClaseLinea::LineaGrupo;
+        const QString texto =
+            l.clase == ClaseLinea::Cabecera ? l.etiqueta + continuacion : l.etiqueta;
+        const double a = 8.0 * l.nivel + medidas.Aproximado(texto, kPuntos, grueso);
+        if (a > masAnchaAprox) {
+            masAnchaAprox = a;
+            masAncha = &l;
+        }
+        for (size_t i = 0; i < n && i < l.valores.size(); ++i) {
+            const double v = l.valores[i];
+            if (!std::isfinite(v)) continue;
+            Extremos& e = (grueso ? negrita : normal)[i];
+            e.hay = true;
+            e.maximo = std::max(e.maximo, std::fabs(v));
+            e.negativo |= std::round(v * 100) < 0;
+            const qint64 centavos = std::llround(std::fabs(v) * 100);
+            e.decimales =
+                std::max(e.decimales, centavos % 100 == 0 ? 0 : (centavos % 10 == 0 ? 1 : 2));
+        }
+    }
+    auto necesidades = [&](double pts) {
+        std::vector<double> r(n);
+        for (size_t i = 0; i < n; ++i) {
+            double w = medidas.Exacto(columnas[i].titulo, pts, true);
+            if (columnas[i].clase != ClaseColumna::Texto)
+                for (bool grueso : {false, true}) {
+                    const Extremos& e = (grueso ? negrita : normal)[i];
+                    if (e.hay)
+                        w = std::max(w, medidas.Exacto(MasAncho(columnas[i].clase, e.maximo,
+                                                                e.negativo, e.decimales),
+                                                       pts, grueso));
+                }
+            r[i] = w + 4;
+        }
+        return r;
+    };
+    auto etiquetaNecesaria = [&](double pts) {
+        double w = medidas.Exacto(etiquetaTitulo, pts, true);
+        if (masAncha) {
+            const Linea& l = *masAncha;
+            const bool grueso = l.clase != ClaseLinea::Detalle && l.clase != ClaseLinea::LineaGrupo;
+            const QString texto =
+                l.clase == ClaseLinea::Cabecera ? l.etiqueta + continuacion : l.etiqueta;
+            w = std::max(w, 8.0 * l.nivel + medidas.Exacto(texto, pts, grueso));
+        }
+        return w + 4;
+    };
+
+    const double util = AnchoUtil();
     Geometria& g = geometria_;
-    g.anchoEtiqueta = AnchoUtil() - suma * escala;
-    g.puntos = escala < 0.8 ? 6.5 : (escala < 1 ? 7.5 : 8.5);
+    g.puntos = kPuntos;
+    std::vector<double> necesario = necesidades(kPuntos);
+    etiqueta = etiquetaNecesaria(kPuntos);
+    std::vector<double> ancho(n);
+    double sumaNecesaria = 0, sumaPreferida = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sumaNecesaria += necesario[i];
+        sumaPreferida += std::max(necesario[i], columnas[i].ancho);
+    }
+    const double minima = std::min(etiqueta, kEtiquetaMinima);
+    if (sumaPreferida + etiqueta <= util) {
+        for (size_t i = 0; i < n; ++i)
+            ancho[i] = std::max(necesario[i], columnas[i].ancho);
+        g.anchoEtiqueta = util - sumaPreferida;
+    } else if (sumaNecesaria + etiqueta <= util) {
+        // What the template gave beyond the needs is given up in proportion.
+        const double f = (util - etiqueta - sumaNecesaria) / (sumaPreferida - sumaNecesaria);
+        for (size_t i = 0; i < n; ++i)
+            ancho[i] =
+                necesario[i] + (std::max(necesario[i], columnas[i].ancho) - necesario[i]) * f;
+        g.anchoEtiqueta = etiqueta;
+    } else if (sumaNecesaria + minima <= util) {
+        ancho = necesario;
+        g.anchoEtiqueta = util - sumaNecesaria;
+    } else {
+        // Too many columns for the page at this size: every text gets smaller, and at the
+        // smallest size the columns share what is left in proportion to their needs.
+        for (double pts : {7.5, 6.5}) {
+            g.puntos = pts;
+            necesario = necesidades(pts);
+            sumaNecesaria = 0;
+            for (double w : necesario)
+                sumaNecesaria += w;
+            if (sumaNecesaria + std::min(etiquetaNecesaria(pts), kEtiquetaMinima) <= util) break;
+        }
+        // The label gives way further before any head or amount is cut.
+        const double etiquetaAqui = std::min(etiquetaNecesaria(g.puntos), kEtiquetaEstrecha);
+        const double f = std::min(1.0, (util - etiquetaAqui) / sumaNecesaria);
+        for (size_t i = 0; i < n; ++i)
+            ancho[i] = necesario[i] * f;
+        g.anchoEtiqueta = util - sumaNecesaria * f;
+    }
     double x = margen + g.anchoEtiqueta;
-    for (const auto& c : columnas) {
+    for (size_t i = 0; i < n; ++i) {
         g.x.push_back(x);
-        g.ancho.push_back(c.ancho * escala);
-        x += c.ancho * escala;
+        g.ancho.push_back(ancho[i]);
+        x += ancho[i];
     }
 }
 
@@ -157,8 +343,12 @@ void ReporteArmado::Dibujar(PaginaDibujo& p, const Linea& l, double y, bool cont
     QString etiqueta = l.etiqueta;
     if (continuacion) etiqueta += QStringLiteral(" (continuación)");
     const double pts = g.puntos;
-    Texto(p, QRectF(margen + sangria, y, g.anchoEtiqueta - sangria - 4, altoLinea), etiqueta, rol,
-          pts, negrita);
+    // A label too long for its column prints smaller, down to a size still read; past that it
+    // is cut with "…".
+    const double anchoEtiqueta = g.anchoEtiqueta - sangria - 4;
+    Texto(p, QRectF(margen + sangria, y, anchoEtiqueta, altoLinea), etiqueta, rol,
+          PuntosQueCaben(etiqueta, pts, negrita, anchoEtiqueta, std::min(pts, kMinimoTexto)),
+          negrita);
     if (l.clase == ClaseLinea::Cabecera) return;
     for (size_t i = 0; i < columnas.size(); ++i) {
         const double x = g.x[i];
@@ -176,8 +366,9 @@ void ReporteArmado::Dibujar(PaginaDibujo& p, const Linea& l, double y, bool cont
             default:
                 t = FormatoImporte(v);
             }
-            Texto(p, QRectF(x, y, w - 2, altoLinea), t, rol, PuntosQueCaben(t, pts, negrita, w - 2),
-                  negrita, Qt::AlignRight | Qt::AlignVCenter);
+            Texto(p, QRectF(x, y, w - 2, altoLinea), t, rol,
+                  PuntosQueCaben(t, pts, negrita, w - 2, 4), negrita,
+                  Qt::AlignRight | Qt::AlignVCenter);
         }
     }
     if (l.clase == ClaseLinea::Pie || l.clase == ClaseLinea::TotalGeneral) {

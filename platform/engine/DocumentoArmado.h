@@ -68,11 +68,16 @@ private:
     bool preparado_ = false;
     void Preparar();
 
-    // An amount never loses digits to an ellipsis: one too wide for its column is drawn
-    // smaller. Most amounts are short enough to skip measuring (no DejaVu Sans glyph of a
-    // number is wider than 0.72 em).
-    static double PuntosQueCaben(const QString& t, double pts, bool negrita, double ancho);
+    // The size at which a text fits its box: `pts` when it does, else smaller, not below
+    // `minimo`. An amount never loses digits to an ellipsis (its minimum is tiny).
+    static double PuntosQueCaben(const QString& t, double pts, bool negrita, double ancho,
+                                 double minimo);
 
+public:
+    // The width of a text as the pages draw it, in points.
+    static double AnchoTexto(const QString& t, double pts, bool negrita);
+
+private:
     static void Texto(PaginaDibujo& p, const QRectF& r, const QString& t, RolDibujo rol,
                       double puntos, bool negrita,
                       Qt::Alignment al = Qt::AlignLeft | Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include "platform/engine/Reporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
+#include "tests/platform/engine_reporte/TextoEntero.h"
 
 #include <QDir>
 #include <QFile>
@@ -388,6 +389,34 @@ TEST_F(Demo, FamiliaTotalizadaAlNivelPedido) {
                 EXPECT_NEAR(Num(f.celdas[1]), it->second[0], 0.005);
             }
         EXPECT_EQ(lineas, int(sql.size())) << nivel;
+    }
+}
+
+TEST_F(Demo, DoceMesesConCabecerasYTotalesEnteros) {
+    // A year of month columns beside the ranking's five: heads and amounts print whole (the
+    // texts grow smaller together only when the columns cannot fit at the layout's size).
+    for (const char* nombre : {"RankingConsumoRealMesPorcUtilidad", "RankingConsumoGMes"}) {
+        QStringList meses;
+        for (int m = 1; m <= 12; ++m)
+            meses << QStringLiteral("{VT_RankingConsumo.Fecha} = '%1/2025'").arg(m);
+        auto m = Motor(QString::fromLatin1(nombre), {QStringLiteral("RESUMIDO=1")},
+                       meses.join(u" or "_qs));
+        m->Ejecutar();
+        auto doc = m->Documento();
+        while (doc->Avanzar(10)) {
+        }
+        const PaginaDibujo& p = doc->Pagina(doc->PaginasListas() - 1);
+        int cabezas = 0;
+        for (int i = 0; i < p.CantidadTextos(); ++i) {
+            const bool cabeza = p.Rol(i) == RolDibujo::Encabezado;
+            const bool importe = p.Rol(i) != RolDibujo::Titulo && p.Rol(i) != RolDibujo::Pie &&
+                                 (p.Estilo(i).alineacion & Qt::AlignRight);
+            if (!cabeza && !importe) continue;
+            cabezas += cabeza;
+            EXPECT_TRUE(pruebas::TextoEntero(p, i))
+                << nombre << ": \"" << p.Texto(i).toString().toStdString() << "\" is cut";
+        }
+        EXPECT_GE(cabezas, 13) << nombre;
     }
 }
 

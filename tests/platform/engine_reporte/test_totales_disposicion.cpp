@@ -4,6 +4,7 @@
 #include "platform/engine/MotorReporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
+#include "tests/platform/engine_reporte/TextoEntero.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -90,5 +91,103 @@ TEST(Totales, SumaExactaRedondeadaUnaVezAunqueLasLineasDiganOtraCosa) {
         // The spreadsheet export carries the same figures.
         const auto exportadas = doc->Filas();
         EXPECT_DOUBLE_EQ(exportadas.back().celdas.back().valor.toDouble(), 3.27);
+    }
+}
+
+namespace {
+
+const char* kRanking = R"(
+[fuentes]
+L = L
+[grupos]
+grupo = {L.DESCRIPCION} | orden = col1 desc
+[detalle]
+mostrar = false
+etiqueta = 'Descripción'
+[columnas]
+cantidad = 'Cantidad' | {L.CANTIDAD} | cantidad | 60
+col1 = 'Valor Costo' | {L.IMPORTE} | importe | 80
+col2 = 'Valor Venta' | {L.IMPORTE} * 1.134 | importe | 80
+utilidad = 'Utilidad' | {L.IMPORTE} * 0.134 | importe | 80
+porc = '% Utilidad' | =if {Suma.col1} = 0 then 0 else ({Suma.col2} - {Suma.col1}) * 100 / abs({Suma.col1}) | porcentaje | 55
+)";
+
+const char* kArticulos = R"(
+[fuentes]
+L = L
+[grupos]
+grupo = {L.G}
+[detalle]
+texto = {L.DESCRIPCION}
+etiqueta = 'Descripción'
+[columnas]
+cantidad = 'Cantidad' | {L.CANTIDAD} | cantidad | 60
+col1 = 'Valor Costo' | {L.IMPORTE} | importe | 85
+col2 = 'Valor Venta' | {L.IMPORTE} * 1.134 | importe | 85
+)";
+
+} // namespace
+
+TEST(Disposicion, ColumnasAnchasComoSuContenidoYTextosEnteros) {
+    const QString sesenta = QStringLiteral("Tornillo autoperforante cabeza hexagonal zincado 8x1 "
+                                           "pulgada");
+    ASSERT_EQ(sesenta.size(), 60);
+    const QString treinta = QStringLiteral("Cable tipo taller Ñandú 2x1,5");
+    // Two purchases of 617.283.945,06 make the twelve-digit total 1.234.567.890,12.
+    // Lines after the first two are other articles of nothing.
+    auto filas = [](const QString& grupo, const QString& descripcion, int veces) {
+        QStringList r;
+        for (int i = 0; i < veces; ++i)
+            r << QStringLiteral("'%1', '%2', %3, 1")
+                     .arg(grupo, i < 2 ? descripcion : QStringLiteral("Artículo %1").arg(i),
+                          i < 2 ? u"617283945.06"_qs : u"0"_qs);
+        return r;
+    };
+    struct Caso {
+        const char* que;
+        QStringList filas;
+        const char* plantilla;
+        QString achicado; // the one text that may print smaller; empty: none
+    } casos[] = {
+        // Enough lines for the group to go on to a second page with its heading repeated.
+        {"articles: a 60-character description and a 12-digit total",
+         filas(u"0008-Materiales eléctricos"_qs, sesenta, 90),
+         kArticulos,
+         {}},
+        {"ranking: its heads and 12-digit totals", filas(treinta, treinta, 2), kRanking, {}},
+        // Five amount columns leave less than 60 characters' room: the description alone
+        // prints smaller, whole.
+        {"ranking: a 60-character description", filas(sesenta, sesenta, 2), kRanking, sesenta},
+    };
+    for (const auto& c : casos) {
+        Fixture f(c.filas, QString::fromUtf8(c.plantilla));
+        auto doc = f.Correr();
+        QStringList vistos;
+        for (int pg = 0; pg < doc->PaginasListas(); ++pg) {
+            const PaginaDibujo& p = doc->Pagina(pg);
+            for (int i = 0; i < p.CantidadTextos(); ++i) {
+                const RolDibujo rol = p.Rol(i);
+                if (rol == RolDibujo::Titulo || rol == RolDibujo::Pie) continue;
+                const QString texto = p.Texto(i).toString();
+                vistos << texto;
+                EXPECT_TRUE(pruebas::TextoEntero(p, i))
+                    << c.que << ": \"" << texto.toStdString() << "\" is cut";
+                if (texto == c.achicado) {
+                    EXPECT_GE(p.Estilo(i).puntos, 5.0) << c.que;
+                    EXPECT_LT(p.Estilo(i).puntos, 8.5) << c.que;
+                } else {
+                    EXPECT_EQ(p.Estilo(i).puntos, 8.5)
+                        << c.que << ": \"" << texto.toStdString() << "\"";
+                }
+            }
+        }
+        EXPECT_TRUE(vistos.contains(u"1.234.567.890,12"_qs)) << c.que;
+        if (c.plantilla == kRanking) {
+            EXPECT_TRUE(vistos.contains(u"% Utilidad"_qs)) << c.que;
+        } else {
+            EXPECT_GT(doc->PaginasListas(), 1) << c.que;
+            EXPECT_TRUE(vistos.contains(u"0008-Materiales eléctricos (continuación)"_qs)) << c.que;
+            EXPECT_TRUE(vistos.contains(sesenta)) << c.que;
+        }
     }
 }
