@@ -285,7 +285,7 @@ void ReporteArmado::Preparar() {
     }
 }
 
-double ReporteArmado::Encabezado(PaginaDibujo& p) const {
+double ReporteArmado::Encabezado(PaginaDibujo& p, bool conColumnas) const {
     const double ancho = AnchoUtil();
     double y = margen;
     Texto(p, QRectF(margen, y, ancho * 0.7, 14), empresa, RolDibujo::Titulo, 10, true);
@@ -307,6 +307,7 @@ double ReporteArmado::Encabezado(PaginaDibujo& p) const {
     }
     y += 3;
     Raya(p, y, 0.8, RolDibujo::Encabezado);
+    if (!conColumnas) return y + 3;
     y += 2;
     const Geometria& g = geometria_;
     Texto(p, QRectF(margen, y, g.anchoEtiqueta, 13), etiquetaTitulo, RolDibujo::Encabezado,
@@ -385,7 +386,8 @@ void ReporteArmado::armarPagina() {
     if (!preparado_) Preparar();
     PaginaDibujo p;
     p.tamano = Tamano();
-    double y = Encabezado(p);
+    // A page of charts only has no column heads.
+    double y = Encabezado(p, siguiente_ < int(lineas.size()));
     const double fondo = Tamano().height() - margen - 16;
     const int n = int(lineas.size());
     const int antes = siguiente_;

@@ -82,8 +82,9 @@ private:
                       double puntos, bool negrita,
                       Qt::Alignment al = Qt::AlignLeft | Qt::AlignVCenter);
     void Raya(PaginaDibujo& p, double y, double grosor, RolDibujo rol) const;
-    // Heading of every page: company, title, subtitle, filters, date printed, column heads.
-    double Encabezado(PaginaDibujo& p) const;
+    // Heading of every page: company, title, subtitle, filters, date printed, and the column
+    // heads when the page has lines.
+    double Encabezado(PaginaDibujo& p, bool conColumnas) const;
     static RolDibujo RolDe(ClaseLinea c);
     void Dibujar(PaginaDibujo& p, const Linea& l, double y, bool continuacion) const;
     static bool EsTotal(ClaseLinea c) {

@@ -22,9 +22,13 @@ struct TotalGrafico {
 };
 
 struct PedidoGrafico {
-    QChar tipo;                        // 'T' pie, 'B' bar, 'L' line
-    QString titulo;                    // the report's title
-    QString serie1, serie2;            // captions of the two value columns
+    QChar tipo;             // 'T' pie, 'B' bar, 'L' line
+    QString titulo;         // the report's title
+    QString serie1, serie2; // captions of the two value columns
+    // The outermost group the chart covers ("1 Pesos"), when the report has groups inside
+    // groups: one chart per outermost group, so no chart adds up pesos and dollars; empty
+    // otherwise.
+    QString grupo;
     std::vector<TotalGrafico> totales; // in the order printed
     QRectF rect;                       // the box on the page, in points
 };

@@ -290,6 +290,9 @@ void DibujarPedidoGrafico(const PedidoGrafico& pedido, PaginaDibujo& salida) {
     if (!serie.trimmed().isEmpty())
         titulo = titulo.isEmpty() ? serie.trimmed()
                                   : QStringLiteral("%1 - %2").arg(titulo, serie.trimmed());
+    if (!pedido.grupo.trimmed().isEmpty())
+        titulo = titulo.isEmpty() ? pedido.grupo.trimmed()
+                                  : QStringLiteral("%1 - %2").arg(titulo, pedido.grupo.trimmed());
     DibujarGrafico(pedido.tipo.toLatin1(), titulo, datos, pedido.rect, salida);
 }
 

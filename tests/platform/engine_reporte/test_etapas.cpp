@@ -221,7 +221,9 @@ TEST(EtapasLineas, ConDetalleSinDetalleYSinNiveles) {
     }
 }
 
-TEST(EtapasGraficos, UnoPorLetraSobreLosGruposInternos) {
+// Under outer groups (currencies), one chart per outer group and letter, named by its group:
+// "x" bought in A and in B is a category of each chart, never twice in one.
+TEST(EtapasGraficos, UnoPorLetraYGrupoExteriorSobreLosGruposInternos) {
     std::vector<Fila> filas{F({T("A"), T("x")}, {1, 10, 100}), F({T("A"), T("y")}, {2, 20, 200}),
                             F({T("B"), T("x")}, {4, 40, 400})};
     const auto reglas = Reglas(3);
@@ -235,15 +237,33 @@ TEST(EtapasGraficos, UnoPorLetraSobreLosGruposInternos) {
     plan.columna2 = -1;
     plan.cantidad = 0;
     const auto g = ArmarGraficos(raiz, 2, reglas, plan);
-    ASSERT_EQ(g.size(), 2u);
-    EXPECT_EQ(g[0].tipo, u'T');
-    EXPECT_EQ(g[1].tipo, u'B');
-    EXPECT_EQ(g[1].titulo, u"Ranking"_qs);
-    ASSERT_EQ(g[0].totales.size(), 3u);
-    EXPECT_EQ(g[0].totales[1].etiqueta, u"y"_qs);
+    struct Esperado {
+        char16_t tipo;
+        const char* grupo;
+        std::vector<QString> etiquetas;
+    } esperados[] = {{u'T', "A", {u"x"_qs, u"y"_qs}},
+                     {u'B', "A", {u"x"_qs, u"y"_qs}},
+                     {u'T', "B", {u"x"_qs}},
+                     {u'B', "B", {u"x"_qs}}};
+    ASSERT_EQ(g.size(), std::size(esperados));
+    for (size_t i = 0; i < g.size(); ++i) {
+        EXPECT_EQ(g[i].tipo, esperados[i].tipo) << i;
+        EXPECT_EQ(g[i].grupo, QString::fromLatin1(esperados[i].grupo)) << i;
+        EXPECT_EQ(g[i].titulo, u"Ranking"_qs);
+        std::vector<QString> etiquetas;
+        for (const auto& t : g[i].totales)
+            etiquetas.push_back(t.etiqueta);
+        EXPECT_EQ(etiquetas, esperados[i].etiquetas) << i;
+    }
     EXPECT_DOUBLE_EQ(g[0].totales[1].columna1, 20);
     EXPECT_DOUBLE_EQ(g[0].totales[1].columna2, 0);
-    EXPECT_DOUBLE_EQ(g[0].totales[2].cantidad, 4);
+    EXPECT_DOUBLE_EQ(g[2].totales[0].cantidad, 4);
+    // One level: one chart per letter over its groups, with no group named.
+    const Nodo plano = ArmarArbol(filas, indices, {{}}, reglas);
+    const auto uno = ArmarGraficos(plano, 1, reglas, plan);
+    ASSERT_EQ(uno.size(), 2u);
+    EXPECT_TRUE(uno[0].grupo.isEmpty());
+    EXPECT_EQ(uno[0].totales.size(), 2u);
     plan.tipos.clear();
     EXPECT_TRUE(ArmarGraficos(raiz, 2, reglas, plan).empty());
 }

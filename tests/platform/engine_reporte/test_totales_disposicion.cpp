@@ -1,6 +1,8 @@
 // Totals and layout on small fixtures: a total is the exact sum of what it covers, rounded once
 // when printed; columns are as wide as their contents, heads whole, texts at the template's
 // font.
+#include "platform/engine/GanchoGraficos.h"
+#include "platform/engine/Graficos.h"
 #include "platform/engine/MotorReporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
@@ -190,4 +192,46 @@ TEST(Disposicion, ColumnasAnchasComoSuContenidoYTextosEnteros) {
             EXPECT_TRUE(vistos.contains(sesenta)) << c.que;
         }
     }
+}
+
+TEST(Graficos, UnoPorMonedaYSinCabecerasEnLasPaginasSoloDeGraficos) {
+    // Rubro R1 bought in pesos and in dollars.
+    Fixture f({"'1 Pesos', 'R1', 100, 1", "'1 Pesos', 'R2', 50, 2", "'2 Dólares', 'R1', 30, 1"},
+              QStringLiteral(R"(
+[pagina]
+titulo = 'Compras'
+[fuentes]
+L = L
+[grupos]
+grupo = {L.G}
+grupo = {L.DESCRIPCION}
+[detalle]
+mostrar = false
+[columnas]
+col1 = 'Importe' | {L.IMPORTE} | importe | 80
+[graficos]
+tipos = 'TB'
+)"));
+    FijarDibujanteGraficos(DibujarPedidoGrafico);
+    auto doc = f.Correr();
+    FijarDibujanteGraficos({});
+    QStringList titulos;
+    bool paginaSoloGraficos = false;
+    for (int pg = 0; pg < doc->PaginasListas(); ++pg) {
+        const PaginaDibujo& p = doc->Pagina(pg);
+        bool lineas = false, cabezas = false;
+        for (int i = 0; i < p.CantidadTextos(); ++i) {
+            lineas |= p.Rol(i) == RolDibujo::TotalGrupo || p.Rol(i) == RolDibujo::TotalGeneral;
+            cabezas |= p.Rol(i) == RolDibujo::Encabezado;
+            if (p.Rol(i) == RolDibujo::Grafico && p.Texto(i).startsWith(u"Compras - "))
+                titulos << p.Texto(i).toString();
+        }
+        EXPECT_EQ(cabezas, lineas) << "page " << pg << ": column heads only above lines";
+        paginaSoloGraficos |= !lineas;
+    }
+    EXPECT_TRUE(paginaSoloGraficos);
+    EXPECT_EQ(
+        titulos,
+        QStringList({u"Compras - Importe - 1 Pesos"_qs, u"Compras - Importe - 1 Pesos"_qs,
+                     u"Compras - Importe - 2 Dólares"_qs, u"Compras - Importe - 2 Dólares"_qs}));
 }
