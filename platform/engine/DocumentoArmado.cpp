@@ -80,6 +80,7 @@ QString MasAncho(ClaseColumna clase, double maximo, bool negativo, int decimales
 
 constexpr double kPuntos = 8.5;          // the layout's text size
 constexpr double kMinimoTexto = 5;       // a label shrinks no further; beyond, it is cut
+constexpr double kEtiquetaComun = 7;     // the labels of a column shrink together down to this
 constexpr double kEtiquetaMinima = 140;  // the label column gives way down to this first
 constexpr double kEtiquetaEstrecha = 60; // and down to this at the smallest size
 
@@ -182,16 +183,17 @@ void ReporteArmado::Preparar() {
     double etiqueta = 0;
     const QString continuacion = QStringLiteral(" (continuación)");
     // The widest label by the quick sums, measured exactly at the end.
-    const Linea* masAncha = nullptr;
-    double masAnchaAprox = -1;
+    // Per weight: regular lines, bold ones (headings and totals).
+    const Linea* masAncha[2] = {nullptr, nullptr};
+    double masAnchaAprox[2] = {-1, -1};
     for (const Linea& l : lineas) {
         const bool grueso = l.clase != ClaseLinea::Detalle && l.clase != ClaseLinea::LineaGrupo;
         const QString texto =
             l.clase == ClaseLinea::Cabecera ? l.etiqueta + continuacion : l.etiqueta;
         const double a = 8.0 * l.nivel + medidas.Aproximado(texto, kPuntos, grueso);
-        if (a > masAnchaAprox) {
-            masAnchaAprox = a;
-            masAncha = &l;
+        if (a > masAnchaAprox[grueso]) {
+            masAnchaAprox[grueso] = a;
+            masAncha[grueso] = &l;
         }
         for (size_t i = 0; i < n && i < l.valores.size(); ++i) {
             const double v = l.valores[i];
@@ -221,16 +223,17 @@ void ReporteArmado::Preparar() {
         }
         return r;
     };
+    // The room the widest label of a weight takes, indent and margin included.
+    auto etiquetaDe = [&](bool grueso, double pts) {
+        const Linea* l = masAncha[grueso];
+        if (!l) return 0.0;
+        const QString texto =
+            l->clase == ClaseLinea::Cabecera ? l->etiqueta + continuacion : l->etiqueta;
+        return 8.0 * l->nivel + medidas.Exacto(texto, pts, grueso) + 4;
+    };
     auto etiquetaNecesaria = [&](double pts) {
-        double w = medidas.Exacto(etiquetaTitulo, pts, true);
-        if (masAncha) {
-            const Linea& l = *masAncha;
-            const bool grueso = l.clase != ClaseLinea::Detalle && l.clase != ClaseLinea::LineaGrupo;
-            const QString texto =
-                l.clase == ClaseLinea::Cabecera ? l.etiqueta + continuacion : l.etiqueta;
-            w = std::max(w, 8.0 * l.nivel + medidas.Exacto(texto, pts, grueso));
-        }
-        return w + 4;
+        return std::max({medidas.Exacto(etiquetaTitulo, pts, true) + 4, etiquetaDe(false, pts),
+                         etiquetaDe(true, pts)});
     };
 
     const double util = AnchoUtil();
@@ -268,7 +271,9 @@ void ReporteArmado::Preparar() {
             sumaNecesaria = 0;
             for (double w : necesario)
                 sumaNecesaria += w;
-            if (sumaNecesaria + std::min(etiquetaNecesaria(pts), kEtiquetaMinima) <= util) break;
+            // The first size at which the labels print whole too; else the smallest, which
+            // leaves them the most room.
+            if (sumaNecesaria + etiquetaNecesaria(pts) <= util) break;
         }
         // The label gives way further before any head or amount is cut.
         const double etiquetaAqui = std::min(etiquetaNecesaria(g.puntos), kEtiquetaEstrecha);
@@ -276,6 +281,16 @@ void ReporteArmado::Preparar() {
         for (size_t i = 0; i < n; ++i)
             ancho[i] = necesario[i] * f;
         g.anchoEtiqueta = util - sumaNecesaria * f;
+    }
+    // Labels of a weight that cannot fit print smaller together, so that the widest is whole,
+    // but not below a size that still reads as the rest; longer ones shrink on their own.
+    for (bool grueso : {false, true}) {
+        double& pts = g.puntosEtiqueta[grueso];
+        pts = g.puntos;
+        const double w = etiquetaDe(grueso, g.puntos);
+        if (w > g.anchoEtiqueta)
+            pts = std::max(std::min(g.puntos, kEtiquetaComun),
+                           g.puntos * (g.anchoEtiqueta - 4) / (w - 4) * 0.98);
     }
     double x = margen + g.anchoEtiqueta;
     for (size_t i = 0; i < n; ++i) {
@@ -344,11 +359,15 @@ void ReporteArmado::Dibujar(PaginaDibujo& p, const Linea& l, double y, bool cont
     QString etiqueta = l.etiqueta;
     if (continuacion) etiqueta += QStringLiteral(" (continuación)");
     const double pts = g.puntos;
-    // A label too long for its column prints smaller, down to a size still read; past that it
-    // is cut with "…".
+    // Labels too long for their column print smaller (Preparar), down to a size still read;
+    // past that they are cut with "…".
     const double anchoEtiqueta = g.anchoEtiqueta - sangria - 4;
-    Texto(p, QRectF(margen + sangria, y, anchoEtiqueta, altoLinea), etiqueta, rol,
-          PuntosQueCaben(etiqueta, pts, negrita, anchoEtiqueta, std::min(pts, kMinimoTexto)),
+    // One that would still be cut at the smallest size keeps the column's size, more of it
+    // read at a size that reads.
+    const double ptsEtiqueta = g.puntosEtiqueta[negrita];
+    double ptsAqui = PuntosQueCaben(etiqueta, ptsEtiqueta, negrita, anchoEtiqueta, 0);
+    if (ptsAqui < std::min(ptsEtiqueta, kMinimoTexto)) ptsAqui = ptsEtiqueta;
+    Texto(p, QRectF(margen + sangria, y, anchoEtiqueta, altoLinea), etiqueta, rol, ptsAqui,
           negrita);
     if (l.clase == ClaseLinea::Cabecera) return;
     for (size_t i = 0; i < columnas.size(); ++i) {

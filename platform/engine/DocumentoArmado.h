@@ -61,8 +61,9 @@ private:
     // page, so worked out once, before the first page.
     struct Geometria {
         double anchoEtiqueta = 0;
-        std::vector<double> x, ancho; // per column
-        double puntos = 8.5;          // heads and amounts
+        std::vector<double> x, ancho;          // per column
+        double puntos = 8.5;                   // heads and amounts
+        double puntosEtiqueta[2] = {8.5, 8.5}; // labels, regular and bold
     };
     Geometria geometria_;
     bool preparado_ = false;
