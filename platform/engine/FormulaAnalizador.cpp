@@ -16,6 +16,10 @@ namespace {
 // Deeper formulas are refused rather than risking the stack.
 constexpr int ProfundidadMaxima = 1000;
 
+QString ClaveFormula(const QString& nombre) {
+    return nombre.trimmed().toCaseFolded();
+}
+
 struct DatosFuncion {
     Funcion funcion;
     int minimo;
@@ -457,11 +461,12 @@ std::optional<EntradaFormula> LeerEntradaFormula(const QString& entrada) {
 
 void ConjuntoFormulas::Definir(const QString& nombre, const QString& texto) {
     const QString limpio = nombre.trimmed();
-    for (auto& e : entradas_)
-        if (e.nombre.compare(limpio, Qt::CaseInsensitive) == 0) {
-            e.texto = texto;
-            return;
-        }
+    const QString clave = ClaveFormula(limpio);
+    if (const auto it = indice_.constFind(clave); it != indice_.constEnd()) {
+        entradas_[size_t(*it)].texto = texto;
+        return;
+    }
+    indice_.insert(clave, int(entradas_.size()));
     entradas_.push_back({limpio, texto});
 }
 
@@ -473,96 +478,83 @@ bool ConjuntoFormulas::Agregar(const QString& entrada) {
 }
 
 const QString* ConjuntoFormulas::Texto(const QString& nombre) const {
-    const QString limpio = nombre.trimmed();
-    for (const auto& e : entradas_)
-        if (e.nombre.compare(limpio, Qt::CaseInsensitive) == 0) return &e.texto;
-    return nullptr;
+    const auto it = indice_.constFind(ClaveFormula(nombre));
+    return it == indice_.constEnd() ? nullptr : &entradas_[size_t(*it)].texto;
 }
 
 namespace {
 
-// Height and size of a formula with its references written out; memoized by name, and
-// abandoned as soon as a cap is passed, so that neither the stack nor the time grows with
-// the expansion.
-class Medidor {
-public:
-    explicit Medidor(const ConjuntoFormulas* formulas) : formulas_(formulas) {}
-
-    struct Medida {
-        int altura = 0;
-        qint64 tamano = 0;
-    };
-
-    Medida Medir(const NodoFormula& n, int profundidad, const QString& origen) {
-        if (profundidad > ProfundidadMaximaExpandida)
-            Fallar(n, origen,
-                   QStringLiteral("la fórmula está demasiado anidada contando las "
-                                  "fórmulas que usa"));
-        Medida m{1, 1};
-        if (n.clase == ClaseNodo::Formula) {
-            const Medida r = Referida(n, profundidad, origen);
-            m.altura += r.altura;
-            m.tamano += r.tamano;
-        }
-        for (const ArbolFormula& h : n.hijos) {
-            const Medida c = Medir(*h, profundidad + 1, origen);
-            m.altura = std::max(m.altura, c.altura + 1);
-            m.tamano += c.tamano;
-            if (m.tamano > TamanoMaximoExpandido) break;
-        }
-        if (m.tamano > TamanoMaximoExpandido)
-            Fallar(n, origen,
-                   QStringLiteral("la fórmula es demasiado grande contando las "
-                                  "fórmulas que usa"));
-        return m;
-    }
-
-private:
-    Medida Referida(const NodoFormula& n, int profundidad, const QString& origen) {
-        const QString clave = n.nombre.trimmed().toLower();
-        auto hecha = hechas_.constFind(clave);
-        if (hecha == hechas_.constEnd()) {
-            const QString* texto = formulas_ ? formulas_->Texto(n.nombre) : nullptr;
-            if (!texto || enCurso_.contains(clave)) return {};
-            const ResultadoAnalisis r = AnalizarFormula(*texto);
-            if (!r.Correcto() || !r.arbol) return {};
-            enCurso_.insert(clave);
-            const Medida m = Medir(*r.arbol, profundidad + 1, formulas_->NombreDefinido(n.nombre));
-            enCurso_.remove(clave);
-            hecha = hechas_.insert(clave, m);
-        }
-        if (profundidad + hecha->altura > ProfundidadMaximaExpandida)
-            Fallar(n, origen,
-                   QStringLiteral("la fórmula está demasiado anidada contando las "
-                                  "fórmulas que usa"));
-        return *hecha;
-    }
-
-    [[noreturn]] static void Fallar(const NodoFormula& n, const QString& origen,
-                                    const QString& mensaje) {
-        DiagnosticoFormula d;
-        d.posicion = n.inicio + 1;
-        d.mensaje = mensaje;
-        throw ErrorDeDiagnostico(d, origen);
-    }
-
-    const ConjuntoFormulas* formulas_;
-    QHash<QString, Medida> hechas_;
-    QSet<QString> enCurso_;
-};
+[[noreturn]] void FallarExpansion(const NodoFormula& n, const QString& origen,
+                                  const QString& mensaje) {
+    DiagnosticoFormula d;
+    d.posicion = n.inicio + 1;
+    d.mensaje = mensaje;
+    throw ErrorDeDiagnostico(d, origen);
+}
 
 } // namespace
 
+// Height and size of a formula with its references written out; memoized by name, and
+// abandoned as soon as a cap is passed, so that neither the stack nor the time grows with
+// the expansion.
+ComprobadorExpansion::Medida ComprobadorExpansion::Medir(const NodoFormula& n, int profundidad,
+                                                         const QString& origen) {
+    if (profundidad > ProfundidadMaximaExpandida)
+        FallarExpansion(n, origen,
+                        QStringLiteral("la fórmula está demasiado anidada contando las "
+                                       "fórmulas que usa"));
+    Medida m{1, 1};
+    if (n.clase == ClaseNodo::Formula) {
+        const Medida r = Referida(n, profundidad, origen);
+        m.altura += r.altura;
+        m.tamano += r.tamano;
+    }
+    for (const ArbolFormula& h : n.hijos) {
+        const Medida c = Medir(*h, profundidad + 1, origen);
+        m.altura = std::max(m.altura, c.altura + 1);
+        m.tamano += c.tamano;
+        if (m.tamano > TamanoMaximoExpandido) break;
+    }
+    if (m.tamano > TamanoMaximoExpandido)
+        FallarExpansion(n, origen,
+                        QStringLiteral("la fórmula es demasiado grande contando las "
+                                       "fórmulas que usa"));
+    return m;
+}
+
+ComprobadorExpansion::Medida ComprobadorExpansion::Referida(const NodoFormula& n, int profundidad,
+                                                            const QString& origen) {
+    const QString clave = n.nombre.trimmed().toLower();
+    auto hecha = hechas_.constFind(clave);
+    if (hecha == hechas_.constEnd()) {
+        const QString* texto = formulas_ ? formulas_->Texto(n.nombre) : nullptr;
+        if (!texto || enCurso_.contains(clave)) return {};
+        const ResultadoAnalisis r = AnalizarFormula(*texto);
+        if (!r.Correcto() || !r.arbol) return {};
+        enCurso_.insert(clave);
+        const Medida m = Medir(*r.arbol, profundidad + 1, formulas_->NombreDefinido(n.nombre));
+        enCurso_.remove(clave);
+        hecha = hechas_.insert(clave, m);
+    }
+    if (profundidad + hecha->altura > ProfundidadMaximaExpandida)
+        FallarExpansion(n, origen,
+                        QStringLiteral("la fórmula está demasiado anidada contando las "
+                                       "fórmulas que usa"));
+    return *hecha;
+}
+
+void ComprobadorExpansion::Comprobar(const ArbolFormula& arbol, const QString& nombre) {
+    if (arbol) Medir(*arbol, 1, nombre);
+}
+
 void ComprobarExpansion(const ArbolFormula& arbol, const ConjuntoFormulas* formulas,
                         const QString& nombre) {
-    if (arbol) Medidor(formulas).Medir(*arbol, 1, nombre);
+    ComprobadorExpansion(formulas).Comprobar(arbol, nombre);
 }
 
 QString ConjuntoFormulas::NombreDefinido(const QString& nombre) const {
-    const QString limpio = nombre.trimmed();
-    for (const auto& e : entradas_)
-        if (e.nombre.compare(limpio, Qt::CaseInsensitive) == 0) return e.nombre;
-    return QString();
+    const auto it = indice_.constFind(ClaveFormula(nombre));
+    return it == indice_.constEnd() ? QString() : entradas_[size_t(*it)].nombre;
 }
 
 } // namespace motor

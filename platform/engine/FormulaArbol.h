@@ -4,6 +4,8 @@
 #include "platform/engine/FormulaValor.h"
 #include "platform/ui/ErrorVB.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -146,6 +148,7 @@ public:
 
 private:
     std::vector<EntradaFormula> entradas_;
+    QHash<QString, int> indice_; // case-folded, trimmed name -> position in entradas_
 };
 
 // A formula counted as if every {@Name} it uses, directly or through others, were written
@@ -159,5 +162,30 @@ inline constexpr qint64 TamanoMaximoExpandido = 100000;
 // once). Unknown, unreadable and circular references are left to their own errors.
 void ComprobarExpansion(const ArbolFormula& arbol, const ConjuntoFormulas* formulas,
                         const QString& nombre = QString());
+
+// The same check for many formulas over one set: each named formula is measured once for all
+// of them, so checking every formula of a report costs what its formulas hold, not more.
+class ComprobadorExpansion {
+public:
+    explicit ComprobadorExpansion(const ConjuntoFormulas* formulas) : formulas_(formulas) {}
+    void Comprobar(const ArbolFormula& arbol, const QString& nombre = QString());
+
+    struct Medida {
+        int altura = 0;
+        qint64 tamano = 0;
+    };
+
+private:
+    Medida Medir(const NodoFormula& n, int profundidad, const QString& origen);
+    Medida Referida(const NodoFormula& n, int profundidad, const QString& origen);
+
+    const ConjuntoFormulas* formulas_;
+    QHash<QString, Medida> hechas_;
+    QSet<QString> enCurso_;
+};
+
+// Longest text a formula may build (with & or +): more is an error of the formula rather
+// than memory the report cannot have.
+inline constexpr qsizetype LargoMaximoTexto = qsizetype(1) << 20;
 
 } // namespace motor

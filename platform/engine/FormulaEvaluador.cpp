@@ -89,6 +89,12 @@ public:
                   QStringLiteral("el resultado no cabe en un número"));
         return n;
     }
+    Valor TextoAcotado(QString t) const {
+        if (t.size() > LargoMaximoTexto)
+            Falla(plataforma::ErroresVB::Desbordamiento,
+                  QStringLiteral("el texto pasaría de %1 caracteres").arg(LargoMaximoTexto));
+        return Valor::Texto(std::move(t));
+    }
     [[noreturn]] void FallaTipo(const QString& esperado, const Valor& encontrado) const {
         Falla(plataforma::ErroresVB::TipoIncompatible,
               QStringLiteral("se esperaba %1 y se encontró %2")
@@ -392,11 +398,11 @@ public:
         case Operador::Concatenar:
             for (const Valor* v : {&*a, &*b})
                 if (v->EsNumero()) Finito(v->numero());
-            return Valor::Texto(TextoDeValor(*a) + TextoDeValor(*b));
+            return TextoAcotado(TextoDeValor(*a) + TextoDeValor(*b));
         case Operador::Suma:
             if (a->EsNumero() && b->EsNumero())
                 return Valor::Numero(Finito(a->numero() + b->numero()));
-            if (a->EsTexto() && b->EsTexto()) return Valor::Texto(a->texto() + b->texto());
+            if (a->EsTexto() && b->EsTexto()) return TextoAcotado(a->texto() + b->texto());
             if (a->EsFecha() && b->EsNumero()) return SumarDias(*a, Dias(b->numero()));
             if (a->EsNumero() && b->EsFecha()) return SumarDias(*b, Dias(a->numero()));
             break;

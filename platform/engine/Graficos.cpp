@@ -10,8 +10,6 @@ namespace motor {
 
 namespace {
 
-const QString kRol = QStringLiteral("grafico");
-
 QColor ColorSerie(int i) {
     static const QColor paleta[] = {
         QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
@@ -33,14 +31,11 @@ public:
 
     void Texto(const QRectF& caja, const QString& texto, double puntos, Qt::Alignment alineacion,
                bool negrita = false) {
-        ElementoDibujo e;
-        e.tipo = ElementoDibujo::Tipo::Texto;
-        e.rect = caja;
-        e.texto = texto;
-        e.estilo.puntos = puntos;
-        e.estilo.negrita = negrita;
-        e.estilo.alineacion = alineacion;
-        Agregar(std::move(e));
+        EstiloTexto estilo;
+        estilo.puntos = puntos;
+        estilo.negrita = negrita;
+        estilo.alineacion = alineacion;
+        pagina_.AgregarTexto(caja, texto, estilo, RolDibujo::Grafico);
     }
     void Linea(QPointF a, QPointF b, const QColor& color = Qt::black, double grosor = 0.5) {
         ElementoDibujo e;
@@ -87,8 +82,8 @@ public:
 
 private:
     void Agregar(ElementoDibujo e) {
-        e.rol = kRol;
-        pagina_.elementos.push_back(std::move(e));
+        e.rol = RolDibujo::Grafico;
+        pagina_.formas.push_back(std::move(e));
     }
     PaginaDibujo& pagina_;
 };
@@ -277,14 +272,14 @@ int DibujarGraficos(const QString& letras, const QString& titulo, const DatosGra
     int dibujados = 0;
     for (int i = 0; i < validas.size(); ++i) {
         const QRectF parte(area.left(), area.top() + alto * i, area.width(), alto);
-        const std::size_t antes = pagina.elementos.size();
+        const std::size_t antes = pagina.formas.size() + std::size_t(pagina.CantidadTextos());
         DibujarGrafico(validas[i].toLatin1(), titulo, datos, parte.adjusted(0, 2, 0, -2), pagina);
-        if (pagina.elementos.size() > antes) ++dibujados;
+        if (pagina.formas.size() + std::size_t(pagina.CantidadTextos()) > antes) ++dibujados;
     }
     return dibujados;
 }
 
-void DibujarPedidoGrafico(const PedidoGrafico& pedido, std::vector<ElementoDibujo>& salida) {
+void DibujarPedidoGrafico(const PedidoGrafico& pedido, PaginaDibujo& salida) {
     const bool hayImportes = std::any_of(pedido.totales.begin(), pedido.totales.end(),
                                          [](const TotalGrafico& t) { return t.columna1 != 0; });
     DatosGrafico datos;
@@ -295,10 +290,10 @@ void DibujarPedidoGrafico(const PedidoGrafico& pedido, std::vector<ElementoDibuj
     if (!serie.trimmed().isEmpty())
         titulo = titulo.isEmpty() ? serie.trimmed()
                                   : QStringLiteral("%1 - %2").arg(titulo, serie.trimmed());
-    PaginaDibujo pagina;
-    DibujarGrafico(pedido.tipo.toLatin1(), titulo, datos, pedido.rect, pagina);
-    salida.insert(salida.end(), std::make_move_iterator(pagina.elementos.begin()),
-                  std::make_move_iterator(pagina.elementos.end()));
+    if (!pedido.grupo.trimmed().isEmpty())
+        titulo = titulo.isEmpty() ? pedido.grupo.trimmed()
+                                  : QStringLiteral("%1 - %2").arg(titulo, pedido.grupo.trimmed());
+    DibujarGrafico(pedido.tipo.toLatin1(), titulo, datos, pedido.rect, salida);
 }
 
 } // namespace motor

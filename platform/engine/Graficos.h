@@ -1,7 +1,7 @@
 #pragma once
 // Charts drawn into the display list, so they show, print and export like the rest of a page.
 // A report asks for charts with a text of letters, one chart per letter: T pie, B bar, L line.
-// Every item a chart draws carries the rol "grafico".
+// Every item a chart draws carries the role RolDibujo::Grafico.
 #include "platform/engine/GanchoGraficos.h"
 #include "platform/engine/ListaDibujo.h"
 
@@ -36,9 +36,9 @@ int DibujarGraficos(const QString& letras, const QString& titulo, const DatosGra
                     const QRectF& area, PaginaDibujo& pagina);
 
 // The engine's chart drawer (FijarDibujanteGraficos): one chart of the request's kind over the
-// group totals, titled with the report's title and the series. It charts the first amount
-// column (serie1); when that column is zero throughout (amounts not shown) it charts the
-// quantities instead.
-void DibujarPedidoGrafico(const PedidoGrafico& pedido, std::vector<ElementoDibujo>& salida);
+// group totals, titled with the report's title, the series and the group it covers. It charts the
+// first amount column (serie1); when that column is zero throughout (amounts not shown) it charts
+// the quantities instead.
+void DibujarPedidoGrafico(const PedidoGrafico& pedido, PaginaDibujo& salida);
 
 } // namespace motor

@@ -6,15 +6,114 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 
 namespace motor {
 
+QString NombreRol(RolDibujo rol) {
+    switch (rol) {
+    case RolDibujo::Ninguno:
+        break;
+    case RolDibujo::Titulo:
+        return QStringLiteral("titulo");
+    case RolDibujo::Encabezado:
+        return QStringLiteral("encabezado");
+    case RolDibujo::EncabezadoGrupo:
+        return QStringLiteral("encabezado-grupo");
+    case RolDibujo::Detalle:
+        return QStringLiteral("detalle");
+    case RolDibujo::TotalGrupo:
+        return QStringLiteral("total-grupo");
+    case RolDibujo::TotalGeneral:
+        return QStringLiteral("total-general");
+    case RolDibujo::Pie:
+        return QStringLiteral("pie");
+    case RolDibujo::Grafico:
+        return QStringLiteral("grafico");
+    case RolDibujo::GraficoMarco:
+        return QStringLiteral("grafico-marco");
+    }
+    return {};
+}
+
+namespace {
+
+constexpr qsizetype LargoMaximoTextoDibujo = 0xffff;
+
+} // namespace
+
+int PaginaDibujo::AgregarTexto(const QRectF& caja, const QString& texto, const EstiloTexto& estilo,
+                               RolDibujo rol) {
+    // Consecutive texts mostly share a style: the last one is tried first.
+    quint16 indice = ultimoEstilo_;
+    if (indice >= estilos_.size() || !(estilos_[indice] == estilo)) {
+        const auto it = std::find(estilos_.begin(), estilos_.end(), estilo);
+        if (it != estilos_.end()) {
+            indice = quint16(it - estilos_.begin());
+        } else if (estilos_.size() < 0xffff) {
+            indice = quint16(estilos_.size());
+            estilos_.push_back(estilo);
+        } else {
+            indice = 0; // a page with 65,535 styles is no report page; keep drawing
+        }
+    }
+    ultimoEstilo_ = indice;
+    TextoDibujo t;
+    t.x = float(caja.x());
+    t.y = float(caja.y());
+    t.ancho = float(caja.width());
+    t.alto = float(caja.height());
+    t.inicio = quint32(caracteres_.size());
+    t.largo = quint16(std::min(texto.size(), LargoMaximoTextoDibujo));
+    t.estilo = indice;
+    t.rol = rol;
+    caracteres_.append(QStringView(texto).left(t.largo));
+    textos_.push_back(t);
+    return int(textos_.size() - 1);
+}
+
+void PaginaDibujo::CambiarTexto(int i, const QString& texto) {
+    TextoDibujo& t = textos_[std::size_t(i)];
+    const quint16 largo = quint16(std::min(texto.size(), LargoMaximoTextoDibujo));
+    if (largo <= t.largo) {
+        // In place: the old characters that are left over are simply no longer read.
+        std::copy_n(texto.cbegin(), largo, caracteres_.begin() + t.inicio);
+    } else {
+        t.inicio = quint32(caracteres_.size());
+        caracteres_.append(QStringView(texto).left(largo));
+    }
+    t.largo = largo;
+}
+
+QStringView PaginaDibujo::Texto(int i) const {
+    const TextoDibujo& t = TextoEn(i);
+    return QStringView(caracteres_).mid(t.inicio, t.largo);
+}
+
 QStringList PaginaDibujo::Textos() const {
     QStringList textos;
-    for (const auto& e : elementos)
-        if (e.tipo == ElementoDibujo::Tipo::Texto) textos << e.texto;
+    textos.reserve(CantidadTextos());
+    for (int i = 0; i < CantidadTextos(); ++i)
+        textos << Texto(i).toString();
     return textos;
+}
+
+void PaginaDibujo::Ajustar() {
+    textos_.shrink_to_fit();
+    estilos_.shrink_to_fit();
+    formas.shrink_to_fit();
+    caracteres_.squeeze();
+}
+
+std::size_t PaginaDibujo::Memoria() const {
+    std::size_t bytes = sizeof(*this) + textos_.capacity() * sizeof(TextoDibujo) +
+                        estilos_.capacity() * sizeof(EstiloTexto) +
+                        std::size_t(caracteres_.capacity()) * sizeof(QChar) +
+                        formas.capacity() * sizeof(ElementoDibujo);
+    for (const auto& f : formas)
+        bytes += f.puntos.capacity() * sizeof(QPointF);
+    return bytes;
 }
 
 namespace {
@@ -89,8 +188,10 @@ QString Elidir(const QTextLayout& capa, const QTextLine& linea, const Fuente& f,
 
 // Draws one line of text in its box as QPainter::drawText(box, flags | TextSingleLine) does
 // (same placement, same clipping when the text overflows), without laying it out twice.
-void DibujarTexto(QPainter& pintor, const ElementoDibujo& e, const Fuente& f, const QRectF& caja) {
-    QString texto = e.texto;
+void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& estilo,
+                  const Fuente& f, const QRectF& caja) {
+    // The page's characters are read in place unless a break or a tab must become a blank.
+    QString texto = QString::fromRawData(original.data(), original.size());
     if (texto.isEmpty()) return;
     // On one line, breaks and tabs print as blanks.
     if (std::any_of(texto.cbegin(), texto.cend(),
@@ -99,7 +200,7 @@ void DibujarTexto(QPainter& pintor, const ElementoDibujo& e, const Fuente& f, co
             if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
     const Qt::LayoutDirection direccion = pintor.layoutDirection();
     std::optional<Renglon> renglon(std::in_place, texto, f.fuente, pintor.device(), direccion);
-    if (e.estilo.elidir) {
+    if (estilo.elidir) {
         // The line's natural width leaves out trailing blanks, which the elision counts.
         const double largo = texto.back().isSpace() ? f.metricas.horizontalAdvance(texto)
                                                     : renglon->linea.naturalTextWidth();
@@ -111,7 +212,7 @@ void DibujarTexto(QPainter& pintor, const ElementoDibujo& e, const Fuente& f, co
         }
     }
     const QTextLine& linea = renglon->linea;
-    const Qt::Alignment a = e.estilo.alineacion;
+    const Qt::Alignment a = estilo.alineacion;
     const double alto = linea.ascent() + linea.descent();
     const double ancho = linea.naturalTextWidth();
     double dy = 0;
@@ -151,13 +252,11 @@ void PintarPagina(QPainter& pintor, const PaginaDibujo& pagina, const QRectF& de
     pintor.setRenderHint(QPainter::Antialiasing);
     pintor.setRenderHint(QPainter::TextAntialiasing);
     // Texts are drawn in eighths of a point (fonts take whole pixel sizes, so a 7.5 pt text
-    // is 60 px there); shapes in points. The painter changes between the two only when the
-    // kind of item changes, and font and pen only when they differ from the last text's:
-    // every state change costs a state block in a PDF page.
+    // is 60 px there); shapes in points, all before the texts. Font and pen change only when
+    // they differ from the last text's: every state change costs a state block in a PDF page.
     const QTransform enPuntos = pintor.worldTransform();
     QTransform enOctavos = enPuntos;
     enOctavos.scale(0.125, 0.125);
-    bool modoTexto = false;
     int fuenteActual = -1;
     std::optional<QColor> colorActual; // the pen is a text's colour
     std::vector<Fuente> fuentes;
@@ -180,36 +279,8 @@ void PintarPagina(QPainter& pintor, const PaginaDibujo& pagina, const QRectF& de
                                         : 3 * metricas.horizontalAdvance(QLatin1Char('.'))});
         return int(fuentes.size() - 1);
     };
-    auto aFormas = [&] {
-        if (!modoTexto) return;
-        pintor.setWorldTransform(enPuntos);
-        modoTexto = false;
-    };
-    for (const auto& e : pagina.elementos) {
-        if (e.tipo != ElementoDibujo::Tipo::Texto) {
-            aFormas();
-            colorActual.reset();
-        }
+    for (const auto& e : pagina.formas) {
         switch (e.tipo) {
-        case ElementoDibujo::Tipo::Texto: {
-            const int indice = fuenteDe(e.estilo);
-            if (!modoTexto) {
-                pintor.setWorldTransform(enOctavos);
-                modoTexto = true;
-            }
-            if (indice != fuenteActual) {
-                pintor.setFont(fuentes[std::size_t(indice)].fuente);
-                fuenteActual = indice;
-            }
-            if (colorActual != e.estilo.color) {
-                pintor.setPen(e.estilo.color);
-                colorActual = e.estilo.color;
-            }
-            const QRectF caja(e.rect.x() * 8, e.rect.y() * 8, e.rect.width() * 8,
-                              e.rect.height() * 8);
-            DibujarTexto(pintor, e, fuentes[std::size_t(indice)], caja);
-            break;
-        }
         case ElementoDibujo::Tipo::Linea:
             pintor.setPen(PlumaDe(e));
             pintor.drawLine(e.rect.topLeft(), e.rect.bottomRight());
@@ -243,6 +314,26 @@ void PintarPagina(QPainter& pintor, const PaginaDibujo& pagina, const QRectF& de
             pintor.drawPie(e.rect, qRound(e.anguloInicio * 16), qRound(e.anguloBarrido * 16));
             break;
         }
+    }
+    if (pagina.CantidadTextos() > 0) pintor.setWorldTransform(enOctavos);
+    std::vector<int> fuenteDeEstilo; // the page's style index -> its font
+    for (int i = 0; i < pagina.CantidadTextos(); ++i) {
+        const TextoDibujo& t = pagina.TextoEn(i);
+        const EstiloTexto& estilo = pagina.Estilo(i);
+        if (t.estilo >= fuenteDeEstilo.size()) fuenteDeEstilo.resize(t.estilo + 1u, -1);
+        int& indice = fuenteDeEstilo[t.estilo];
+        if (indice < 0) indice = fuenteDe(estilo);
+        if (indice != fuenteActual) {
+            pintor.setFont(fuentes[std::size_t(indice)].fuente);
+            fuenteActual = indice;
+        }
+        if (colorActual != estilo.color) {
+            pintor.setPen(estilo.color);
+            colorActual = estilo.color;
+        }
+        const QRectF caja(double(t.x) * 8, double(t.y) * 8, double(t.ancho) * 8,
+                          double(t.alto) * 8);
+        DibujarTexto(pintor, pagina.Texto(i), estilo, fuentes[std::size_t(indice)], caja);
     }
     pintor.restore();
 }

@@ -12,9 +12,27 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstddef>
 #include <vector>
 
 namespace motor {
+
+// What an item is, for tests and exports.
+enum class RolDibujo : quint8 {
+    Ninguno,
+    Titulo,          // the page heading
+    Encabezado,      // column heads and their rules
+    EncabezadoGrupo, // a group's heading line
+    Detalle,
+    TotalGrupo,
+    TotalGeneral,
+    Pie,          // "Página n de m"
+    Grafico,      // what a chart draws
+    GraficoMarco, // the box the layout keeps for a chart
+};
+// "titulo", "encabezado", "encabezado-grupo", "detalle", "total-grupo", "total-general", "pie",
+// "grafico", "grafico-marco", or empty.
+QString NombreRol(RolDibujo rol);
 
 struct EstiloTexto {
     double puntos = 9; // font size
@@ -23,30 +41,64 @@ struct EstiloTexto {
     Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignVCenter;
     bool elidir = true; // a text longer than its box ends in "…" instead of spilling over
     QColor color = Qt::black;
+    bool operator==(const EstiloTexto&) const = default;
 };
 
+// A shape: lines, boxes, polygons and polylines, ellipses, pie sectors.
 struct ElementoDibujo {
-    enum class Tipo { Texto, Linea, Rectangulo, Poligono, Elipse, Sector };
-    Tipo tipo = Tipo::Texto;
-    QRectF rect;                 // box of a text, rectangle, ellipse or sector; ends of a line
+    enum class Tipo : quint8 { Linea, Rectangulo, Poligono, Elipse, Sector };
+    Tipo tipo = Tipo::Linea;
+    RolDibujo rol = RolDibujo::Ninguno;
+    QRectF rect;                 // box of a rectangle, ellipse or sector; ends of a line
                                  // as rect.topLeft() -> rect.bottomRight()
-    QString texto;               // Texto only
-    EstiloTexto estilo;          // Texto only
     QColor trazo = Qt::black;    // outline; invalid colour: none
     double grosor = 0.5;         // outline width in points
     QColor relleno;              // fill; invalid colour: none
     std::vector<QPointF> puntos; // Poligono (and polylines: relleno invalid)
     double anguloInicio = 0;     // Sector: degrees, counter-clockwise from 3 o'clock
     double anguloBarrido = 0;
-    // What the item is, for tests and exports: "titulo", "encabezado", "detalle",
-    // "total-grupo", "total-general", "pie", "grafico", or empty.
-    QString rol;
 };
 
-struct PaginaDibujo {
+// A text as a page keeps it: only what a text needs, since a long report holds hundreds of
+// thousands of them. Its characters live in the page's one buffer and its style in the page's
+// table of styles (a page uses a handful).
+struct TextoDibujo {
+    float x = 0, y = 0, ancho = 0, alto = 0; // box, in points
+    quint32 inicio = 0;                      // first character in the page's buffer
+    quint16 largo = 0;
+    quint16 estilo = 0; // index in the page's styles
+    RolDibujo rol = RolDibujo::Ninguno;
+    QRectF Caja() const { return QRectF(x, y, ancho, alto); }
+};
+
+class PaginaDibujo {
+public:
     QSizeF tamano{595.276, 841.89}; // A4 portrait in points
-    std::vector<ElementoDibujo> elementos;
-    QStringList Textos() const; // every text item, in drawing order
+    // Drawn first, in order.
+    std::vector<ElementoDibujo> formas;
+
+    // Texts are drawn after every shape, in the order added, so no fill ever hides one. A text
+    // keeps at most 65,535 characters (more than a page can show). Returns its index.
+    int AgregarTexto(const QRectF& caja, const QString& texto, const EstiloTexto& estilo,
+                     RolDibujo rol = RolDibujo::Ninguno);
+    void CambiarTexto(int i, const QString& texto);
+    int CantidadTextos() const { return int(textos_.size()); }
+    const TextoDibujo& TextoEn(int i) const { return textos_[std::size_t(i)]; }
+    QStringView Texto(int i) const;
+    QRectF Caja(int i) const { return TextoEn(i).Caja(); }
+    const EstiloTexto& Estilo(int i) const { return estilos_[TextoEn(i).estilo]; }
+    RolDibujo Rol(int i) const { return TextoEn(i).rol; }
+    QStringList Textos() const; // every text, in drawing order
+    // Gives back the room kept for more items; for a page that is complete.
+    void Ajustar();
+    // Bytes the page holds, its own and on the heap.
+    std::size_t Memoria() const;
+
+private:
+    std::vector<TextoDibujo> textos_;
+    QString caracteres_;
+    std::vector<EstiloTexto> estilos_;
+    quint16 ultimoEstilo_ = 0;
 };
 
 // Draws one page onto a painter whose device is `destino` (in device pixels); the page is

@@ -1,9 +1,11 @@
 #include "platform/engine/Plantilla.h"
 
+#include "platform/engine/FormulaArbol.h"
 #include "platform/engine/MotorReporte.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace motor {
 
@@ -29,8 +31,30 @@ struct Lector {
     Plantilla& p;
     QString seccion;
     int linea = 0;
+    QHash<QString, size_t> formulas; // case-folded name -> position in p.formulas
+
+    explicit Lector(Plantilla& plantilla) : p(plantilla) {
+        for (size_t i = 0; i < p.formulas.size(); ++i)
+            formulas.insert(p.formulas[i].first.toCaseFolded(), i);
+    }
 
     std::optional<ErrorPlantilla> Falla(const QString& m) const { return ErrorPlantilla{linea, m}; }
+    std::optional<ErrorPlantilla> Demasiadas(const char* que, int maximo) const {
+        return Falla(QStringLiteral("más de %1 %2").arg(maximo).arg(QString::fromUtf8(que)));
+    }
+
+    std::optional<ErrorPlantilla> Formula(const QString& clave, const QString& valor) {
+        const QString k = clave.toCaseFolded();
+        if (const auto it = formulas.constFind(k); it != formulas.constEnd()) {
+            p.formulas[*it].second = valor;
+            return std::nullopt;
+        }
+        if (int(p.formulas.size()) >= FormulasMaximas)
+            return Demasiadas("fórmulas", FormulasMaximas);
+        formulas.insert(k, p.formulas.size());
+        p.formulas.emplace_back(clave, valor);
+        return std::nullopt;
+    }
 
     std::optional<ErrorPlantilla> Fuente(const QString& clave, const QString& valor) {
         if (!EsIdentificador(clave)) return Falla(QStringLiteral("alias inválido '%1'").arg(clave));
@@ -46,6 +70,8 @@ struct Lector {
                     otra = f;
                     return std::nullopt;
                 }
+            if (int(p.fuentes.size()) >= FuentesMaximas)
+                return Demasiadas("fuentes", FuentesMaximas);
             p.fuentes.push_back(f);
             return std::nullopt;
         }
@@ -74,6 +100,7 @@ struct Lector {
                 otra = f;
                 return std::nullopt;
             }
+        if (int(p.fuentes.size()) >= FuentesMaximas) return Demasiadas("fuentes", FuentesMaximas);
         p.fuentes.push_back(f);
         return std::nullopt;
     }
@@ -82,6 +109,7 @@ struct Lector {
         if (clave.compare(u"grupo", Qt::CaseInsensitive) != 0)
             return Falla(QStringLiteral("se esperaba 'grupo = ...'"));
         const QStringList partes = valor.split(u'|');
+        if (int(p.grupos.size()) >= GruposMaximos) return Demasiadas("grupos", GruposMaximos);
         GrupoPlantilla g;
         g.expresion = partes[0].trimmed();
         if (g.expresion.isEmpty()) return Falla(QStringLiteral("grupo sin expresión"));
@@ -120,6 +148,8 @@ struct Lector {
     std::optional<ErrorPlantilla> Columna(const QString& clave, const QString& valor) {
         if (!EsIdentificador(clave))
             return Falla(QStringLiteral("identificador de columna inválido '%1'").arg(clave));
+        if (int(p.columnas.size()) >= ColumnasMaximas)
+            return Demasiadas("columnas", ColumnasMaximas);
         const QStringList partes = valor.split(u'|');
         if (partes.size() != 4 && partes.size() != 5)
             return Falla(QStringLiteral(
@@ -210,7 +240,7 @@ struct Lector {
 } // namespace
 
 std::optional<ErrorPlantilla> LeerPlantilla(const QString& texto, Plantilla& p) {
-    Lector l{p, {}, 0};
+    Lector l(p);
     static const QStringList secciones = {u"pagina"_qs, u"fuentes"_qs, u"formulas"_qs,
                                           u"grupos"_qs, u"detalle"_qs, u"columnas"_qs,
                                           u"meses"_qs,  u"graficos"_qs};
@@ -244,13 +274,7 @@ std::optional<ErrorPlantilla> LeerPlantilla(const QString& texto, Plantilla& p) 
         } else if (l.seccion == u"fuentes") {
             e = l.Fuente(clave, valor);
         } else if (l.seccion == u"formulas") {
-            bool reemplazada = false;
-            for (auto& f : p.formulas)
-                if (f.first.compare(clave, Qt::CaseInsensitive) == 0) {
-                    f.second = valor;
-                    reemplazada = true;
-                }
-            if (!reemplazada) p.formulas.emplace_back(clave, valor);
+            e = l.Formula(clave, valor);
         } else if (l.seccion == u"grupos") {
             e = l.Grupo(clave, valor);
         } else if (l.seccion == u"columnas") {
@@ -270,37 +294,119 @@ QString LeerArchivo(const QString& ruta, const QString& nombre) {
     if (!f.open(QIODevice::ReadOnly))
         throw plataforma::ErrorVB(ErroresMotor::PlantillaInexistente,
                                   QStringLiteral("No se puede leer la plantilla %1").arg(nombre));
-    return QString::fromUtf8(f.readAll());
+    // Read one byte past the cap, so that a file growing while it is read is still refused.
+    const QByteArray bytes = f.read(TamanoMaximoPlantilla + 1);
+    if (bytes.size() > TamanoMaximoPlantilla)
+        throw plataforma::ErrorVB(ErroresMotor::PlantillaInvalida,
+                                  QStringLiteral("Plantilla %1: el archivo pasa de %2 KB")
+                                      .arg(nombre)
+                                      .arg(TamanoMaximoPlantilla / 1024));
+    return QString::fromUtf8(bytes);
 }
 
-void Cargar(const QString& carpeta, const QString& nombre, Plantilla& p, int profundidad) {
-    if (profundidad > 16)
+// `cadena`: the files of the templates that extend this one, outermost first.
+void Cargar(const QString& carpeta, const QString& nombre, Plantilla& p, QStringList& cadena) {
+    const QString ruta = MotorReporte::BuscarPlantilla(carpeta, nombre);
+    const QString base = QFileInfo(ruta).completeBaseName();
+    auto nombres = [&] {
+        QStringList n;
+        for (const QString& r : cadena)
+            n << QFileInfo(r).completeBaseName();
+        return (n << base).join(u" → "_qs);
+    };
+    if (cadena.contains(ruta))
         throw plataforma::ErrorVB(
             ErroresMotor::PlantillaInvalida,
-            QStringLiteral("Plantilla %1: las extensiones forman un círculo").arg(nombre));
-    const QString ruta = MotorReporte::BuscarPlantilla(carpeta, nombre);
-    const QString texto = LeerArchivo(ruta, nombre);
+            QStringLiteral("Plantilla %1: las extensiones forman un círculo "
+                           "(%2)")
+                .arg(QFileInfo(cadena.front()).completeBaseName(), nombres()));
+    if (cadena.size() > ExtensionesMaximas)
+        throw plataforma::ErrorVB(
+            ErroresMotor::PlantillaInvalida,
+            QStringLiteral("Plantilla %1: extiende más de %2 plantillas en cadena (llega a %3)")
+                .arg(QFileInfo(cadena.front()).completeBaseName())
+                .arg(ExtensionesMaximas)
+                .arg(base));
+    const QString texto = LeerArchivo(ruta, base);
     // The "extiende" line is read first so that the base is loaded underneath.
     Plantilla propia;
-    if (auto e = LeerPlantilla(texto, propia))
-        throw plataforma::ErrorVB(ErroresMotor::PlantillaInvalida,
-                                  QStringLiteral("Plantilla %1, línea %2: %3")
-                                      .arg(QFileInfo(ruta).completeBaseName())
-                                      .arg(e->linea)
-                                      .arg(e->mensaje));
-    if (!propia.extiende.isEmpty()) Cargar(carpeta, propia.extiende, p, profundidad + 1);
+    auto fallar = [&](const ErrorPlantilla& e) {
+        throw plataforma::ErrorVB(
+            ErroresMotor::PlantillaInvalida,
+            QStringLiteral("Plantilla %1, línea %2: %3").arg(base).arg(e.linea).arg(e.mensaje));
+    };
+    if (auto e = LeerPlantilla(texto, propia)) fallar(*e);
+    if (!propia.extiende.isEmpty()) {
+        cadena.push_back(ruta);
+        Cargar(carpeta, propia.extiende, p, cadena);
+        cadena.pop_back();
+    }
     p.extiende = propia.extiende;
-    // Read again over the base: keys override, [grupos] and [columnas] replace.
-    LeerPlantilla(texto, p);
+    // Read again over the base: keys override, [grupos] and [columnas] replace. The base's
+    // entries count towards the caps.
+    if (auto e = LeerPlantilla(texto, p)) fallar(*e);
 }
 
 } // namespace
 
 Plantilla CargarPlantilla(const QString& carpeta, const QString& nombre) {
     Plantilla p;
-    Cargar(carpeta, nombre, p, 0);
+    QStringList cadena;
+    Cargar(carpeta, nombre, p, cadena);
     p.nombre = QFileInfo(MotorReporte::BuscarPlantilla(carpeta, nombre)).completeBaseName();
     return p;
+}
+
+void ComprobarExpansionPlantilla(const Plantilla& p, const ConjuntoFormulas& formulas) {
+    // Formulas that cannot be read are left to the errors the engine gives them.
+    ComprobadorExpansion comprobador(&formulas);
+    auto comprobar = [&](const QString& texto, const QString& donde) {
+        if (texto.trimmed().isEmpty()) return;
+        try {
+            comprobador.Comprobar(AnalizarFormula(texto).arbol, QString());
+        } catch (const plataforma::ErrorVB& e) {
+            throw plataforma::ErrorVB(
+                e.Number,
+                QStringLiteral("Plantilla %1, %2: %3").arg(p.nombre, donde, e.Description));
+        }
+    };
+    const QString encabezado = QStringLiteral("encabezado");
+    for (const QString* t : {&p.titulo, &p.subtitulo, &p.empresa, &p.parametros})
+        comprobar(*t, encabezado);
+    for (size_t i = 0; i < p.grupos.size(); ++i) {
+        const QString donde = QStringLiteral("grupo %1").arg(i + 1);
+        comprobar(p.grupos[i].expresion, donde);
+        comprobar(p.grupos[i].condicion, donde);
+        comprobar(p.grupos[i].top, donde);
+    }
+    for (const auto& c : p.columnas) {
+        const QString donde = QStringLiteral("columna %1").arg(c.id);
+        comprobar(c.titulo, donde);
+        comprobar(c.DeTotales() ? c.valor.mid(1) : c.valor, donde);
+        comprobar(c.condicion, donde);
+    }
+    const QString detalle = QStringLiteral("detalle");
+    comprobar(p.detalleMostrar, detalle);
+    comprobar(p.detalleTexto, detalle);
+    comprobar(p.etiquetaTitulo, detalle);
+    for (const QString& o : p.detalleOrden.split(u',', Qt::SkipEmptyParts)) {
+        QString campo = o.trimmed();
+        if (campo.startsWith(u'+') || campo.startsWith(u'-')) campo = campo.mid(1);
+        comprobar(campo, detalle);
+    }
+    comprobar(p.mesCampo, QStringLiteral("meses"));
+    comprobar(p.graficosMostrar, QStringLiteral("gráficos"));
+    comprobar(p.graficosTipos, QStringLiteral("gráficos"));
+    // Then the named formulas no part of the template reaches.
+    for (int i = 0; i < formulas.Cantidad(); ++i) {
+        const EntradaFormula& e = formulas.Entrada(i);
+        try {
+            comprobador.Comprobar(AnalizarFormula(e.texto).arbol, e.nombre);
+        } catch (const plataforma::ErrorVB& err) {
+            throw plataforma::ErrorVB(
+                err.Number, QStringLiteral("Plantilla %1: %2").arg(p.nombre, err.Description));
+        }
+    }
 }
 
 } // namespace motor

@@ -16,6 +16,17 @@
 
 namespace motor {
 
+class ConjuntoFormulas;
+
+// What one template may hold, its bases included. More is refused with an error naming the
+// template, so that a damaged or hostile file cannot make the engine's work explode.
+inline constexpr qint64 TamanoMaximoPlantilla = 1 << 20; // bytes of one file
+inline constexpr int ExtensionesMaximas = 16;            // templates a chain may extend through
+inline constexpr int FuentesMaximas = 32;
+inline constexpr int FormulasMaximas = 4096;
+inline constexpr int GruposMaximos = 16;
+inline constexpr int ColumnasMaximas = 256;
+
 struct FuentePlantilla {
     QString alias;    // the name formulas use: {alias.campo}
     QString tabla;    // the view or table read under that name
@@ -82,5 +93,12 @@ std::optional<ErrorPlantilla> LeerPlantilla(const QString& texto, Plantilla& sal
 // MotorReporte::BuscarPlantilla), with the templates it extends merged under it. Throws
 // plataforma::ErrorVB (PlantillaInexistente, PlantillaInvalida) naming the template.
 Plantilla CargarPlantilla(const QString& carpeta, const QString& nombre);
+
+// Every formula the template holds, and every named formula of `formulas` (the template's
+// defaults with the run's entries over them), with the named formulas they use written out,
+// stays within the formula language's caps (ComprobarExpansion). Throws plataforma::ErrorVB
+// (ErrorEnFormula) naming the template and the formula. Quick whatever the expansion would
+// be: each named formula is measured once.
+void ComprobarExpansionPlantilla(const Plantilla& p, const ConjuntoFormulas& formulas);
 
 } // namespace motor

@@ -1,6 +1,7 @@
 #pragma once
 // One run of a template: reads the data with one statement and lays the report out into a
-// display list, page by page.
+// display list, page by page. The run is planned first (PlanReporte.h) and carried out in
+// stages, each handing the next a plain value.
 //
 // The data path: the template's sources become one SELECT with LEFT JOINs (only the sources
 // the report uses); the selection formula becomes its WHERE with bound values; what does not
@@ -11,6 +12,7 @@
 // then evaluated on the group's mean record and multiplied by its count, which is exact for
 // affine formulas.
 #include "platform/ado/Ado.h"
+#include "platform/engine/FormatoNumero.h"
 #include "platform/engine/FormulaArbol.h"
 #include "platform/engine/ListaDibujo.h"
 #include "platform/engine/Plantilla.h"
@@ -41,9 +43,5 @@ struct DiagnosticoDatos {
 // plataforma::ErrorVB naming the template (and the formula at fault).
 std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
                                                DiagnosticoDatos* diagnostico = nullptr);
-
-// Argentine number forms: "1.234.567,89"; quantities without needless decimals.
-QString FormatoImporte(double valor);
-QString FormatoCantidad(double valor);
 
 } // namespace motor

@@ -100,11 +100,10 @@ public:
         resaltado_ = resaltado;
         update();
     }
-    // Where an item of the page lies in this widget.
-    QRectF RectDe(const ElementoDibujo& e) const {
+    // Where a box of the page lies in this widget.
+    QRectF RectDe(const QRectF& r) const {
         const double escala = EscalaActual();
-        return QRectF(e.rect.x() * escala, e.rect.y() * escala, e.rect.width() * escala,
-                      e.rect.height() * escala);
+        return QRectF(r.x() * escala, r.y() * escala, r.width() * escala, r.height() * escala);
     }
 
 protected:
@@ -114,10 +113,10 @@ protected:
         if (!documento_ || pagina_ < 0 || pagina_ >= documento_->PaginasListas()) return;
         const PaginaDibujo& pagina = documento_->Pagina(pagina_);
         PintarPagina(pintor, pagina, QRectF(rect()));
-        if (resaltado_ && *resaltado_ < int(pagina.elementos.size())) {
+        if (resaltado_ && *resaltado_ < pagina.CantidadTextos()) {
             pintor.setPen(QPen(QColor(0xe0, 0x8a, 0x00), 1.5));
             pintor.setBrush(QColor(255, 230, 0, 110));
-            pintor.drawRect(RectDe(pagina.elementos[std::size_t(*resaltado_)]));
+            pintor.drawRect(RectDe(pagina.Caja(*resaltado_)));
         }
     }
 
@@ -581,11 +580,9 @@ void VistaPrevia::AplicarZoom() {
 bool VistaPrevia::Buscar(const QString& texto, bool adelante) {
     if (texto.isEmpty() || PaginasListas() == 0) return false;
     pedidoCancelar_ = false;
-    const auto elementos = [&](int p) { return int(documento_->Pagina(p).elementos.size()); };
+    const auto elementos = [&](int p) { return documento_->Pagina(p).CantidadTextos(); };
     const auto coincide = [&](int p, int e) {
-        const ElementoDibujo& el = documento_->Pagina(p).elementos[std::size_t(e)];
-        return el.tipo == ElementoDibujo::Tipo::Texto &&
-               el.texto.contains(texto, Qt::CaseInsensitive);
+        return documento_->Pagina(p).Texto(e).contains(texto, Qt::CaseInsensitive);
     };
     // Start just after (before) the current match, or at the top (bottom) of the page on show.
     const int inicioP = std::max(0, pagina_);
@@ -646,8 +643,7 @@ bool VistaPrevia::Buscar(const QString& texto, bool adelante) {
                                        : QStringLiteral("Se llegó al principio del reporte; la "
                                                         "búsqueda siguió desde el final."));
     MostrarPagina(hallada->pagina);
-    const QRectF r = vista_->RectDe(
-        documento_->Pagina(hallada->pagina).elementos[std::size_t(hallada->elemento)]);
+    const QRectF r = vista_->RectDe(documento_->Pagina(hallada->pagina).Caja(hallada->elemento));
     desplazamiento_->ensureVisible(qRound(r.center().x()), qRound(r.center().y()),
                                    qRound(r.width() / 2) + 40, qRound(r.height() / 2) + 40);
     return true;

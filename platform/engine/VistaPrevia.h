@@ -34,7 +34,7 @@ public:
     // Where a search stands: a text item of a page.
     struct Coincidencia {
         int pagina = 0;   // 0-based
-        int elemento = 0; // index in the page's items
+        int elemento = 0; // index among the page's texts
     };
 
     // `opciones`: the window title (empty: "Vista previa - " and the report's title) and

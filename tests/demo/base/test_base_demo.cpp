@@ -721,4 +721,35 @@ TEST(GeneradorDemo, RechazaNombresYEscalasInvalidos) {
     EXPECT_FALSE(QDir(carpeta.Archivo("datos")).exists());
 }
 
+TEST(BaseDemoEscrituras, NombresDeUsuarioUnicosSinDistinguirMayusculas) {
+    // The schema the generator ships, through the program's own connection.
+    DemoConstruida d;
+    ASSERT_TRUE(d.ok);
+    struct Caso {
+        const char* nombre;
+        const char* sistema;
+        bool entra;
+    } casos[] = {
+        {"admin", "du000ri", false},  // ADMIN exists for this program
+        {"Admin ", "du000ri", false}, // trailing blanks do not make another name
+        {"operador", "VEXO", false},  // OPERADOR exists for the other program
+        {"admin", "VEXO", true},      // the same name for another program is another user
+        {"NUEVO", "du000ri", true},   {"nuevo", "du000ri", false},
+    };
+    for (const auto& c : casos) {
+        const QString sql = QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password, "
+                                           "Administrador) VALUES ('%1', '%2', 'x', 0)")
+                                .arg(QLatin1String(c.nombre), QLatin1String(c.sistema));
+        try {
+            d.cn->Execute(sql);
+            EXPECT_TRUE(c.entra) << c.nombre << " " << c.sistema;
+        } catch (const ErrorVB& e) {
+            EXPECT_FALSE(c.entra) << c.nombre << " " << c.sistema << ": "
+                                  << e.Description.toStdString();
+            EXPECT_EQ(e.NativeError, 2627) << e.Description.toStdString();
+        }
+    }
+    EXPECT_EQ(Filas(d.cn, "SELECT * FROM TA_USUARIOS WHERE NOMBRE = 'ADMIN'"), 2);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/engine/Reporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
+#include "tests/platform/engine_reporte/TextoEntero.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,8 +258,16 @@ TEST_F(Demo, PorArticuloResumidoIgualaAlAgregadoSql) {
             ++grupos;
         }
         if (f.tipo == FilaExportable::Tipo::TotalGeneral) {
-            for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(Num(f.celdas[size_t(i + 1)]), total[i], 0.0001);
+            // The exact sum of every record, rounded once: not the sum of the rounded lines.
+            const auto exacto = Sql(QStringLiteral(
+                "SELECT 'x', SUM(CONSUMO), SUM(VALORCOSTO), SUM(-VALORVENTA) FROM "
+                "VT_RankingConsumo WHERE FECHA >= '2025-01-01' AND FECHA <= '2025-12-31'"));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(qRound64(Num(f.celdas[size_t(i + 1)]) * 100),
+                          qRound64(exacto.at(u"x"_qs)[size_t(i)] * 100))
+                    << i;
+                EXPECT_NEAR(Num(f.celdas[size_t(i + 1)]), total[i], 0.01 * grupos);
+            }
         }
     }
     EXPECT_EQ(grupos, int(sql.size()));
@@ -383,6 +392,34 @@ TEST_F(Demo, FamiliaTotalizadaAlNivelPedido) {
     }
 }
 
+TEST_F(Demo, DoceMesesConCabecerasYTotalesEnteros) {
+    // A year of month columns beside the ranking's five: heads and amounts print whole (the
+    // texts grow smaller together only when the columns cannot fit at the layout's size).
+    for (const char* nombre : {"RankingConsumoRealMesPorcUtilidad", "RankingConsumoGMes"}) {
+        QStringList meses;
+        for (int m = 1; m <= 12; ++m)
+            meses << QStringLiteral("{VT_RankingConsumo.Fecha} = '%1/2025'").arg(m);
+        auto m = Motor(QString::fromLatin1(nombre), {QStringLiteral("RESUMIDO=1")},
+                       meses.join(u" or "_qs));
+        m->Ejecutar();
+        auto doc = m->Documento();
+        while (doc->Avanzar(10)) {
+        }
+        const PaginaDibujo& p = doc->Pagina(doc->PaginasListas() - 1);
+        int cabezas = 0;
+        for (int i = 0; i < p.CantidadTextos(); ++i) {
+            const bool cabeza = p.Rol(i) == RolDibujo::Encabezado;
+            const bool importe = p.Rol(i) != RolDibujo::Titulo && p.Rol(i) != RolDibujo::Pie &&
+                                 (p.Estilo(i).alineacion & Qt::AlignRight);
+            if (!cabeza && !importe) continue;
+            cabezas += cabeza;
+            EXPECT_TRUE(pruebas::TextoEntero(p, i))
+                << nombre << ": \"" << p.Texto(i).toString().toStdString() << "\" is cut";
+        }
+        EXPECT_GE(cabezas, 13) << nombre;
+    }
+}
+
 TEST_F(Demo, CadaPlantillaDaUnaPaginaSinAdvertencias) {
     const QDir dir(CarpetaPlantillasFuente());
     const QString meses = QStringLiteral("{VT_RankingConsumo.Fecha} = '2/2026'");
@@ -473,17 +510,18 @@ std::vector<std::vector<LineaLeida>> LeerPaginas(const DocumentoReporte& d) {
     std::vector<std::vector<LineaLeida>> paginas;
     for (int i = 0; i < d.PaginasListas(); ++i) {
         std::map<double, LineaLeida> porY;
-        for (const auto& e : d.Pagina(i).elementos) {
-            if (e.tipo != ElementoDibujo::Tipo::Texto) continue;
-            if (e.rol != u"detalle" && e.rol != u"total-grupo" && e.rol != u"total-general" &&
-                e.rol != u"encabezado-grupo")
+        const PaginaDibujo& pagina = d.Pagina(i);
+        for (int t = 0; t < pagina.CantidadTextos(); ++t) {
+            const RolDibujo rol = pagina.Rol(t);
+            if (rol != RolDibujo::Detalle && rol != RolDibujo::TotalGrupo &&
+                rol != RolDibujo::TotalGeneral && rol != RolDibujo::EncabezadoGrupo)
                 continue;
-            auto& l = porY[e.rect.y()];
-            l.rol = e.rol;
-            if (e.estilo.alineacion & Qt::AlignRight)
-                l.importe = e.texto;
+            auto& l = porY[pagina.Caja(t).y()];
+            l.rol = NombreRol(rol);
+            if (pagina.Estilo(t).alineacion & Qt::AlignRight)
+                l.importe = pagina.Texto(t).toString();
             else
-                l.etiqueta = e.texto;
+                l.etiqueta = pagina.Texto(t).toString();
         }
         std::vector<LineaLeida> p;
         for (auto& [y, l] : porY)

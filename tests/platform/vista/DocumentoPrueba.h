@@ -73,9 +73,12 @@ public:
             paginas_.push_back(Componer(n));
         }
         if (Completo())
-            for (auto& p : paginas_)
-                p.elementos.back().texto.replace(QStringLiteral("de ?"),
-                                                 QStringLiteral("de %1").arg(total_));
+            for (auto& p : paginas_) {
+                const int pie = p.CantidadTextos() - 1;
+                p.CambiarTexto(
+                    pie, p.Texto(pie).toString().replace(QStringLiteral("de ?"),
+                                                         QStringLiteral("de %1").arg(total_)));
+            }
         return !Completo();
     }
     bool Completo() const override { return int(paginas_.size()) == total_; }
@@ -106,42 +109,40 @@ private:
         f.celdas = std::move(celdas);
         return f;
     }
-    static motor::ElementoDibujo TextoEn(double x, double y, double ancho, const QString& texto,
-                                         const QString& rol, bool derecha = false) {
-        motor::ElementoDibujo e;
-        e.rect = QRectF(x, y, ancho, 12);
-        e.texto = texto;
-        e.rol = rol;
-        if (derecha) e.estilo.alineacion = Qt::AlignRight | Qt::AlignVCenter;
-        return e;
+    static void TextoEn(motor::PaginaDibujo& p, double x, double y, double ancho,
+                        const QString& texto, motor::RolDibujo rol, bool derecha = false) {
+        motor::EstiloTexto estilo;
+        if (derecha) estilo.alineacion = Qt::AlignRight | Qt::AlignVCenter;
+        p.AgregarTexto(QRectF(x, y, ancho, 12), texto, estilo, rol);
     }
 
     motor::PaginaDibujo Componer(int n) const {
         motor::PaginaDibujo p;
-        p.elementos.push_back(TextoEn(40, 30, 500, Titulo(), QStringLiteral("titulo")));
+        TextoEn(p, 40, 30, 500, Titulo(), motor::RolDibujo::Titulo);
         double y = 60;
         const std::size_t desde = std::size_t(n) * std::size_t(lineasPorPagina_);
         const std::size_t hasta = std::min(filas_.size(), desde + std::size_t(lineasPorPagina_));
         for (std::size_t f = desde; f < hasta; ++f, y += 14) {
             const auto& fila = filas_[f];
-            const QString rol =
-                fila.tipo == motor::FilaExportable::Tipo::Detalle         ? "detalle"
-                : fila.tipo == motor::FilaExportable::Tipo::GrupoCabecera ? "encabezado"
-                : fila.tipo == motor::FilaExportable::Tipo::GrupoTotal    ? "total-grupo"
-                                                                          : "total-general";
-            p.elementos.push_back(TextoEn(40, y, 250, fila.celdas[0].valor.toString(), rol));
+            const motor::RolDibujo rol = fila.tipo == motor::FilaExportable::Tipo::Detalle
+                                             ? motor::RolDibujo::Detalle
+                                         : fila.tipo == motor::FilaExportable::Tipo::GrupoCabecera
+                                             ? motor::RolDibujo::EncabezadoGrupo
+                                         : fila.tipo == motor::FilaExportable::Tipo::GrupoTotal
+                                             ? motor::RolDibujo::TotalGrupo
+                                             : motor::RolDibujo::TotalGeneral;
+            TextoEn(p, 40, y, 250, fila.celdas[0].valor.toString(), rol);
             for (std::size_t c = 1; c < fila.celdas.size(); ++c)
-                p.elementos.push_back(
-                    TextoEn(200 + 120 * double(c), y, 110,
-                            QString::number(fila.celdas[c].valor.toDouble(), 'f', c == 1 ? 0 : 2),
-                            rol, true));
+                TextoEn(p, 200 + 120 * double(c), y, 110,
+                        QString::number(fila.celdas[c].valor.toDouble(), 'f', c == 1 ? 0 : 2), rol,
+                        true);
         }
         motor::ElementoDibujo linea;
         linea.tipo = motor::ElementoDibujo::Tipo::Linea;
         linea.rect = QRectF(QPointF(40, 800), QPointF(555, 800));
-        p.elementos.push_back(linea);
-        p.elementos.push_back(TextoEn(400, 805, 155, QStringLiteral("Página %1 de ?").arg(n + 1),
-                                      QStringLiteral("pie"), true));
+        p.formas.push_back(linea);
+        TextoEn(p, 400, 805, 155, QStringLiteral("Página %1 de ?").arg(n + 1),
+                motor::RolDibujo::Pie, true);
         return p;
     }
 

@@ -17,15 +17,13 @@ const motor::DatosGrafico kTotales = {{QStringLiteral("Rubro A"), 1500.0},
 
 std::vector<const ElementoDibujo*> DeTipo(const PaginaDibujo& p, ElementoDibujo::Tipo tipo) {
     std::vector<const ElementoDibujo*> r;
-    for (const auto& e : p.elementos)
-        if (e.tipo == tipo && e.rol == QLatin1String("grafico")) r.push_back(&e);
+    for (const auto& e : p.formas)
+        if (e.tipo == tipo && e.rol == motor::RolDibujo::Grafico) r.push_back(&e);
     return r;
 }
 
 int Veces(const PaginaDibujo& p, const QString& texto) {
-    return int(std::count_if(p.elementos.begin(), p.elementos.end(), [&](const ElementoDibujo& e) {
-        return e.tipo == ElementoDibujo::Tipo::Texto && e.texto == texto;
-    }));
+    return int(p.Textos().count(texto));
 }
 
 // The bars are the filled rectangles of the plot, not the legend's swatches nor the frame.
@@ -57,14 +55,20 @@ TEST(Graficos, UnoPorLetraYSoloCuandoSePide) {
         for (auto* e : DeTipo(p, ElementoDibujo::Tipo::Poligono))
             lineas += e->puntos.size() == kTotales.size();
         EXPECT_EQ(lineas, c.lineas);
-        for (const auto& e : p.elementos) {
-            EXPECT_EQ(e.rol, "grafico");
+        // Corners, not rectangles: the axes are lines, boxes with no width.
+        const QRectF area(40, 100, 515, 600);
+        const auto dentro = [&](const QRectF& r) {
+            return area.contains(r.topLeft()) && area.contains(r.bottomRight());
+        };
+        for (const auto& e : p.formas) {
+            EXPECT_EQ(e.rol, motor::RolDibujo::Grafico);
             if (e.tipo != ElementoDibujo::Tipo::Poligono) {
-                // Corners, not rectangles: the axes are lines, boxes with no width.
-                const QRectF area(40, 100, 515, 600);
-                EXPECT_TRUE(area.contains(e.rect.topLeft()) && area.contains(e.rect.bottomRight()))
-                    << int(e.tipo) << " " << e.texto.toStdString();
+                EXPECT_TRUE(dentro(e.rect)) << int(e.tipo);
             }
+        }
+        for (int i = 0; i < p.CantidadTextos(); ++i) {
+            EXPECT_EQ(p.Rol(i), motor::RolDibujo::Grafico);
+            EXPECT_TRUE(dentro(p.Caja(i))) << p.Texto(i).toString().toStdString();
         }
     }
 }
@@ -161,10 +165,12 @@ TEST(Graficos, DibujanteDelMotorSobreLosTotalesDeGrupo) {
     pedido.serie2 = "Venta";
     pedido.rect = QRectF(40, 400, 515, 300);
     pedido.totales = {{"Rubro 1", 100, 150, 7}, {"Rubro 2", 300, 360, 2}};
-    std::vector<ElementoDibujo> salida(1); // items already on the page stay
-    motor::DibujarPedidoGrafico(pedido, salida);
-    PaginaDibujo p;
-    p.elementos.assign(salida.begin() + 1, salida.end());
+    PaginaDibujo p; // items already on the page stay
+    p.formas.emplace_back();
+    p.AgregarTexto(QRectF(0, 0, 10, 10), QStringLiteral("antes"), {});
+    motor::DibujarPedidoGrafico(pedido, p);
+    EXPECT_EQ(p.formas.front().rol, motor::RolDibujo::Ninguno);
+    EXPECT_EQ(p.Texto(0), u"antes");
     EXPECT_EQ(Veces(p, "Ranking - Costo"), 1);
     auto rects = Barras(p);
     ASSERT_EQ(rects.size(), 2u);
@@ -175,9 +181,8 @@ TEST(Graficos, DibujanteDelMotorSobreLosTotalesDeGrupo) {
     for (auto& t : pedido.totales)
         t.columna1 = 0;
     pedido.tipo = 'T';
-    salida.clear();
-    motor::DibujarPedidoGrafico(pedido, salida);
-    p.elementos = salida;
+    p = PaginaDibujo();
+    motor::DibujarPedidoGrafico(pedido, p);
     EXPECT_EQ(Veces(p, "Ranking - Cantidad"), 1);
     const auto sectores = DeTipo(p, ElementoDibujo::Tipo::Sector);
     ASSERT_EQ(sectores.size(), 2u);

@@ -421,9 +421,8 @@ TEST(VistaPrevia, BuscarEnTodoElReporteConResaltado) {
     // Where each "Total Rubro" lies, read from the display list.
     std::vector<std::pair<int, int>> totales;
     for (int p = 0; p < doc->PaginasListas(); ++p)
-        for (int e = 0; e < int(doc->Pagina(p).elementos.size()); ++e)
-            if (doc->Pagina(p).elementos[std::size_t(e)].texto.startsWith("Total Rubro"))
-                totales.emplace_back(p, e);
+        for (int e = 0; e < doc->Pagina(p).CantidadTextos(); ++e)
+            if (doc->Pagina(p).Texto(e).startsWith(u"Total Rubro")) totales.emplace_back(p, e);
     ASSERT_EQ(totales.size(), 8u);
 
     auto* buscar = Control<QLineEdit>(v, "TxtBuscar");
@@ -466,7 +465,7 @@ TEST(VistaPrevia, BuscarPreparaLasPaginasQueFaltan) {
     EXPECT_FALSE(doc->Completo());
     const auto c = v.CoincidenciaActual();
     ASSERT_TRUE(c.has_value());
-    EXPECT_EQ(doc->Pagina(c->pagina).elementos[std::size_t(c->elemento)].texto, "Artículo 0500");
+    EXPECT_EQ(doc->Pagina(c->pagina).Texto(c->elemento), u"Artículo 0500");
     EXPECT_EQ(doc->PaginasListas(), c->pagina + 1);
     EXPECT_EQ(v.PaginaActual(), c->pagina + 1);
 }

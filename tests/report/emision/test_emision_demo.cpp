@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -51,11 +53,10 @@ qint64 Centavos(double importe) {
     return qRound64(importe * 100);
 }
 
-// Runs the form's current options for last year to a PDF printer.
-void EmitirAnioAnterior(Rp_Tolvexa& f, const QString& pdf) {
-    const int anio = plataforma::Hoy().year() - 1;
-    f.Campo("FECHA_DESDE")->setText(QStringLiteral("1/1/%1").arg(anio));
-    f.Campo("FECHA_HASTA")->setText(QStringLiteral("31/12/%1").arg(anio));
+// Runs the form's current options for a period to a PDF printer.
+void Emitir(Rp_Tolvexa& f, const QString& desde, const QString& hasta, const QString& pdf) {
+    f.Campo("FECHA_DESDE")->setText(desde);
+    f.Campo("FECHA_HASTA")->setText(hasta);
     QPrinter impresora(QPrinter::HighResolution);
     impresora.setOutputFormat(QPrinter::PdfFormat);
     impresora.setOutputFileName(pdf);
@@ -63,6 +64,12 @@ void EmitirAnioAnterior(Rp_Tolvexa& f, const QString& pdf) {
     f.CrystalReport1->FijarEstricto(true);
     f.AtenderBoton(QStringLiteral("IMPRESORA"));
     f.CrystalReport1->FijarImpresora(nullptr);
+}
+
+// Runs the form's current options for last year to a PDF printer.
+void EmitirAnioAnterior(Rp_Tolvexa& f, const QString& pdf) {
+    const int anio = plataforma::Hoy().year() - 1;
+    Emitir(f, QStringLiteral("1/1/%1").arg(anio), QStringLiteral("31/12/%1").arg(anio), pdf);
 }
 
 // The purchase lines of last year, straight from the vouchers, grouped by `grupo`.
@@ -123,6 +130,11 @@ TEST_F(EmisionDemo, PorRubroDelAnioAnteriorSumaLoComprado) {
         }
     }
     EXPECT_EQ(impreso, esperado);
+    // The grand total is the exact sum rounded once, within a cent a group of the rounded ones.
+    const auto exacto = Compras(QStringLiteral("SUM(i.CANTIDAD * i.COSTO * i.COTIZACION)"),
+                                QStringLiteral("c.CIRCUITO"));
+    ASSERT_EQ(exacto.size(), 1u);
+    costoTotal = Centavos(exacto[0][0].toDouble());
     const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(Centavos(Numero(total[0], 1)), costoTotal);
@@ -147,16 +159,16 @@ TEST_F(EmisionDemo, RankingPorUtilidadLosDiezPrimeros) {
     // One line per article: each is the total of the article's purchases.
     const auto lineas = FilasDe(*f, motor::FilaExportable::Tipo::GrupoTotal);
     ASSERT_EQ(lineas.size(), 10u);
-    qint64 suma = 0;
+    double suma = 0; // the ten articles' exact utility
     for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(lineas[i].celdas.front().valor.toString().section(u' ', 0, 0),
                   esperado[i][0].toString().trimmed());
         EXPECT_EQ(Centavos(Numero(lineas[i], 1)), Centavos(esperado[i][1].toDouble()));
-        suma += Centavos(Numero(lineas[i], 1));
+        suma += esperado[i][1].toDouble();
     }
     const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
     ASSERT_EQ(total.size(), 1u);
-    EXPECT_EQ(Centavos(Numero(total[0], 1)), suma);
+    EXPECT_EQ(Centavos(Numero(total[0], 1)), Centavos(suma));
 }
 
 TEST_F(EmisionDemo, UnaSeleccionRechazadaNoReconstruyeNiEmite) {
@@ -357,4 +369,197 @@ TEST_F(EmisionDemo, SinImpresoraNoReemplazaElPdfAnterior) {
     EXPECT_EQ(anterior.readAll(), "el PDF de ayer");
     qputenv("HOME", homeAnterior);
     if (!xdgAnterior.isNull()) qputenv("XDG_CONFIG_HOME", xdgAnterior);
+}
+
+// ---- Cases a plausible slip would break silently ------------------------------------------
+
+TEST_F(EmisionDemo, UnSoloDiaDesdeIgualHasta) {
+    // The day of last year with the most purchase lines.
+    const int anio = plataforma::Hoy().year() - 1;
+    ado::RecordsetPtr rs;
+    gDBPrincipal().AbrirRecordset(
+        QStringLiteral("SELECT substr(c.FECHA, 1, 10) AS D, COUNT(*) AS N FROM MV_CPRA_CAB c JOIN "
+                       "MV_CPRA_ITEMS i ON i.IDCOMPROBANTE = c.IDCOMPROBANTE WHERE c.CIRCUITO = "
+                       "'C' AND c.FECHA >= '%1-01-01' AND c.FECHA < '%2-01-01' GROUP BY D "
+                       "ORDER BY N DESC, D LIMIT 1")
+            .arg(anio)
+            .arg(anio + 1),
+        rs);
+    ASSERT_TRUE(rs && !rs->EOF_());
+    const QDate dia = QDate::fromString((*rs)[0].toString(), Qt::ISODate);
+    ASSERT_TRUE(dia.isValid());
+    ASSERT_GT((*rs)[1].toInt(), 1);
+
+    auto f = Cargar();
+    f->OptTipoRep[0]->setChecked(true);
+    const QString texto = dia.toString(QStringLiteral("dd/MM/yyyy"));
+    Emitir(*f, texto, texto, pruebas::CarpetaDemo().Archivo(QStringLiteral("dia.pdf")));
+    ASSERT_TRUE(f->UltimoDocumento);
+
+    std::map<QString, qint64> esperado; // article -> quantity
+    qint64 costo = 0;
+    gDBPrincipal().AbrirRecordset(
+        QStringLiteral("SELECT i.IDARTICULO, SUM(i.CANTIDAD), SUM(i.CANTIDAD * i.COSTO * "
+                       "i.COTIZACION) FROM MV_CPRA_CAB c JOIN MV_CPRA_ITEMS i ON i.IDCOMPROBANTE "
+                       "= c.IDCOMPROBANTE WHERE c.CIRCUITO = 'C' AND substr(c.FECHA, 1, 10) = "
+                       "'%1' GROUP BY i.IDARTICULO")
+            .arg(dia.toString(Qt::ISODate)),
+        rs);
+    double exacto = 0;
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        esperado[(*rs)[0].toString().trimmed()] += qRound64((*rs)[1].toDouble());
+        exacto += (*rs)[2].toDouble();
+    }
+    costo = Centavos(exacto);
+    std::map<QString, qint64> impreso;
+    // Currency, then article: each article's total line ("Total 1001 Fideos ...").
+    for (const auto& fila : FilasDe(*f, motor::FilaExportable::Tipo::GrupoTotal))
+        if (fila.nivel == 1)
+            impreso[fila.celdas.front().valor.toString().section(u' ', 1, 1)] +=
+                qRound64(Numero(fila, 2));
+    EXPECT_EQ(impreso, esperado);
+    const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_EQ(Centavos(Numero(total[0], 1)), costo);
+}
+
+TEST_F(EmisionDemo, NivelDeFamiliaVacioConservaElNivelUnoDeLaPlantilla) {
+    auto f = Cargar();
+    f->OptTipoRep[9]->setChecked(true);
+    f->Campo("NivelDeFamilia")->setText(QString());
+    EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("familia.pdf")));
+    ASSERT_TRUE(f->UltimoDocumento);
+    EXPECT_TRUE(f->UltimoDocumento->Pagina(0).Textos().contains(u"Por Familia, Nivel 1"_qs));
+
+    QSet<QString> nivelUno;
+    ado::RecordsetPtr rs;
+    gDBPrincipal().AbrirRecordset(
+        QStringLiteral("SELECT IDFAMILIA FROM TA_FAMILIAS WHERE NIVEL = 1"), rs);
+    for (; !rs->EOF_(); rs->MoveNext())
+        nivelUno.insert((*rs)[0].toString().trimmed());
+    ASSERT_FALSE(nivelUno.isEmpty());
+    const auto lineas = FilasDe(*f, motor::FilaExportable::Tipo::GrupoTotal);
+    ASSERT_FALSE(lineas.empty());
+    for (const auto& l : lineas) {
+        const QString codigo = l.celdas.front().valor.toString().section(u'-', 0, 0).trimmed();
+        if (l.nivel > 0 || codigo.isEmpty()) continue;
+        EXPECT_TRUE(nivelUno.contains(codigo)) << codigo.toStdString();
+    }
+}
+
+TEST_F(EmisionDemo, ReconstruccionConUnErrorDelProveedorDetieneLaEmision) {
+    // Both rebuild procedures fail on a table that is not there: one provider error each.
+    DB_Dll& db = gDBPrincipal();
+    db.EjecutaConsultaSQL(QStringLiteral("UPDATE RP_PROCEDIMIENTOS SET NOMBRE = NOMBRE || "
+                                         "'_APARTE' WHERE NOMBRE LIKE 'QV_RECONS_%'"));
+    for (const char* n :
+         {"QV_RECONS_ESTADISTICASCPRA_PASO1", "QV_RECONS_ESTADISTICASCPRA_MES_PASO1"})
+        db.EjecutaConsultaSQL(QStringLiteral("INSERT INTO RP_PROCEDIMIENTOS (NOMBRE, CUERPO) "
+                                             "VALUES ('%1', 'DELETE FROM NO_EXISTE_ESTA_TABLA')")
+                                  .arg(QLatin1String(n)));
+    auto restaurar = qScopeGuard([&] {
+        db.EjecutaConsultaSQL(
+            QStringLiteral("DELETE FROM RP_PROCEDIMIENTOS WHERE NOMBRE LIKE 'QV_RECONS_%' AND "
+                           "NOMBRE NOT LIKE '%_APARTE'"));
+        db.EjecutaConsultaSQL(QStringLiteral("UPDATE RP_PROCEDIMIENTOS SET NOMBRE = "
+                                             "substr(NOMBRE, 1, length(NOMBRE) - 7) WHERE NOMBRE "
+                                             "LIKE '%_APARTE'"));
+    });
+    db.gCnn->GetErrors().Clear();
+    db.EjecutaConsultaSQL(QStringLiteral("EXEC QV_RECONS_ESTADISTICASCPRA_PASO1 'C'"));
+    ASSERT_EQ(db.gCnn->GetErrors().Count(), 1) << "the case needs exactly one provider error";
+    db.gCnn->GetErrors().Clear();
+
+    for (int tipo : {0, 1}) { // daily ("Por Artículo", a part of a month) and monthly
+        auto f = Cargar();
+        f->OptTipoRep[tipo]->setChecked(true);
+        const int anio = plataforma::Hoy().year() - 1;
+        f->Campo("FECHA_DESDE")
+            ->setText(QString::fromLatin1(tipo == 0 ? "3/1/%1" : "1/1/%1").arg(anio));
+        f->Campo("FECHA_HASTA")->setText(QStringLiteral("31/1/%1").arg(anio));
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar(QStringLiteral("No se pudieron actualizar las estadísticas de compras"),
+                       plataforma::vbOK);
+        f->AtenderBoton(QStringLiteral("PANTALLA"));
+        EXPECT_FALSE(f->UltimoDocumento) << tipo;
+        EXPECT_TRUE(f->TBarRep1->isEnabled()) << tipo;
+    }
+}
+
+// ---- One grand total per period ------------------------------------------------------------
+
+TEST_F(EmisionDemo, CadaTipoDeReporteDelAnioDaElTotalExactoDeLasCompras) {
+    // The base tables' exact sums of last year, rounded once: per currency and in all.
+    std::map<QString, std::pair<qint64, qint64>> porMoneda;
+    for (const auto& fila : Compras(QStringLiteral("i.MONEDA, SUM(i.CANTIDAD * i.COSTO * "
+                                                   "i.COTIZACION), SUM(i.CANTIDAD * i.PRECIO * "
+                                                   "i.COTIZACION)"),
+                                    QStringLiteral("i.MONEDA")))
+        porMoneda[fila[0].toString().trimmed()] = {Centavos(fila[1].toDouble()),
+                                                   Centavos(fila[2].toDouble())};
+    const auto todo = Compras(QStringLiteral("SUM(i.CANTIDAD * i.COSTO * i.COTIZACION), "
+                                             "SUM(i.CANTIDAD * i.PRECIO * i.COTIZACION)"),
+                              QStringLiteral("c.CIRCUITO"));
+    ASSERT_EQ(todo.size(), 1u);
+    ASSERT_EQ(porMoneda.size(), 2u) << "the demo buys in pesos and in dollars";
+    const std::pair<qint64, qint64> total{Centavos(todo[0][0].toDouble()),
+                                          Centavos(todo[0][1].toDouble())};
+
+    struct Caso {
+        const char* nombre;
+        int pestana;  // 0: "Estadística de Compras", 2: "Ranking de Compras"
+        int opcion;   // the report type, or the ranking criterion
+        bool monedas; // grouped by currency first
+    } casos[] = {
+        {"Por Artículo", 0, 0, true},         {"Por Rubro de Artículo", 0, 1, true},
+        {"Por Proveedor", 0, 3, true},        {"Por Marca", 0, 5, true},
+        {"Por Vendedor", 0, 6, true},         {"Por Familia", 0, 7, false},
+        {"Por Familia, Nivel:", 0, 9, false}, {"Ranking, Cantidad", 2, 0, false},
+        {"Ranking, Costos", 2, 1, false},     {"Ranking, Utilidad", 2, 3, false},
+    };
+    for (const auto& c : casos) {
+        auto f = Cargar();
+        f->SSTab1->setCurrentIndex(c.pestana);
+        if (c.pestana == 0)
+            f->OptTipoRep[c.opcion]->setChecked(true);
+        else
+            f->optTipoRanking[c.opcion]->setChecked(true);
+        EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("total.pdf")));
+        ASSERT_TRUE(f->UltimoDocumento) << c.nombre;
+        const auto filas = f->UltimoDocumento->Filas();
+        // The cost and sale columns by their heads.
+        int costo = -1, venta = -1;
+        for (std::size_t i = 0; i < filas.front().celdas.size(); ++i) {
+            const QString cabeza = filas.front().celdas[i].valor.toString();
+            if (cabeza == u"Valor Costo") costo = int(i);
+            if (cabeza == u"Valor Venta") venta = int(i);
+        }
+        ASSERT_GT(costo, 0) << c.nombre;
+        ASSERT_GT(venta, 0) << c.nombre;
+        auto importes = [&](const motor::FilaExportable& fila) {
+            return std::pair<qint64, qint64>{
+                Centavos(fila.celdas[std::size_t(costo)].valor.toDouble()),
+                Centavos(fila.celdas[std::size_t(venta)].valor.toDouble())};
+        };
+        int generales = 0;
+        std::map<QString, std::pair<qint64, qint64>> monedas;
+        for (const auto& fila : filas) {
+            if (fila.tipo == motor::FilaExportable::Tipo::TotalGeneral) {
+                ++generales;
+                EXPECT_EQ(importes(fila), total) << c.nombre;
+                if (std::string_view(c.nombre) == "Por Rubro de Artículo" ||
+                    std::string_view(c.nombre) == "Por Artículo")
+                    std::printf("%s: costo %s, venta %s\n", c.nombre,
+                                qPrintable(fila.celdas[std::size_t(costo)].valor.toString()),
+                                qPrintable(fila.celdas[std::size_t(venta)].valor.toString()));
+            }
+            if (c.monedas && fila.tipo == motor::FilaExportable::Tipo::GrupoTotal &&
+                fila.nivel == 0)
+                monedas[fila.celdas.front().valor.toString().section(u' ', 1, 1)] = importes(fila);
+        }
+        EXPECT_EQ(generales, 1) << c.nombre;
+        if (c.monedas) {
+            EXPECT_EQ(monedas, porMoneda) << c.nombre;
+        }
+    }
 }

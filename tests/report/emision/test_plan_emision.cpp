@@ -549,3 +549,33 @@ TEST(PlanEmision, ClienteConResumenMensual) {
     p = PlanificarEmision(e, Config());
     EXPECT_TRUE(p.FormulaSeleccion.startsWith("{VT_RankingConsumo_Cliente.CUENTA} >= '0001' "));
 }
+
+TEST(PlanEmision, NotaDeMesesAmpliadosConUnSoloExtremoParcial) {
+    struct Caso {
+        const char* desde;
+        const char* hasta;
+        bool ampliado;
+        const char* meses;
+    } casos[] = {
+        {"01/01/2026", "31/03/2026", false, "Meses: 1/2026-3/2026"},
+        {"15/01/2026", "31/03/2026", true, "Meses: 1/2026-3/2026"},
+        {"01/01/2026", "15/03/2026", true, "Meses: 1/2026-3/2026"},
+        {"15/01/2026", "15/03/2026", true, "Meses: 1/2026-3/2026"},
+        {"01/02/2026", "27/02/2026", true, "Meses: 2/2026-2/2026"},
+        {"01/02/2026", "28/02/2026", false, "Meses: 2/2026-2/2026"},
+    };
+    for (const auto& c : casos) {
+        auto e = Estado();
+        e.chkDetalleMensual = 1;
+        e.Campos["FECHA_DESDE"] = c.desde;
+        e.Campos["FECHA_Hasta"] = c.hasta;
+        const Plan p = PlanificarEmision(e, Config());
+        ASSERT_FALSE(p.Rechazado) << c.desde << " " << p.Mensaje.toStdString();
+        EXPECT_EQ(p.MesesAmpliados, c.ampliado) << c.desde << "-" << c.hasta;
+        // The months are named only beside the note: whole months need no explanation.
+        EXPECT_EQ(p.DescripcionFiltros.contains(QString::fromUtf8(c.meses)), c.ampliado)
+            << p.DescripcionFiltros.toStdString();
+        EXPECT_EQ(p.DescripcionFiltros.contains("(ampliado a meses completos)"), c.ampliado)
+            << c.desde << "-" << c.hasta << ": " << p.DescripcionFiltros.toStdString();
+    }
+}

@@ -1,0 +1,129 @@
+#include "platform/engine/ConsultaReporte.h"
+
+#include "platform/engine/FormulaEvaluador.h"
+#include "platform/engine/MotorReporte.h"
+
+namespace motor {
+
+using plataforma::ErrorVB;
+
+QString Cita(const QString& nombre, bool embebido) {
+    return embebido ? u'"' + nombre + u'"' : u'[' + nombre + u']';
+}
+
+TipoColumna TipoDeColumna(const Plantilla& pl, const QString& t, const QString& c) {
+    if (c.compare(u"FECHA", Qt::CaseInsensitive) != 0) return TipoColumna::Desconocido;
+    for (const auto& f : pl.fuentes)
+        if (f.alias.compare(t.isEmpty() ? pl.fuentes[0].alias : t, Qt::CaseInsensitive) == 0)
+            return f.tabla.endsWith(u"Mes", Qt::CaseInsensitive) ? TipoColumna::Desconocido
+                                                                 : TipoColumna::Fecha;
+    return TipoColumna::Desconocido;
+}
+
+ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
+                              const CamposConsulta& campos, const TraduccionSql& sel,
+                              bool embebido) {
+    ConsultaReporte q;
+    q.esquema = std::make_shared<Esquema>();
+    QStringList select, grupo;
+    QSet<QString> alias;
+    for (const auto& [k, c] : campos.usados) {
+        const QString col = Cita(c.alias, embebido) + u'.' + Cita(c.campo, embebido);
+        const bool s = campos.sumados.contains(k);
+        select << (s ? QStringLiteral("SUM(%1)").arg(col) : col) +
+                      QStringLiteral(" AS c%1").arg(select.size());
+        if (!s) grupo << col;
+        std::vector<int> pos{q.esquema->Agregar(c.alias + u'.' + c.campo)};
+        // The same field under each alias that names the same record.
+        for (const auto& f : pl.fuentes)
+            if (f.mismoQue.compare(c.alias, Qt::CaseInsensitive) == 0)
+                pos.push_back(q.esquema->Agregar(f.alias + u'.' + c.campo));
+        q.posiciones.push_back(pos);
+        q.esSumado.push_back(s);
+        // Date columns the store keeps as ISO text are read as dates, so they print day first.
+        q.esFecha.push_back(!s && TipoDeColumna(pl, c.alias, c.campo) == TipoColumna::Fecha);
+        alias.insert(c.alias.toLower());
+    }
+    // Fields of branches a run never takes still need a place to compile; they stay null.
+    for (const QString& n : campos.todos)
+        q.esquema->Agregar(n);
+    q.agrupada = !campos.sumados.isEmpty();
+    if (q.agrupada) select << QStringLiteral("COUNT(*) AS c%1").arg(select.size());
+    if (select.isEmpty()) select << QStringLiteral("1 AS c0");
+    // Sources: the main one, and each joined one the report reads, with those it joins through.
+    alias.unite(campos.aliasSeleccion);
+    const auto& fuentes = pl.fuentes;
+    // The alias a join names, through the aliases of the same record.
+    auto Destino = [&](const QString& a) {
+        for (const auto& f : fuentes)
+            if (f.alias.compare(a, Qt::CaseInsensitive) == 0 && !f.mismoQue.isEmpty())
+                return f.mismoQue;
+        return a;
+    };
+    alias.insert(fuentes[0].alias.toLower());
+    for (bool cambio = true; cambio;) {
+        cambio = false;
+        for (const auto& f : fuentes)
+            if (alias.contains(f.alias.toLower()))
+                for (const auto& [a, b] : f.claves) {
+                    if (b.startsWith(u'@')) continue;
+                    const QString otro = Destino(b.section(u'.', 0, 0)).toLower();
+                    if (!alias.contains(otro)) {
+                        alias.insert(otro);
+                        cambio = true;
+                    }
+                }
+    }
+    q.sql = QStringLiteral("SELECT %1 FROM %2 AS %3")
+                .arg(select.join(u", "_qs), Cita(fuentes[0].tabla, embebido),
+                     Cita(fuentes[0].alias, embebido));
+    for (size_t i = 1; i < fuentes.size(); ++i) {
+        const auto& f = fuentes[i];
+        if (!alias.contains(f.alias.toLower()) || !f.mismoQue.isEmpty()) continue;
+        QStringList on;
+        for (const auto& [a, b] : f.claves) {
+            QString derecha;
+            if (b.startsWith(u'@')) {
+                an.Contexto(QStringLiteral("fuente %1").arg(f.alias));
+                const Valor v = an.Constante(u'{' + b + u'}');
+                q.parametros << v.AVariant();
+                derecha = u"?"_qs;
+            } else {
+                derecha = Cita(Destino(b.section(u'.', 0, 0)), embebido) + u'.' +
+                          Cita(b.section(u'.', 1, 1), embebido);
+            }
+            on << Cita(f.alias, embebido) + u'.' + Cita(a, embebido) + u" = "_qs + derecha;
+        }
+        if (on.isEmpty()) on << u"1 = 1"_qs;
+        q.sql += QStringLiteral(" LEFT JOIN %1 AS %2 ON %3")
+                     .arg(Cita(f.tabla, embebido), Cita(f.alias, embebido), on.join(u" AND "_qs));
+    }
+    if (!sel.where.isEmpty()) q.sql += u" WHERE "_qs + sel.where;
+    if (q.agrupada) q.sql += u" GROUP BY "_qs + grupo.join(u", "_qs);
+    q.parametros += sel.parametros;
+    return q;
+}
+
+QVector<QVector<QVariant>> LeerConsulta(const ConsultaReporte& consulta,
+                                        const ado::ConnectionPtr& conexion,
+                                        const QString& plantilla) {
+    ado::Command cmd;
+    cmd.SetActiveConnection(conexion);
+    cmd.SetCommandText(consulta.sql);
+    for (const QVariant& v : consulta.parametros)
+        cmd.AgregarValor(v);
+    ado::RecordsetPtr rs;
+    try {
+        rs = cmd.Execute();
+    } catch (const ErrorVB& e) {
+        throw ErrorVB(ErroresMotor::ErrorDeDatos,
+                      QStringLiteral("Plantilla %1: la base de datos no pudo leer los datos del "
+                                     "reporte: %2")
+                          .arg(plantilla, e.Description),
+                      e.Source, e.SQLState, e.NativeError);
+    }
+    return rs->State() == ado::adStateOpen && !rs->EOF_() ? rs->GetRows()
+                                                          : QVector<QVector<QVariant>>();
+}
+
+} // namespace motor

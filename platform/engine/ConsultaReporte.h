@@ -1,0 +1,58 @@
+#pragma once
+// The statement stage: the fields a report reads become one SELECT over the template's main
+// source with a LEFT JOIN for each other source it reads (and those it joins through), the
+// selection's translated parts its WHERE, every value bound. When the plan sums fields, the
+// statement groups by every other field and ends with COUNT(*), so the database hands back
+// one row per distinct line of the report.
+#include "platform/ado/Ado.h"
+#include "platform/engine/AnalisisPlantilla.h"
+#include "platform/engine/FormulaSql.h"
+
+#include <QVariantList>
+#include <QVector>
+#include <map>
+#include <memory>
+
+namespace motor {
+
+class Esquema;
+
+// What the statement reads: the fields, which of them it sums, and the sources only its WHERE
+// reads.
+struct CamposConsulta {
+    std::map<QString, Campo> usados; // Campo::Clave() -> field, in the statement's order
+    QSet<QString> sumados;           // keys of the summed fields
+    QSet<QString> aliasSeleccion;    // sources read by the WHERE alone, lower case
+    QStringList todos;               // every field any formula names, also in branches never taken
+};
+
+struct ConsultaReporte {
+    QString sql;
+    QVariantList parametros; // the joins' bound formulas, then the WHERE's values
+    bool agrupada = false;   // GROUP BY, with COUNT(*) as the last column
+    // The fields as the rows stage reads them (FilasReporte.h).
+    std::shared_ptr<Esquema> esquema;
+    std::vector<std::vector<int>> posiciones;
+    std::vector<bool> esSumado;
+    std::vector<bool> esFecha;
+};
+
+// "[x]" for SQL Server, "\"x\"" for the embedded store.
+QString Cita(const QString& nombre, bool embebido);
+
+// The daily views keep a date in FECHA; the monthly ones (a table ending in "Mes") a text
+// 'M/YYYY'.
+TipoColumna TipoDeColumna(const Plantilla& pl, const QString& tabla, const QString& campo);
+
+// `pl` with its main source first. Fails through `an` (a join's formula).
+ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
+                              const CamposConsulta& campos, const TraduccionSql& seleccion,
+                              bool embebido);
+
+// Runs the statement: the result by column (datos[columna][fila]). Throws ErrorDeDatos
+// naming the template.
+QVector<QVector<QVariant>> LeerConsulta(const ConsultaReporte& consulta,
+                                        const ado::ConnectionPtr& conexion,
+                                        const QString& plantilla);
+
+} // namespace motor

@@ -1,0 +1,237 @@
+// Totals and layout on small fixtures: a total is the exact sum of what it covers, rounded once
+// when printed; columns are as wide as their contents, heads whole, texts at the template's
+// font.
+#include "platform/engine/GanchoGraficos.h"
+#include "platform/engine/Graficos.h"
+#include "platform/engine/MotorReporte.h"
+#include "tests/comun/Arnes.h"
+#include "tests/comun/BaseEmbebida.h"
+#include "tests/platform/engine_reporte/TextoEntero.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace motor;
+
+namespace {
+
+// A table L (G, DESCRIPCION, IMPORTE, CANTIDAD) and a template over it, run to the last page.
+struct Fixture {
+    pruebas::CarpetaProgramaTemporal carpeta;
+    ado::ConnectionPtr cn;
+
+    Fixture(const QStringList& filas, const QString& plantilla) {
+        QStringList s{QStringLiteral(
+            "CREATE TABLE L (G TEXT, DESCRIPCION TEXT, IMPORTE REAL, CANTIDAD REAL)")};
+        for (const QString& f : filas)
+            s << QStringLiteral("INSERT INTO L VALUES (%1)").arg(f);
+        pruebas::CrearBase(carpeta, QStringLiteral("FIJO"), s);
+        cn = ado::Connection::Crear();
+        cn->Open(pruebas::CadenaLocal(QStringLiteral("FIJO")));
+        QFile f(carpeta.Archivo(QStringLiteral("Fijo.plantilla")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(plantilla.toUtf8());
+    }
+    std::shared_ptr<DocumentoReporte> Correr() {
+        MotorReporte m;
+        m.FijarCarpetaPlantillas(carpeta.Ruta());
+        m.FijarArchivoReporte(QStringLiteral("FIJO"));
+        m.FijarConexion(cn);
+        m.FijarEstricto(true);
+        m.Ejecutar();
+        auto d = m.Documento();
+        while (d->Avanzar(10)) {
+        }
+        return d;
+    }
+};
+
+const char* kPorGrupo = R"(
+[fuentes]
+L = L
+[grupos]
+grupo = {L.G}
+[detalle]
+mostrar = %1
+texto = {L.DESCRIPCION}
+etiqueta = 'Descripción'
+[columnas]
+importe = 'Importe' | {L.IMPORTE} | importe | 80
+)";
+
+// The amounts of a role's texts on the first page, in order.
+QStringList Importes(const PaginaDibujo& p, RolDibujo rol) {
+    QStringList r;
+    for (int i = 0; i < p.CantidadTextos(); ++i)
+        if (p.Rol(i) == rol && (p.Estilo(i).alineacion & Qt::AlignRight))
+            r << p.Texto(i).toString();
+    return r;
+}
+
+} // namespace
+
+TEST(Totales, SumaExactaRedondeadaUnaVezAunqueLasLineasDiganOtraCosa) {
+    // G10: 1.004 three times prints 1,00 a line and totals 3,01 (3,00 by the lines); G11: two
+    // lines of 0.125 print 0,13 each and total 0,25; G12: 0.004 prints 0,00. The grand total
+    // is 3,27 (3,26 by the printed group totals).
+    const QStringList filas{"'G10', 'a', 1.004, 1", "'G10', 'b', 1.004, 1", "'G10', 'c', 1.004, 1",
+                            "'G11', 'd', 0.125, 1", "'G11', 'e', 0.125, 1", "'G12', 'f', 0.004, 1"};
+    struct Caso {
+        const char* detalle;
+        QStringList detalles, grupos;
+    } casos[] = {
+        {"true", {"1,00", "1,00", "1,00", "0,13", "0,13", "0,00"}, {"3,01", "0,25", "0,00"}},
+        {"false", {}, {"3,01", "0,25", "0,00"}},
+    };
+    for (const auto& c : casos) {
+        Fixture f(filas, QString::fromUtf8(kPorGrupo).arg(QLatin1String(c.detalle)));
+        auto doc = f.Correr();
+        const PaginaDibujo& p = doc->Pagina(0);
+        EXPECT_EQ(Importes(p, RolDibujo::Detalle), c.detalles) << c.detalle;
+        EXPECT_EQ(Importes(p, RolDibujo::TotalGrupo), c.grupos) << c.detalle;
+        EXPECT_EQ(Importes(p, RolDibujo::TotalGeneral), QStringList{"3,27"}) << c.detalle;
+        // The spreadsheet export carries the same figures.
+        const auto exportadas = doc->Filas();
+        EXPECT_DOUBLE_EQ(exportadas.back().celdas.back().valor.toDouble(), 3.27);
+    }
+}
+
+namespace {
+
+const char* kRanking = R"(
+[fuentes]
+L = L
+[grupos]
+grupo = {L.DESCRIPCION} | orden = col1 desc
+[detalle]
+mostrar = false
+etiqueta = 'Descripción'
+[columnas]
+cantidad = 'Cantidad' | {L.CANTIDAD} | cantidad | 60
+col1 = 'Valor Costo' | {L.IMPORTE} | importe | 80
+col2 = 'Valor Venta' | {L.IMPORTE} * 1.134 | importe | 80
+utilidad = 'Utilidad' | {L.IMPORTE} * 0.134 | importe | 80
+porc = '% Utilidad' | =if {Suma.col1} = 0 then 0 else ({Suma.col2} - {Suma.col1}) * 100 / abs({Suma.col1}) | porcentaje | 55
+)";
+
+const char* kArticulos = R"(
+[fuentes]
+L = L
+[grupos]
+grupo = {L.G}
+[detalle]
+texto = {L.DESCRIPCION}
+etiqueta = 'Descripción'
+[columnas]
+cantidad = 'Cantidad' | {L.CANTIDAD} | cantidad | 60
+col1 = 'Valor Costo' | {L.IMPORTE} | importe | 85
+col2 = 'Valor Venta' | {L.IMPORTE} * 1.134 | importe | 85
+)";
+
+} // namespace
+
+TEST(Disposicion, ColumnasAnchasComoSuContenidoYTextosEnteros) {
+    const QString sesenta = QStringLiteral("Tornillo autoperforante cabeza hexagonal zincado 8x1 "
+                                           "pulgada");
+    ASSERT_EQ(sesenta.size(), 60);
+    const QString treinta = QStringLiteral("Cable tipo taller Ñandú 2x1,5");
+    // Two purchases of 617.283.945,06 make the twelve-digit total 1.234.567.890,12.
+    // Lines after the first two are other articles of nothing.
+    auto filas = [](const QString& grupo, const QString& descripcion, int veces) {
+        QStringList r;
+        for (int i = 0; i < veces; ++i)
+            r << QStringLiteral("'%1', '%2', %3, 1")
+                     .arg(grupo, i < 2 ? descripcion : QStringLiteral("Artículo %1").arg(i),
+                          i < 2 ? u"617283945.06"_qs : u"0"_qs);
+        return r;
+    };
+    struct Caso {
+        const char* que;
+        QStringList filas;
+        const char* plantilla;
+        QString achicado; // the one text that may print smaller; empty: none
+    } casos[] = {
+        // Enough lines for the group to go on to a second page with its heading repeated.
+        {"articles: a 60-character description and a 12-digit total",
+         filas(u"0008-Materiales eléctricos"_qs, sesenta, 90),
+         kArticulos,
+         {}},
+        {"ranking: its heads and 12-digit totals", filas(treinta, treinta, 2), kRanking, {}},
+        // Five amount columns leave less than 60 characters' room: the description alone
+        // prints smaller, whole.
+        {"ranking: a 60-character description", filas(sesenta, sesenta, 2), kRanking, sesenta},
+    };
+    for (const auto& c : casos) {
+        Fixture f(c.filas, QString::fromUtf8(c.plantilla));
+        auto doc = f.Correr();
+        QStringList vistos;
+        for (int pg = 0; pg < doc->PaginasListas(); ++pg) {
+            const PaginaDibujo& p = doc->Pagina(pg);
+            for (int i = 0; i < p.CantidadTextos(); ++i) {
+                const RolDibujo rol = p.Rol(i);
+                if (rol == RolDibujo::Titulo || rol == RolDibujo::Pie) continue;
+                const QString texto = p.Texto(i).toString();
+                vistos << texto;
+                EXPECT_TRUE(pruebas::TextoEntero(p, i))
+                    << c.que << ": \"" << texto.toStdString() << "\" is cut";
+                if (texto == c.achicado) {
+                    EXPECT_GE(p.Estilo(i).puntos, 5.0) << c.que;
+                    EXPECT_LT(p.Estilo(i).puntos, 8.5) << c.que;
+                } else {
+                    EXPECT_EQ(p.Estilo(i).puntos, 8.5)
+                        << c.que << ": \"" << texto.toStdString() << "\"";
+                }
+            }
+        }
+        EXPECT_TRUE(vistos.contains(u"1.234.567.890,12"_qs)) << c.que;
+        if (c.plantilla == kRanking) {
+            EXPECT_TRUE(vistos.contains(u"% Utilidad"_qs)) << c.que;
+        } else {
+            EXPECT_GT(doc->PaginasListas(), 1) << c.que;
+            EXPECT_TRUE(vistos.contains(u"0008-Materiales eléctricos (continuación)"_qs)) << c.que;
+            EXPECT_TRUE(vistos.contains(sesenta)) << c.que;
+        }
+    }
+}
+
+TEST(Graficos, UnoPorMonedaYSinCabecerasEnLasPaginasSoloDeGraficos) {
+    // Rubro R1 bought in pesos and in dollars.
+    Fixture f({"'1 Pesos', 'R1', 100, 1", "'1 Pesos', 'R2', 50, 2", "'2 Dólares', 'R1', 30, 1"},
+              QStringLiteral(R"(
+[pagina]
+titulo = 'Compras'
+[fuentes]
+L = L
+[grupos]
+grupo = {L.G}
+grupo = {L.DESCRIPCION}
+[detalle]
+mostrar = false
+[columnas]
+col1 = 'Importe' | {L.IMPORTE} | importe | 80
+[graficos]
+tipos = 'TB'
+)"));
+    FijarDibujanteGraficos(DibujarPedidoGrafico);
+    auto doc = f.Correr();
+    FijarDibujanteGraficos({});
+    QStringList titulos;
+    bool paginaSoloGraficos = false;
+    for (int pg = 0; pg < doc->PaginasListas(); ++pg) {
+        const PaginaDibujo& p = doc->Pagina(pg);
+        bool lineas = false, cabezas = false;
+        for (int i = 0; i < p.CantidadTextos(); ++i) {
+            lineas |= p.Rol(i) == RolDibujo::TotalGrupo || p.Rol(i) == RolDibujo::TotalGeneral;
+            cabezas |= p.Rol(i) == RolDibujo::Encabezado;
+            if (p.Rol(i) == RolDibujo::Grafico && p.Texto(i).startsWith(u"Compras - "))
+                titulos << p.Texto(i).toString();
+        }
+        EXPECT_EQ(cabezas, lineas) << "page " << pg << ": column heads only above lines";
+        paginaSoloGraficos |= !lineas;
+    }
+    EXPECT_TRUE(paginaSoloGraficos);
+    EXPECT_EQ(
+        titulos,
+        QStringList({u"Compras - Importe - 1 Pesos"_qs, u"Compras - Importe - 1 Pesos"_qs,
+                     u"Compras - Importe - 2 Dólares"_qs, u"Compras - Importe - 2 Dólares"_qs}));
+}
