@@ -5,7 +5,7 @@
 // Run by hand: ./bench/bench_exportar
 #include "platform/engine/Exportar.h"
 #include "platform/engine/Salida.h"
-#include "tests/platform/vista/DocumentoPrueba.h"
+#include "tests/platform/engine/DocumentoPrueba.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "platform/engine/VistaPrevia.h"
 #include "tests/comun/Arnes.h"
-#include "tests/platform/vista/DocumentoPrueba.h"
-#include "tests/platform/vista/LectorPlanilla.h"
+#include "tests/platform/engine/DocumentoPrueba.h"
+#include "tests/platform/engine/LectorPlanilla.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "platform/engine/Exportar.h"
 #include "platform/engine/Salida.h"
 #include "platform/ui/ErrorVB.h"
-#include "tests/platform/vista/DocumentoPrueba.h"
-#include "tests/platform/vista/LectorPlanilla.h"
+#include "tests/platform/engine/DocumentoPrueba.h"
+#include "tests/platform/engine/LectorPlanilla.h"
 
 #include <QDate>
 #include <QDir>

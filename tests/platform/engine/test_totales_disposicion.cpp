@@ -6,7 +6,7 @@
 #include "platform/engine/MotorReporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
-#include "tests/platform/engine_reporte/TextoEntero.h"
+#include "tests/platform/engine/TextoEntero.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "platform/engine/Salida.h"
 #include "platform/ui/ErrorVB.h"
 #include "tests/comun/DiscoPequeno.h"
-#include "tests/platform/vista/DocumentoPrueba.h"
-#include "tests/platform/vista/LectorPlanilla.h"
+#include "tests/platform/engine/DocumentoPrueba.h"
+#include "tests/platform/engine/LectorPlanilla.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "platform/engine/Reporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
-#include "tests/platform/engine_reporte/TextoEntero.h"
+#include "tests/platform/engine/TextoEntero.h"
 
 #include <QDir>
 #include <QFile>
