@@ -291,6 +291,55 @@ TEST_F(Demo, DatosAgrupadosEnSqlConValoresEnlazados) {
     EXPECT_EQ(d.pendientes, 0);
 }
 
+// The statistics are summed before the joins when only the main source is summed and
+// filtered and every join hangs on a field the report groups by; otherwise (a family read
+// through the article it is not grouped by, a selection on a joined field) the joins come
+// first. Both shapes give the same report.
+TEST_F(Demo, SumaAntesDeUnirDaLasMismasFilas) {
+    struct Caso {
+        const char* plantilla;
+        QStringList formulas;
+        bool sumaAntes;
+    } casos[] = {
+        {"RankingConsumoReal", {}, true},
+        {"RankingConsumoG", {QStringLiteral("RESUMIDO=1")}, true},
+        {"RankingConsumoG", {QStringLiteral("AgrFamilia=1")}, true},
+        {"RankingConsumoFamiliaNIVELTotalizado", {QStringLiteral("QueNivel=2")}, false},
+    };
+    // Every statistics line names an article of the masters: this selects the same lines.
+    const QString conJoin =
+        kSel2025 + QStringLiteral(" and not isnull({V_MA_ARTICULOS.IDARTICULO})");
+    for (const auto& c : casos) {
+        auto leer = [&](const QString& seleccion, DiagnosticoDatos& d) {
+            PedidoReporte p;
+            p.plantilla =
+                CargarPlantilla(CarpetaPlantillasFuente(), QString::fromUtf8(c.plantilla));
+            for (const auto& [n, t] : p.plantilla.formulas)
+                p.formulas.Definir(n, t);
+            for (const QString& f : c.formulas)
+                if (auto e = LeerEntradaFormula(f)) p.formulas.Definir(e->nombre, e->texto);
+            p.seleccion = seleccion;
+            p.conexion = cn_;
+            return ArmarReporte(p, &d)->Filas();
+        };
+        DiagnosticoDatos antes, despues;
+        const auto sumadas = leer(kSel2025, antes);
+        const auto unidas = leer(conJoin, despues);
+        EXPECT_EQ(antes.sumaAntesDeUnir, c.sumaAntes) << c.plantilla;
+        EXPECT_EQ(antes.sql.contains(QStringLiteral("FROM (SELECT")), c.sumaAntes) << c.plantilla;
+        EXPECT_FALSE(despues.sumaAntesDeUnir) << c.plantilla;
+        EXPECT_EQ(antes.filasLeidas, despues.filasLeidas) << c.plantilla;
+        ASSERT_EQ(sumadas.size(), unidas.size()) << c.plantilla;
+        ASSERT_GT(sumadas.size(), 3u) << c.plantilla;
+        for (size_t i = 0; i < sumadas.size(); ++i) {
+            ASSERT_EQ(sumadas[i].celdas.size(), unidas[i].celdas.size()) << c.plantilla;
+            for (size_t k = 0; k < sumadas[i].celdas.size(); ++k)
+                EXPECT_EQ(sumadas[i].celdas[k].valor, unidas[i].celdas[k].valor)
+                    << c.plantilla << " line " << i << " cell " << k;
+        }
+    }
+}
+
 TEST_F(Demo, RankingTopNEnAmbosOrdenes) {
     const auto sql = Sql(QStringLiteral(
         "SELECT r.IDARTICULO, SUM(r.VALORCOSTO) FROM VT_RankingConsumo r WHERE r.FECHA >= "
