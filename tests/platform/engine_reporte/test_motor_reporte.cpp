@@ -2,6 +2,7 @@
 // against the demo database (totals checked against SQL computed independently), the page
 // breaks of a small fixture, and the printer and PDF outputs.
 #include "demo/GeneradorDemo.h"
+#include "platform/ado/Dialecto.h"
 #include "platform/engine/MotorReporte.h"
 #include "platform/engine/Reporte.h"
 #include "tests/comun/Arnes.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <sqlite3.h>
 
 using plataforma::ErrorVB;
 using namespace motor;
@@ -392,6 +394,54 @@ TEST_F(Demo, ColumnasDeMesesDesdeLaVistaMensual) {
                 sql.at(QStringLiteral("1"))[0] + sql.at(QStringLiteral("2"))[0] +
                     sql.at(QStringLiteral("3"))[0],
                 0.005);
+}
+
+// Two centuries of months, one "or" term each as the form writes them: the run reads the
+// monthly statistics through one IN list on the month key's index.
+TEST_F(Demo, MesesDeUnPeriodoLargoEnUnaLista) {
+    QStringList terminos;
+    for (int m = 1900 * 12; m < 2101 * 12; ++m)
+        terminos
+            << QStringLiteral("{VT_RankingConsumo.Fecha} = '%1/%2'").arg(m % 12 + 1).arg(m / 12);
+    PedidoReporte p;
+    p.plantilla = CargarPlantilla(CarpetaPlantillasFuente(), QStringLiteral("RankingConsumoGMes"));
+    for (const auto& [n, t] : p.plantilla.formulas)
+        p.formulas.Definir(n, t);
+    p.seleccion = u'(' + terminos.join(u" or "_qs) + u')';
+    p.conexion = cn_;
+    DiagnosticoDatos d;
+    const auto filas = ArmarReporte(p, &d)->Filas();
+    EXPECT_EQ(d.pendientes, 0);
+    EXPECT_TRUE(d.sql.contains(QStringLiteral("COLLATE SQLSERVER IN (?, ?")));
+    EXPECT_EQ(d.parametros, terminos.size());
+    // Every month of the demo is inside the period: as many month columns as it has months.
+    const auto meses =
+        Sql(QStringLiteral("SELECT 'x', COUNT(DISTINCT FECHA) FROM VT_RankingConsumoMes"));
+    ASSERT_FALSE(filas.empty());
+    EXPECT_EQ(filas[0].celdas.size(), size_t(meses.at(u"x"_qs)[0]) + 4); // label, months, 3 columns
+
+    // The store's own plan of a year's statement: the months are looked up in the index (for
+    // two centuries, more terms than rows of the small demo, it rightly reads the table).
+    terminos = terminos.mid((2025 - 1900) * 12, 12);
+    p.seleccion = u'(' + terminos.join(u" or "_qs) + u')';
+    ArmarReporte(p, &d);
+    EXPECT_EQ(d.parametros, 12);
+    sqlite3* db = nullptr;
+    const QByteArray ruta = QDir(carpeta_->Ruta()).filePath(u"datos/DEMO.sqlite"_qs).toUtf8();
+    ASSERT_EQ(sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ado::RegistrarExtensionesSqlite(db);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray explicar = (u"EXPLAIN QUERY PLAN "_qs + d.sql).toUtf8();
+    ASSERT_EQ(sqlite3_prepare_v2(db, explicar.constData(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    QString plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan +=
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX IX_QV_ESTADISTICASCPRA_MES_FECHA")))
+        << plan.toStdString();
 }
 
 TEST_F(Demo, ClientesConAliasDeLaMismaVista) {
