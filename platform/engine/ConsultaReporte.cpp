@@ -31,10 +31,12 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
         return Cita(alias, embebido) + u'.' + Cita(campo, embebido);
     };
     QStringList select, grupo;
+    QStringList plano; // the same columns without sums, over rows already summed
     QSet<QString> alias;
     for (const auto& [k, c] : campos.usados) {
         const QString col = Columna(c.alias, c.campo);
         const bool s = campos.sumados.contains(k);
+        plano << col + QStringLiteral(" AS c%1").arg(select.size());
         select << (s ? QStringLiteral("SUM(%1)").arg(col) : col) +
                       QStringLiteral(" AS c%1").arg(select.size());
         if (!s) grupo << col;
@@ -110,8 +112,10 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
     // Summing before joining: when only the main source is summed and filtered, and every
     // join hangs on fields of it the report groups by, the joined fields are functions of
     // the group keys. The main source is then summed by those keys and the joins meet the few
-    // sums instead of every record. The outer GROUP BY sums them again, so a join that
-    // matches twice counts twice, as when joining first; otherwise it meets one sum per group.
+    // sums instead of every record. A join that matches twice gives a sum twice, as joining
+    // first counts its records twice: the rows of a report that prints no detail are added
+    // up by their group keys anyway, so they go as they come; detail lines are one per row,
+    // so an outer GROUP BY adds such twins up first.
     QSet<QString> claves;
     for (const auto& [k, c] : campos.usados)
         if (c.alias.toLower() == principal && !campos.sumados.contains(k))
@@ -137,14 +141,16 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
         for (const auto& [k, c] : campos.usados)
             if (c.alias.toLower() == principal) agregar(c.campo, campos.sumados.contains(k));
         interior << u"COUNT(*) AS "_qs + Cita(u"RP_FILAS"_qs, embebido);
-        select << QStringLiteral("SUM(%1) AS c%2")
-                      .arg(Columna(fuentes[0].alias, u"RP_FILAS"_qs))
-                      .arg(select.size());
+        const QString filas = Columna(fuentes[0].alias, u"RP_FILAS"_qs);
+        const bool reagrupar = campos.detalle && !grupo.isEmpty();
+        QStringList exterior = reagrupar ? select : plano;
+        exterior << (reagrupar ? QStringLiteral("SUM(%1)").arg(filas) : filas) +
+                        QStringLiteral(" AS c%1").arg(exterior.size());
         QString sub = u"SELECT "_qs + interior.join(u", "_qs) + u" FROM "_qs + desde + where;
         if (!grupoInterior.isEmpty()) sub += u" GROUP BY "_qs + grupoInterior.join(u", "_qs);
-        q.sql = u"SELECT "_qs + select.join(u", "_qs) + u" FROM ("_qs + sub + u") AS "_qs +
+        q.sql = u"SELECT "_qs + exterior.join(u", "_qs) + u" FROM ("_qs + sub + u") AS "_qs +
                 Cita(fuentes[0].alias, embebido) + joins;
-        if (!grupo.isEmpty()) q.sql += u" GROUP BY "_qs + grupo.join(u", "_qs);
+        if (reagrupar) q.sql += u" GROUP BY "_qs + grupo.join(u", "_qs);
         q.parametros = sel.parametros + parametrosJoins;
         q.sumaAntesDeUnir = true;
         return q;

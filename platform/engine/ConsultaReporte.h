@@ -25,6 +25,7 @@ struct CamposConsulta {
     QSet<QString> sumados;           // keys of the summed fields
     QSet<QString> aliasSeleccion;    // sources read by the WHERE alone, lower case
     QStringList todos;               // every field any formula names, also in branches never taken
+    bool detalle = true;             // the report prints a line per row the statement returns
 };
 
 struct ConsultaReporte {

@@ -306,6 +306,7 @@ TEST_F(Demo, SumaAntesDeUnirDaLasMismasFilas) {
         {"RankingConsumoReal", {}, true},
         {"RankingConsumoG", {QStringLiteral("RESUMIDO=1")}, true},
         {"RankingConsumoG", {QStringLiteral("AgrFamilia=1")}, true},
+        {"RankingConsumoG", {}, true}, // detail lines: the sums are added up again by line
         {"RankingConsumoFamiliaNIVELTotalizado", {QStringLiteral("QueNivel=2")}, false},
     };
     // Every statistics line names an article of the masters: this selects the same lines.
