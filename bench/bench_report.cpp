@@ -1,9 +1,13 @@
 // The report engine on a large demo database: "Por Artículo" (totals only) and "Ranking de
-// Compras" (top 0) over one year. Prints, measured in the same run:
-//  - time to the first and to the last page laid out, each as a ratio to the bare sqlite3
-//    aggregate of the same rows (target <= 1.5x);
-//  - PDF export in pages per second (target >= 300);
-//  - peak memory with the whole report laid out (target <= 300 MB).
+// Compras" (top 0) over one year, and F7 "Por Rubro". Prints, measured in the same run:
+//  - the anchor: the fastest statement that returns the report's rows (the statistics summed
+//    first, the few sums joined to the masters), run in process on a warm cache; and the same
+//    rows joined first, as a reference;
+//  - time to the first and to the last page laid out, each as a ratio to the anchor
+//    (target <= 1.2x), and the time per statistics line of the period (constant across
+//    scales within 1.3x);
+//  - F7 "Por Rubro": the statistics check and the run to the first page (target <= 700 ms);
+//  - PDF export in pages per second and peak memory with the whole report laid out.
 // Run by hand from a Release build:
 //   build-bench/demo/crear_demo --carpeta DIR --escala 100
 //   build-bench/bench/bench_report --carpeta DIR
@@ -36,7 +40,8 @@ struct Caso {
     const char* nombre;
     const char* plantilla;
     QStringList formulas;
-    const char* agregado; // the same rows summed by bare sqlite3
+    const char* ancla;  // the report's rows: statistics summed first, then joined
+    const char* unidas; // the same rows joined first, then summed
 };
 
 const Caso& PorArticulo() {
@@ -47,6 +52,11 @@ const Caso& PorArticulo() {
          QStringLiteral("RESUMIDO=1"), QStringLiteral("SubTitulo='Por Artículo'"),
          QStringLiteral("Grupo=trim({VT_RankingConsumo.IdArticulo}) & \" \" & "
                         "trim({V_MA_ARTICULOS.DESCRIPCION})")},
+        "SELECT s.ARTMONEDA, m.DESCRIPCION, s.IDARTICULO, a.DESCRIPCION, s.C, s.VC, s.VV, s.N "
+        "FROM (SELECT ARTMONEDA, IDARTICULO, SUM(CONSUMO) AS C, SUM(VALORCOSTO) AS VC, "
+        "SUM(VALORVENTA) AS VV, COUNT(*) AS N FROM VT_RankingConsumo WHERE FECHA >= '2025-01-01' "
+        "AND FECHA <= '2025-12-31' GROUP BY ARTMONEDA, IDARTICULO) s LEFT JOIN V_MA_ARTICULOS a "
+        "ON a.IDARTICULO = s.IDARTICULO LEFT JOIN TA_MONEDAS m ON m.CODIGO = s.ARTMONEDA",
         "SELECT r.ARTMONEDA, m.DESCRIPCION, r.IDARTICULO, a.DESCRIPCION, SUM(r.CONSUMO), "
         "SUM(r.VALORCOSTO), SUM(r.VALORVENTA), COUNT(*) FROM VT_RankingConsumo r LEFT JOIN "
         "V_MA_ARTICULOS a ON a.IDARTICULO = r.IDARTICULO LEFT JOIN TA_MONEDAS m ON m.CODIGO = "
@@ -61,6 +71,10 @@ const Caso& Ranking() {
         "RankingConsumoReal",
         {QStringLiteral("NombreEmpresa = 'Distribuidora La Pampeana S.A.'"),
          QStringLiteral("TOP=0")},
+        "SELECT s.IDARTICULO, a.DESCRIPCION, s.C, s.VC, s.VV, s.N FROM (SELECT IDARTICULO, "
+        "SUM(CONSUMO) AS C, SUM(VALORCOSTO) AS VC, SUM(VALORVENTA) AS VV, COUNT(*) AS N FROM "
+        "VT_RankingConsumo WHERE FECHA >= '2025-01-01' AND FECHA <= '2025-12-31' GROUP BY "
+        "IDARTICULO) s LEFT JOIN V_MA_ARTICULOS a ON a.IDARTICULO = s.IDARTICULO",
         "SELECT r.IDARTICULO, a.DESCRIPCION, SUM(r.CONSUMO), SUM(r.VALORCOSTO), "
         "SUM(r.VALORVENTA), COUNT(*) FROM VT_RankingConsumo r LEFT JOIN V_MA_ARTICULOS a ON "
         "a.IDARTICULO = r.IDARTICULO WHERE r.FECHA >= '2025-01-01' AND r.FECHA <= '2025-12-31' "
@@ -68,26 +82,48 @@ const Caso& Ranking() {
     return c;
 }
 
-double AgregadoSqlite(const char* sql) {
-    sqlite3* db = nullptr;
-    const QByteArray ruta = QDir(gCarpeta).filePath(QStringLiteral("datos/DEMO.sqlite")).toUtf8();
-    sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    ado::RegistrarExtensionesSqlite(db);
+// F7 "Por Rubro" as the form sends it (the preview, groups by currency and rubro, detail).
+const Caso& PorRubro() {
+    static const Caso c{
+        "Por Rubro (F7)",
+        "RankingConsumoG",
+        {QStringLiteral("NombreEmpresa = 'Distribuidora La Pampeana S.A.'"),
+         QStringLiteral("SubTitulo='Por Rubro de Artículo'"),
+         QStringLiteral("Grupo={V_MA_ARTICULOS.IDRUBRO} + \"-\" + {V_TA_Rubros.Descripcion}")},
+        nullptr,
+        nullptr};
+    return c;
+}
+
+// The embedded store in this process, opened once and set up as the program sets it up.
+sqlite3* gDb = nullptr;
+
+double Sentencia(const char* sql) {
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(gDb, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(gDb));
         std::exit(1);
     }
     long filas = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
         ++filas;
     sqlite3_finalize(st);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    sqlite3_close(db);
     benchmark::DoNotOptimize(filas);
-    return ms;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+qint64 LineasDelPeriodo() {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(gDb,
+                       "SELECT COUNT(*) FROM VT_RankingConsumo WHERE FECHA >= '2025-01-01' AND "
+                       "FECHA <= '2025-12-31'",
+                       -1, &st, nullptr);
+    sqlite3_step(st);
+    const qint64 n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return n;
 }
 
 std::unique_ptr<motor::MotorReporte> Motor(const Caso& c) {
@@ -116,23 +152,44 @@ std::pair<double, double> Paginas(const Caso& c, int* paginas = nullptr) {
     return {primera, ultima};
 }
 
-void Informe(const Caso& c) {
-    double agregado = 1e18, primera = 1e18, ultima = 1e18;
+void Informe(const Caso& c, qint64 lineas) {
+    double ancla = 1e18, unidas = 1e18, primera = 1e18, ultima = 1e18;
     int paginas = 0;
+    Sentencia(c.ancla); // warm cache
     for (int i = 0; i < 3; ++i) {
-        agregado = std::min(agregado, AgregadoSqlite(c.agregado));
+        ancla = std::min(ancla, Sentencia(c.ancla));
+        unidas = std::min(unidas, Sentencia(c.unidas));
         const auto [p, u] = Paginas(c, &paginas);
         primera = std::min(primera, p);
         ultima = std::min(ultima, u);
     }
-    std::printf("%-20s sqlite3 %8.1f ms | first page %8.1f ms (%.2fx) | last page %8.1f ms "
-                "(%.2fx) | %d pages\n",
-                c.nombre, agregado, primera, primera / agregado, ultima, ultima / agregado,
-                paginas);
+    std::printf("%-20s anchor (summed, then joined) %7.1f ms | joined first %7.1f ms (%.2fx)\n"
+                "%-20s first page %7.1f ms (%.2fx anchor, target <= 1.2x) | last page %7.1f ms "
+                "(%.2fx) | %d pages | %.3f us per statistics line (%lld lines)\n",
+                c.nombre, ancla, unidas, unidas / ancla, "", primera, primera / ancla, ultima,
+                ultima / ancla, paginas, ultima * 1000 / double(lineas), lineas);
+}
+
+// F7: the statistics check the form runs first, then the report to its first page.
+void F7(const Caso& c) {
+    double mejor = 1e18, chequeo = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        gConexion->Execute(QStringLiteral("EXEC QV_RECONS_ESTADISTICASCPRA_PASO1 'C'"));
+        const double c1 = double(t.nsecsElapsed()) / 1e6;
+        auto m = Motor(c);
+        m->Ejecutar();
+        mejor = std::min(mejor, double(t.nsecsElapsed()) / 1e6);
+        chequeo = std::min(chequeo, c1);
+    }
+    std::printf("%-20s statistics check %6.1f ms + report to the first page: %7.1f ms "
+                "(target <= 700 ms)\n",
+                c.nombre, chequeo, mejor);
 }
 
 // The statement the engine sends, and how many rows it read.
-void Sentencia(const Caso& c) {
+void SentenciaDelMotor(const Caso& c) {
     motor::PedidoReporte p;
     p.plantilla = motor::CargarPlantilla(QStringLiteral(RP_DIR_FUENTES "/report/plantillas"),
                                          QString::fromUtf8(c.plantilla));
@@ -144,7 +201,8 @@ void Sentencia(const Caso& c) {
     p.conexion = gConexion;
     motor::DiagnosticoDatos d;
     motor::ArmarReporte(p, &d);
-    std::printf("%s: %lld rows read by\n  %s\n", c.nombre, d.filasLeidas, qPrintable(d.sql));
+    std::printf("%s: %lld rows read (%s) by\n  %s\n", c.nombre, d.filasLeidas,
+                d.sumaAntesDeUnir ? "summed, then joined" : "joined first", qPrintable(d.sql));
 }
 
 void Pdf(const Caso& c) {
@@ -164,9 +222,9 @@ void Pdf(const Caso& c) {
                 doc->PaginasListas(), s, doc->PaginasListas() / s, double(uso.ru_maxrss) / 1024);
 }
 
-void BM_AgregadoSqlite(benchmark::State& estado) {
+void BM_AnclaPorArticulo(benchmark::State& estado) {
     for (auto _ : estado)
-        benchmark::DoNotOptimize(AgregadoSqlite(PorArticulo().agregado));
+        benchmark::DoNotOptimize(Sentencia(PorArticulo().ancla));
 }
 void BM_UltimaPaginaPorArticulo(benchmark::State& estado) {
     for (auto _ : estado)
@@ -176,7 +234,7 @@ void BM_UltimaPaginaRanking(benchmark::State& estado) {
     for (auto _ : estado)
         benchmark::DoNotOptimize(Paginas(Ranking()));
 }
-BENCHMARK(BM_AgregadoSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnclaPorArticulo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UltimaPaginaPorArticulo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UltimaPaginaRanking)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -222,10 +280,18 @@ int main(int argc, char** argv) {
         gConexion.reset();
         return 0;
     }
-    Sentencia(PorArticulo());
-    Sentencia(Ranking());
-    Informe(PorArticulo());
-    Informe(Ranking());
+    const QByteArray ruta = QDir(gCarpeta).filePath(QStringLiteral("datos/DEMO.sqlite")).toUtf8();
+    sqlite3_open_v2(ruta.constData(), &gDb, SQLITE_OPEN_READONLY, nullptr);
+    ado::RegistrarExtensionesSqlite(gDb);
+    sqlite3_exec(gDb, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    const qint64 lineas = LineasDelPeriodo();
+
+    SentenciaDelMotor(PorArticulo());
+    SentenciaDelMotor(Ranking());
+    SentenciaDelMotor(PorRubro());
+    Informe(PorArticulo(), lineas);
+    Informe(Ranking(), lineas);
+    F7(PorRubro());
     Pdf(PorArticulo());
     Pdf(Ranking());
 
@@ -233,6 +299,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sqlite3_close(gDb);
     gConexion.reset();
     return 0;
 }

@@ -14,7 +14,9 @@ CREATE INDEX IX_MV_CPRA_CAB_FECHA ON MV_CPRA_CAB (CIRCUITO, FECHA);
 -- procedures insert in date order, so it grows at its end, while any other index would be
 -- rebuilt at random on every rebuild.
 CREATE INDEX IX_QV_ESTADISTICASCPRA_FECHA ON QV_ESTADISTICASCPRA (FECHA);
-CREATE INDEX IX_QV_ESTADISTICASCPRA_MES_FECHA ON QV_ESTADISTICASCPRA_MES (FECHA);
+-- The monthly reports compare the month key 'M/YYYY' as text, through the collation: the
+-- index carries it, so a list of months is looked up instead of read through.
+CREATE INDEX IX_QV_ESTADISTICASCPRA_MES_FECHA ON QV_ESTADISTICASCPRA_MES (FECHA COLLATE SQLSERVER);
 CREATE INDEX IX_MV_ASIENTOS_FECHA ON MV_ASIENTOS (FECHA, NUMERO);
 
 -- Any change to what the statistics are made of marks them stale.

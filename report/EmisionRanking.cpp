@@ -86,6 +86,8 @@ std::shared_ptr<motor::DocumentoReporte> EjecutarPlan(const Plan& plan, DB_Dll& 
     motor.FijarDestino(destino);
     motor.FijarSubreporteACambiar(QString());
     motor.FijarConexion(db.gCnn);
+    // The engine's statement is rewritten for the user as every other statement is.
+    motor.FijarReescritura([&db](const QString& sql) { return db.SS_TSinonimos(sql); });
     motor.FijarCarpetaPlantillas(CarpetaInformes());
     motor.FijarArchivoReporte(plan.RutaPlantilla);
     motor.FijarFormulaSeleccion(plan.FormulaSeleccion);
@@ -114,6 +116,7 @@ std::shared_ptr<motor::DocumentoReporte> EjecutarPlan(const Plan& plan, DB_Dll& 
             plataforma::vbOKOnly | plataforma::vbInformation);
     std::shared_ptr<motor::DocumentoReporte> documento = corrio ? motor.Documento() : nullptr;
     motor.LiberarTrabajo();
+    motor.FijarReescritura({});
     util::AuxiliarReportesGlobal().FinalizarReporte(30);
     return documento;
 }

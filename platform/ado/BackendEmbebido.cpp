@@ -296,6 +296,9 @@ public:
         // WAL lets readers and a writer of other connections work at once.
         sqlite3_exec(h_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_exec(h_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+        // Pages are read from a mapping of the file instead of being copied out of the
+        // kernel's cache on every read (a fifth of a large report's time otherwise).
+        sqlite3_exec(h_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
         FijarTiempoEspera(tiempoEspera);
         sqlite3_progress_handler(h_, 1000, &BackendEmbebido::vencido, this);
     }

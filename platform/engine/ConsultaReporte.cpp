@@ -25,17 +25,24 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
                               bool embebido) {
     ConsultaReporte q;
     q.esquema = std::make_shared<Esquema>();
+    const auto& fuentes = pl.fuentes;
+    const QString principal = fuentes[0].alias.toLower();
+    auto Columna = [&](const QString& alias, const QString& campo) {
+        return Cita(alias, embebido) + u'.' + Cita(campo, embebido);
+    };
     QStringList select, grupo;
+    QStringList plano; // the same columns without sums, over rows already summed
     QSet<QString> alias;
     for (const auto& [k, c] : campos.usados) {
-        const QString col = Cita(c.alias, embebido) + u'.' + Cita(c.campo, embebido);
+        const QString col = Columna(c.alias, c.campo);
         const bool s = campos.sumados.contains(k);
+        plano << col + QStringLiteral(" AS c%1").arg(select.size());
         select << (s ? QStringLiteral("SUM(%1)").arg(col) : col) +
                       QStringLiteral(" AS c%1").arg(select.size());
         if (!s) grupo << col;
         std::vector<int> pos{q.esquema->Agregar(c.alias + u'.' + c.campo)};
         // The same field under each alias that names the same record.
-        for (const auto& f : pl.fuentes)
+        for (const auto& f : fuentes)
             if (f.mismoQue.compare(c.alias, Qt::CaseInsensitive) == 0)
                 pos.push_back(q.esquema->Agregar(f.alias + u'.' + c.campo));
         q.posiciones.push_back(pos);
@@ -48,11 +55,9 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
     for (const QString& n : campos.todos)
         q.esquema->Agregar(n);
     q.agrupada = !campos.sumados.isEmpty();
-    if (q.agrupada) select << QStringLiteral("COUNT(*) AS c%1").arg(select.size());
     if (select.isEmpty()) select << QStringLiteral("1 AS c0");
     // Sources: the main one, and each joined one the report reads, with those it joins through.
     alias.unite(campos.aliasSeleccion);
-    const auto& fuentes = pl.fuentes;
     // The alias a join names, through the aliases of the same record.
     auto Destino = [&](const QString& a) {
         for (const auto& f : fuentes)
@@ -60,7 +65,7 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
                 return f.mismoQue;
         return a;
     };
-    alias.insert(fuentes[0].alias.toLower());
+    alias.insert(principal);
     for (bool cambio = true; cambio;) {
         cambio = false;
         for (const auto& f : fuentes)
@@ -74,9 +79,9 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
                     }
                 }
     }
-    q.sql = QStringLiteral("SELECT %1 FROM %2 AS %3")
-                .arg(select.join(u", "_qs), Cita(fuentes[0].tabla, embebido),
-                     Cita(fuentes[0].alias, embebido));
+    QString joins;
+    QVariantList parametrosJoins;
+    QStringList clavesJoins; // main-source fields the joins read
     for (size_t i = 1; i < fuentes.size(); ++i) {
         const auto& f = fuentes[i];
         if (!alias.contains(f.alias.toLower()) || !f.mismoQue.isEmpty()) continue;
@@ -86,21 +91,75 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
             if (b.startsWith(u'@')) {
                 an.Contexto(QStringLiteral("fuente %1").arg(f.alias));
                 const Valor v = an.Constante(u'{' + b + u'}');
-                q.parametros << v.AVariant();
+                parametrosJoins << v.AVariant();
                 derecha = u"?"_qs;
             } else {
-                derecha = Cita(Destino(b.section(u'.', 0, 0)), embebido) + u'.' +
-                          Cita(b.section(u'.', 1, 1), embebido);
+                const QString destino = Destino(b.section(u'.', 0, 0));
+                derecha = Columna(destino, b.section(u'.', 1, 1));
+                if (destino.toLower() == principal && !clavesJoins.contains(b.section(u'.', 1, 1)))
+                    clavesJoins << b.section(u'.', 1, 1);
             }
-            on << Cita(f.alias, embebido) + u'.' + Cita(a, embebido) + u" = "_qs + derecha;
+            on << Columna(f.alias, a) + u" = "_qs + derecha;
         }
         if (on.isEmpty()) on << u"1 = 1"_qs;
-        q.sql += QStringLiteral(" LEFT JOIN %1 AS %2 ON %3")
+        joins += QStringLiteral(" LEFT JOIN %1 AS %2 ON %3")
                      .arg(Cita(f.tabla, embebido), Cita(f.alias, embebido), on.join(u" AND "_qs));
     }
-    if (!sel.where.isEmpty()) q.sql += u" WHERE "_qs + sel.where;
-    if (q.agrupada) q.sql += u" GROUP BY "_qs + grupo.join(u", "_qs);
-    q.parametros += sel.parametros;
+    const QString desde =
+        Cita(fuentes[0].tabla, embebido) + u" AS "_qs + Cita(fuentes[0].alias, embebido);
+    const QString where = sel.where.isEmpty() ? QString() : u" WHERE "_qs + sel.where;
+
+    // Summing before joining: when only the main source is summed and filtered, and every
+    // join hangs on fields of it the report groups by, the joined fields are functions of
+    // the group keys. The main source is then summed by those keys and the joins meet the few
+    // sums instead of every record. A join that matches twice gives a sum twice, as joining
+    // first counts its records twice: the rows of a report that prints no detail are added
+    // up by their group keys anyway, so they go as they come; detail lines are one per row,
+    // so an outer GROUP BY adds such twins up first.
+    QSet<QString> claves;
+    for (const auto& [k, c] : campos.usados)
+        if (c.alias.toLower() == principal && !campos.sumados.contains(k))
+            claves.insert(c.campo.toLower());
+    bool antes = q.agrupada && !joins.isEmpty();
+    for (const QString& k : campos.sumados)
+        antes = antes && k.startsWith(principal + u'.');
+    for (const QString& a : campos.aliasSeleccion)
+        antes = antes && a == principal;
+    for (const QString& c : clavesJoins)
+        antes = antes && claves.contains(c.toLower());
+    if (antes) {
+        QStringList interior, grupoInterior;
+        QSet<QString> vistos;
+        auto agregar = [&](const QString& campo, bool sumado) {
+            if (vistos.contains(campo.toLower())) return;
+            vistos.insert(campo.toLower());
+            const QString col = Columna(fuentes[0].alias, campo);
+            interior << (sumado ? QStringLiteral("SUM(%1)").arg(col) : col) + u" AS "_qs +
+                            Cita(campo, embebido);
+            if (!sumado) grupoInterior << col;
+        };
+        for (const auto& [k, c] : campos.usados)
+            if (c.alias.toLower() == principal) agregar(c.campo, campos.sumados.contains(k));
+        interior << u"COUNT(*) AS "_qs + Cita(u"RP_FILAS"_qs, embebido);
+        const QString filas = Columna(fuentes[0].alias, u"RP_FILAS"_qs);
+        const bool reagrupar = campos.detalle && !grupo.isEmpty();
+        QStringList exterior = reagrupar ? select : plano;
+        exterior << (reagrupar ? QStringLiteral("SUM(%1)").arg(filas) : filas) +
+                        QStringLiteral(" AS c%1").arg(exterior.size());
+        QString sub = u"SELECT "_qs + interior.join(u", "_qs) + u" FROM "_qs + desde + where;
+        if (!grupoInterior.isEmpty()) sub += u" GROUP BY "_qs + grupoInterior.join(u", "_qs);
+        q.sql = u"SELECT "_qs + exterior.join(u", "_qs) + u" FROM ("_qs + sub + u") AS "_qs +
+                Cita(fuentes[0].alias, embebido) + joins;
+        if (reagrupar) q.sql += u" GROUP BY "_qs + grupo.join(u", "_qs);
+        q.parametros = sel.parametros + parametrosJoins;
+        q.sumaAntesDeUnir = true;
+        return q;
+    }
+
+    if (q.agrupada) select << QStringLiteral("COUNT(*) AS c%1").arg(select.size());
+    q.sql = u"SELECT "_qs + select.join(u", "_qs) + u" FROM "_qs + desde + joins + where;
+    if (q.agrupada && !grupo.isEmpty()) q.sql += u" GROUP BY "_qs + grupo.join(u", "_qs);
+    q.parametros = parametrosJoins + sel.parametros;
     return q;
 }
 

@@ -2,8 +2,9 @@
 // The statement stage: the fields a report reads become one SELECT over the template's main
 // source with a LEFT JOIN for each other source it reads (and those it joins through), the
 // selection's translated parts its WHERE, every value bound. When the plan sums fields, the
-// statement groups by every other field and ends with COUNT(*), so the database hands back
-// one row per distinct line of the report.
+// statement groups by every other field and ends with the count of records, so the database
+// hands back one row per distinct line of the report. Where only the main source is summed
+// and filtered, it is summed first and the joins meet the sums, not every record.
 #include "platform/ado/Ado.h"
 #include "platform/engine/AnalisisPlantilla.h"
 #include "platform/engine/FormulaSql.h"
@@ -24,12 +25,14 @@ struct CamposConsulta {
     QSet<QString> sumados;           // keys of the summed fields
     QSet<QString> aliasSeleccion;    // sources read by the WHERE alone, lower case
     QStringList todos;               // every field any formula names, also in branches never taken
+    bool detalle = true;             // the report prints a line per row the statement returns
 };
 
 struct ConsultaReporte {
     QString sql;
-    QVariantList parametros; // the joins' bound formulas, then the WHERE's values
-    bool agrupada = false;   // GROUP BY, with COUNT(*) as the last column
+    QVariantList parametros;      // the joins' bound formulas, then the WHERE's values
+    bool agrupada = false;        // GROUP BY, with the count of records as the last column
+    bool sumaAntesDeUnir = false; // the main source summed before the joins
     // The fields as the rows stage reads them (FilasReporte.h).
     std::shared_ptr<Esquema> esquema;
     std::vector<std::vector<int>> posiciones;

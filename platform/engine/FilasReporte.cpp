@@ -14,7 +14,9 @@ int CompararValor(const Valor& a, const Valor& b) {
         return int(b.EsNulo()) - int(a.EsNulo()) == 0 ? 0 : (a.EsNulo() ? -1 : 1);
     if (a.EsNumero() && b.EsNumero()) return a.numero() < b.numero() ? -1 : a.numero() > b.numero();
     if (a.EsFecha() && b.EsFecha()) return a.ms() < b.ms() ? -1 : a.ms() > b.ms();
-    if (a.EsTexto() && b.EsTexto()) return CompararTexto(a.texto(), b.texto());
+    // Keys of one group are mostly the same text: equal texts skip the collation.
+    if (a.EsTexto() && b.EsTexto())
+        return a.texto() == b.texto() ? 0 : CompararTexto(a.texto(), b.texto());
     if (a.EsLogico() && b.EsLogico()) return int(a.logico()) - int(b.logico());
     return CompararTexto(TextoDeValor(a), TextoDeValor(b));
 }

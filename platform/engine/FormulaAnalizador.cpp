@@ -130,16 +130,17 @@ private:
         return Nuevo(ClaseNodo::Si, inicio, std::move(hijos));
     }
 
+    // One node for a whole chain "a or b or c …": a list of months as long as a period
+    // holds stays one level deep, to evaluate and to translate.
     ArbolFormula O() {
-        ArbolFormula izq = Y();
-        int largo = 0;
+        ArbolFormula primero = Y();
+        if (!EsPalabra("or")) return primero;
+        std::vector<ArbolFormula> terminos{primero};
         while (EsPalabra("or")) {
-            ContarCadena(largo, actual_.inicio);
             Avanzar();
-            ArbolFormula der = Y();
-            izq = Nuevo(ClaseNodo::O, izq->inicio, {izq, der});
+            terminos.push_back(Y());
         }
-        return izq;
+        return Nuevo(ClaseNodo::O, primero->inicio, std::move(terminos));
     }
 
     ArbolFormula Y() {

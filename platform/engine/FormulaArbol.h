@@ -23,7 +23,7 @@ enum class ClaseNodo : quint8 {
     Negativo, // unary minus: hijos[0]
     Binario,  // `op`: hijos[0] op hijos[1]
     Y,        // and
-    O,        // or
+    O,        // or: hijos… (a whole chain, two or more)
     No,       // not
     Si,       // if hijos[0] then hijos[1] [else hijos[2]]
     Llamada,  // `funcion`(hijos…)

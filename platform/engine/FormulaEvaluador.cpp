@@ -316,17 +316,19 @@ private:
     Ejec a_, b_;
 };
 
+// The first term that is not false gives the value (true, or null), as "(a or b) or c" does.
 class O : public NodoLogico {
 public:
-    O(Ejec a, Ejec b, int pos, QString origen)
-        : NodoLogico(pos, std::move(origen)), a_(std::move(a)), b_(std::move(b)) {}
+    O(std::vector<Ejec> terminos, int pos, QString origen)
+        : NodoLogico(pos, std::move(origen)), terminos_(std::move(terminos)) {}
     int Logico(const Valor* r) const override {
-        const int a = a_->Logico(r);
-        return a == 0 ? b_->Logico(r) : a;
+        for (const Ejec& t : terminos_)
+            if (const int v = t->Logico(r); v != 0) return v;
+        return 0;
     }
 
 private:
-    Ejec a_, b_;
+    std::vector<Ejec> terminos_;
 };
 
 class No : public NodoLogico {
@@ -595,9 +597,12 @@ public:
         case ClaseNodo::Y:
             return std::make_shared<Y>(Enlazar(*n.hijos[0], origen), Enlazar(*n.hijos[1], origen),
                                        n.inicio + 1, origen);
-        case ClaseNodo::O:
-            return std::make_shared<O>(Enlazar(*n.hijos[0], origen), Enlazar(*n.hijos[1], origen),
-                                       n.inicio + 1, origen);
+        case ClaseNodo::O: {
+            std::vector<Ejec> terminos;
+            for (const auto& h : n.hijos)
+                terminos.push_back(Enlazar(*h, origen));
+            return std::make_shared<O>(std::move(terminos), n.inicio + 1, origen);
+        }
         case ClaseNodo::No:
             return std::make_shared<No>(Enlazar(*n.hijos[0], origen), n.inicio + 1, origen);
         case ClaseNodo::Si:

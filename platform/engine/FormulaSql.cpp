@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 namespace motor {
 
@@ -67,19 +69,10 @@ public:
             return r;
         }
         case ClaseNodo::O: {
-            Predicado a = Logico(*n.hijos[0]), b = Logico(*n.hijos[1]);
-            Predicado r;
-            if (a.anulables.isEmpty() || b.estrictos.contains(a.anulables)) {
-                r.v = QStringLiteral("(%1 OR %2)").arg(a.v, b.v);
-                r.pv = a.pv + b.pv;
-            } else {
-                r.v = QStringLiteral("(%1 OR (%2 AND %3))").arg(a.v, a.f, b.v);
-                r.pv = a.pv + a.pf + b.pv;
-            }
-            r.f = QStringLiteral("(%1 AND %2)").arg(a.f, b.f);
-            r.pf = a.pf + b.pf;
-            r.estrictos = a.estrictos;
-            r.anulables = a.anulables + b.anulables;
+            if (auto lista = ListaDeValores(n)) return *lista;
+            Predicado r = Logico(*n.hijos[0]);
+            for (size_t i = 1; i < n.hijos.size(); ++i)
+                r = Disyuncion(r, Logico(*n.hijos[i]));
             return r;
         }
         case ClaseNodo::No: {
@@ -119,6 +112,88 @@ public:
     }
 
 private:
+    static Predicado Disyuncion(const Predicado& a, const Predicado& b) {
+        Predicado r;
+        if (a.anulables.isEmpty() || b.estrictos.contains(a.anulables)) {
+            r.v = QStringLiteral("(%1 OR %2)").arg(a.v, b.v);
+            r.pv = a.pv + b.pv;
+        } else {
+            r.v = QStringLiteral("(%1 OR (%2 AND %3))").arg(a.v, a.f, b.v);
+            r.pv = a.pv + a.pf + b.pv;
+        }
+        r.f = QStringLiteral("(%1 AND %2)").arg(a.f, b.f);
+        r.pf = a.pf + b.pf;
+        r.estrictos = a.estrictos;
+        r.anulables = a.anulables + b.anulables;
+        return r;
+    }
+
+    // "{c} = 'x' or {c} = 'y' or …" on one field (the months of a period): one IN list of
+    // the texts, or on a date column the days and months merged into as few ranges as they
+    // make, so the statement stays as flat as the formula however long the period. Nothing
+    // when the chain is not of that form.
+    std::optional<Predicado> ListaDeValores(const NodoFormula& n) {
+        std::optional<Expr> campo;
+        std::vector<const NodoFormula*> literales;
+        for (const auto& h : n.hijos) {
+            if (h->clase != ClaseNodo::Binario || h->op != Operador::Igual) return std::nullopt;
+            const NodoFormula* c = h->hijos[0].get();
+            const NodoFormula* l = h->hijos[1].get();
+            if (c->clase == ClaseNodo::Literal) std::swap(c, l);
+            if (c->clase != ClaseNodo::Campo || l->clase != ClaseNodo::Literal ||
+                !l->literal.EsTexto())
+                return std::nullopt;
+            Expr e = Expresion(*c);
+            if (!campo)
+                campo = e;
+            else if (e.sql != campo->sql)
+                return std::nullopt;
+            literales.push_back(l);
+        }
+        if (!campo || !campo->parametros.isEmpty()) return std::nullopt;
+        if (campo->tipo == TipoEstatico::Fecha) {
+            std::vector<std::pair<qint64, qint64>> tramos;
+            for (const NodoFormula* l : literales) {
+                FechaDeTexto f;
+                if (!LeerFechaDeTexto(l->literal.texto(), f) ||
+                    f.clase == FechaDeTexto::Clase::Momento)
+                    return std::nullopt;
+                if (f.clase == FechaDeTexto::Clase::Dia) {
+                    tramos.emplace_back(f.dia, f.dia + 1);
+                } else {
+                    const QDate primero(f.anio, f.mes, 1);
+                    tramos.emplace_back(primero.toJulianDay(), primero.addMonths(1).toJulianDay());
+                }
+            }
+            std::sort(tramos.begin(), tramos.end());
+            std::vector<std::pair<qint64, qint64>> unidos;
+            for (const auto& t : tramos)
+                if (!unidos.empty() && t.first <= unidos.back().second)
+                    unidos.back().second = std::max(unidos.back().second, t.second);
+                else
+                    unidos.push_back(t);
+            Predicado r = Rango(*campo, Operador::Igual, unidos[0].first, unidos[0].second);
+            for (size_t i = 1; i < unidos.size(); ++i)
+                r = Disyuncion(r,
+                               Rango(*campo, Operador::Igual, unidos[i].first, unidos[i].second));
+            return r;
+        }
+        Exigir(*campo, TipoEstatico::Texto, QStringLiteral("la comparación"));
+        QStringList marcas;
+        QVariantList valores;
+        for (const NodoFormula* l : literales) {
+            marcas << QStringLiteral("?");
+            valores << Parametro(l->literal);
+        }
+        const QString izq = ConColacion(campo->sql);
+        Predicado p;
+        p.estrictos = p.anulables = campo->campos;
+        p.v = QStringLiteral("%1 IN (%2)").arg(izq, marcas.join(u", "_qs));
+        p.f = QStringLiteral("%1 NOT IN (%2)").arg(izq, marcas.join(u", "_qs));
+        p.pv = p.pf = valores;
+        return p;
+    }
+
     ArbolFormula Referida(const NodoFormula& n) {
         const QString* t = o_.formulas ? o_.formulas->Texto(n.nombre) : nullptr;
         if (!t) throw NoTraducible{QStringLiteral("la fórmula {@%1}").arg(n.nombre)};

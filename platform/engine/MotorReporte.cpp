@@ -183,6 +183,7 @@ void MotorReporte::Ejecutar() {
         for (const QString& o : orden_)
             if (!o.trimmed().isEmpty()) pedido.orden << o;
         pedido.conexion = conexion_;
+        pedido.reescribir = reescritura_;
         auto doc = ArmarReporte(pedido);
         documento_ = doc;
 

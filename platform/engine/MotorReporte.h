@@ -80,6 +80,11 @@ public:
     // The open connection the engine reads through (the program's own).
     void FijarConexion(ado::ConnectionPtr conexion) { conexion_ = std::move(conexion); }
     ado::ConnectionPtr Conexion() const { return conexion_; }
+    // Every statement the engine runs passes through `reescribir` on its way to the
+    // database, as the program's own statements do (a user who is not an administrator reads
+    // the restricted views); unset: statements go as built.
+    using Reescritura = std::function<QString(const QString& sql)>;
+    void FijarReescritura(Reescritura reescribir) { reescritura_ = std::move(reescribir); }
 
     // Formula list entries 0..31 ("Name=value" or empty). 20512 outside the range.
     void FijarFormula(int indice, const QString& entrada);
@@ -173,6 +178,7 @@ private:
     QString carpeta_;
     QString seleccion_;
     ado::ConnectionPtr conexion_;
+    Reescritura reescritura_;
     std::array<QString, CantidadFormulas> formulas_;
     std::array<QString, CantidadOrden> orden_;
     QString subreporte_;

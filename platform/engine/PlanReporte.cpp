@@ -216,6 +216,7 @@ PlanReporte PlanearReporte(const PedidoReporte& pedido) {
         for (const auto& a : todos)
             if (a) an.TodosLosCampos(*a, campos.todos);
     }
+    campos.detalle = plan.conDetalle;
     plan.consulta = ArmarConsulta(an, pl, campos, sel, embebido);
     plan.pendientes = int(sel.pendientes.size());
 

@@ -12,11 +12,13 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
                                                DiagnosticoDatos* diagnostico) {
     ComprobarExpansionPlantilla(pedido.plantilla, pedido.formulas);
     PlanReporte plan = PlanearReporte(pedido);
+    if (pedido.reescribir) plan.consulta.sql = pedido.reescribir(plan.consulta.sql);
     const auto datos = LeerConsulta(plan.consulta, pedido.conexion, plan.plantilla);
     if (diagnostico) {
         diagnostico->sql = plan.consulta.sql;
         diagnostico->parametros = int(plan.consulta.parametros.size());
         diagnostico->agrupadoEnSql = plan.consulta.agrupada;
+        diagnostico->sumaAntesDeUnir = plan.consulta.sumaAntesDeUnir;
         diagnostico->pendientes = plan.pendientes;
         diagnostico->filasLeidas = datos.isEmpty() ? 0 : datos[0].size();
     }

@@ -10,7 +10,10 @@
 // statement groups by every other field it reads and sums those, so the database hands
 // back one row per distinct line of the report instead of every purchase line. A column is
 // then evaluated on the group's mean record and multiplied by its count, which is exact for
-// affine formulas.
+// affine formulas. Where the joined fields follow from the keys of the main source the report
+// groups by, the main source is summed first and the joins meet the sums (ConsultaReporte.h).
+// The statement goes through the program's rewriting for the user (restricted views) before
+// it runs.
 #include "platform/ado/Ado.h"
 #include "platform/engine/FormatoNumero.h"
 #include "platform/engine/FormulaArbol.h"
@@ -18,6 +21,7 @@
 #include "platform/engine/Plantilla.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace motor {
@@ -28,6 +32,8 @@ struct PedidoReporte {
     QString seleccion;
     QStringList orden; // sort fields: "{t.c}", "+{t.c}", "-{t.c}"
     ado::ConnectionPtr conexion;
+    // Applied to the statement before it runs (restricted views); unset: none.
+    std::function<QString(const QString&)> reescribir;
 };
 
 // What the last statement was, for tests and benchmarks.
@@ -35,7 +41,8 @@ struct DiagnosticoDatos {
     QString sql;
     int parametros = 0;
     bool agrupadoEnSql = false;
-    int pendientes = 0; // parts of the selection evaluated per record
+    bool sumaAntesDeUnir = false; // summed before joining (ConsultaReporte.h)
+    int pendientes = 0;           // parts of the selection evaluated per record
     qint64 filasLeidas = 0;
 };
 

@@ -1,3 +1,4 @@
+#include "platform/engine/FormulaEvaluador.h"
 #include "platform/engine/FormulaSql.h"
 #include "tests/platform/engine/AlmacenSeleccion.h"
 
@@ -195,4 +196,59 @@ TEST(FormulaSql, FormulasConNombreSeTraducenPorSuTexto) {
     EXPECT_EQ(TraducirSeleccion(QStringLiteral("{@EsUno}"), AlmacenSeleccion::Opciones())
                   .pendientes.size(),
               1u);
+}
+
+// The months of a long period, one "or" term each: the chain stays one level deep, and the
+// statement holds one IN list (a text month key) or the merged ranges (a date column).
+TEST(FormulaSql, MesesDeUnPeriodoLargoEnUnaListaPlana) {
+    auto meses = [](const QString& campo, int desde, int cuantos, int salto = -1) {
+        QStringList t;
+        for (int i = 0; i < cuantos; ++i) {
+            if (i == salto) continue;
+            const int m = desde + i;
+            t << QStringLiteral("{%1} = '%2/%3'").arg(campo).arg(m % 12 + 1).arg(m / 12);
+        }
+        return u'(' + t.join(u" or "_qs) + u')';
+    };
+    OpcionesTraduccion o;
+    o.dialecto = DialectoSql::Sqlite;
+    o.colacion = QStringLiteral("SQLSERVER");
+    o.tipoColumna = [](const QString&, const QString& c) {
+        return c == u"F" ? TipoColumna::Fecha : TipoColumna::Desconocido;
+    };
+    const int n = 6000; // five hundred years of months
+    const TraduccionSql texto = TraducirSeleccion(meses(u"T.M"_qs, 1900 * 12, n), o);
+    ASSERT_TRUE(texto.Completa());
+    EXPECT_TRUE(texto.where.startsWith(u"\"T\".\"M\" COLLATE SQLSERVER IN (?, ?, "_qs));
+    ASSERT_EQ(texto.parametros.size(), n);
+    EXPECT_EQ(texto.parametros.front(), QVariant(u"1/1900"_qs));
+    EXPECT_EQ(texto.parametros.back(), QVariant(u"12/2399"_qs));
+
+    struct Caso {
+        int salto;
+        QString where;
+        QVariantList parametros;
+    } casos[] = {
+        {-1, u"(\"T\".\"F\" >= ? AND \"T\".\"F\" < ?)"_qs, {u"1900-01-01"_qs, u"2400-01-01"_qs}},
+        {5,
+         u"((\"T\".\"F\" >= ? AND \"T\".\"F\" < ?) OR (\"T\".\"F\" >= ? AND \"T\".\"F\" < ?))"_qs,
+         {u"1900-01-01"_qs, u"1900-06-01"_qs, u"1900-07-01"_qs, u"2400-01-01"_qs}},
+    };
+    for (const auto& c : casos) {
+        const TraduccionSql fecha = TraducirSeleccion(meses(u"T.F"_qs, 1900 * 12, n, c.salto), o);
+        ASSERT_TRUE(fecha.Completa());
+        EXPECT_EQ(fecha.where, c.where);
+        EXPECT_EQ(fecha.parametros, c.parametros);
+    }
+
+    // Evaluated per record the same chain selects the same months.
+    Esquema e;
+    e.Agregar(u"T.M"_qs);
+    const auto f = FormulaCompilada::Compilar(meses(u"T.M"_qs, 1900 * 12, n), e);
+    for (const auto& [mes, elegido] :
+         {std::pair{u"3/2024"_qs, true}, std::pair{u"12/2399"_qs, true},
+          std::pair{u"12/1899"_qs, false}}) {
+        const Valor v = Valor::Texto(mes);
+        EXPECT_EQ(f.Selecciona(&v), elegido) << mes.toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 // against the demo database (totals checked against SQL computed independently), the page
 // breaks of a small fixture, and the printer and PDF outputs.
 #include "demo/GeneradorDemo.h"
+#include "platform/ado/Dialecto.h"
 #include "platform/engine/MotorReporte.h"
 #include "platform/engine/Reporte.h"
 #include "tests/comun/Arnes.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <sqlite3.h>
 
 using plataforma::ErrorVB;
 using namespace motor;
@@ -300,6 +302,56 @@ TEST_F(Demo, DatosAgrupadosEnSqlConValoresEnlazados) {
     EXPECT_EQ(d.pendientes, 0);
 }
 
+// The statistics are summed before the joins when only the main source is summed and
+// filtered and every join hangs on a field the report groups by; otherwise (a family read
+// through the article it is not grouped by, a selection on a joined field) the joins come
+// first. Both shapes give the same report.
+TEST_F(Demo, SumaAntesDeUnirDaLasMismasFilas) {
+    struct Caso {
+        const char* plantilla;
+        QStringList formulas;
+        bool sumaAntes;
+    } casos[] = {
+        {"RankingConsumoReal", {}, true},
+        {"RankingConsumoG", {QStringLiteral("RESUMIDO=1")}, true},
+        {"RankingConsumoG", {QStringLiteral("AgrFamilia=1")}, true},
+        {"RankingConsumoG", {}, true}, // detail lines: the sums are added up again by line
+        {"RankingConsumoFamiliaNIVELTotalizado", {QStringLiteral("QueNivel=2")}, false},
+    };
+    // Every statistics line names an article of the masters: this selects the same lines.
+    const QString conJoin =
+        kSel2025 + QStringLiteral(" and not isnull({V_MA_ARTICULOS.IDARTICULO})");
+    for (const auto& c : casos) {
+        auto leer = [&](const QString& seleccion, DiagnosticoDatos& d) {
+            PedidoReporte p;
+            p.plantilla =
+                CargarPlantilla(CarpetaPlantillasFuente(), QString::fromUtf8(c.plantilla));
+            for (const auto& [n, t] : p.plantilla.formulas)
+                p.formulas.Definir(n, t);
+            for (const QString& f : c.formulas)
+                if (auto e = LeerEntradaFormula(f)) p.formulas.Definir(e->nombre, e->texto);
+            p.seleccion = seleccion;
+            p.conexion = cn_;
+            return ArmarReporte(p, &d)->Filas();
+        };
+        DiagnosticoDatos antes, despues;
+        const auto sumadas = leer(kSel2025, antes);
+        const auto unidas = leer(conJoin, despues);
+        EXPECT_EQ(antes.sumaAntesDeUnir, c.sumaAntes) << c.plantilla;
+        EXPECT_EQ(antes.sql.contains(QStringLiteral("FROM (SELECT")), c.sumaAntes) << c.plantilla;
+        EXPECT_FALSE(despues.sumaAntesDeUnir) << c.plantilla;
+        EXPECT_EQ(antes.filasLeidas, despues.filasLeidas) << c.plantilla;
+        ASSERT_EQ(sumadas.size(), unidas.size()) << c.plantilla;
+        ASSERT_GT(sumadas.size(), 3u) << c.plantilla;
+        for (size_t i = 0; i < sumadas.size(); ++i) {
+            ASSERT_EQ(sumadas[i].celdas.size(), unidas[i].celdas.size()) << c.plantilla;
+            for (size_t k = 0; k < sumadas[i].celdas.size(); ++k)
+                EXPECT_EQ(sumadas[i].celdas[k].valor, unidas[i].celdas[k].valor)
+                    << c.plantilla << " line " << i << " cell " << k;
+        }
+    }
+}
+
 TEST_F(Demo, RankingTopNEnAmbosOrdenes) {
     const auto sql = Sql(QStringLiteral(
         "SELECT r.IDARTICULO, SUM(r.VALORCOSTO) FROM VT_RankingConsumo r WHERE r.FECHA >= "
@@ -352,6 +404,54 @@ TEST_F(Demo, ColumnasDeMesesDesdeLaVistaMensual) {
                 sql.at(QStringLiteral("1"))[0] + sql.at(QStringLiteral("2"))[0] +
                     sql.at(QStringLiteral("3"))[0],
                 0.005);
+}
+
+// Two centuries of months, one "or" term each as the form writes them: the run reads the
+// monthly statistics through one IN list on the month key's index.
+TEST_F(Demo, MesesDeUnPeriodoLargoEnUnaLista) {
+    QStringList terminos;
+    for (int m = 1900 * 12; m < 2101 * 12; ++m)
+        terminos
+            << QStringLiteral("{VT_RankingConsumo.Fecha} = '%1/%2'").arg(m % 12 + 1).arg(m / 12);
+    PedidoReporte p;
+    p.plantilla = CargarPlantilla(CarpetaPlantillasFuente(), QStringLiteral("RankingConsumoGMes"));
+    for (const auto& [n, t] : p.plantilla.formulas)
+        p.formulas.Definir(n, t);
+    p.seleccion = u'(' + terminos.join(u" or "_qs) + u')';
+    p.conexion = cn_;
+    DiagnosticoDatos d;
+    const auto filas = ArmarReporte(p, &d)->Filas();
+    EXPECT_EQ(d.pendientes, 0);
+    EXPECT_TRUE(d.sql.contains(QStringLiteral("COLLATE SQLSERVER IN (?, ?")));
+    EXPECT_EQ(d.parametros, terminos.size());
+    // Every month of the demo is inside the period: as many month columns as it has months.
+    const auto meses =
+        Sql(QStringLiteral("SELECT 'x', COUNT(DISTINCT FECHA) FROM VT_RankingConsumoMes"));
+    ASSERT_FALSE(filas.empty());
+    EXPECT_EQ(filas[0].celdas.size(), size_t(meses.at(u"x"_qs)[0]) + 4); // label, months, 3 columns
+
+    // The store's own plan of a year's statement: the months are looked up in the index (for
+    // two centuries, more terms than rows of the small demo, it rightly reads the table).
+    terminos = terminos.mid((2025 - 1900) * 12, 12);
+    p.seleccion = u'(' + terminos.join(u" or "_qs) + u')';
+    ArmarReporte(p, &d);
+    EXPECT_EQ(d.parametros, 12);
+    sqlite3* db = nullptr;
+    const QByteArray ruta = QDir(carpeta_->Ruta()).filePath(u"datos/DEMO.sqlite"_qs).toUtf8();
+    ASSERT_EQ(sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ado::RegistrarExtensionesSqlite(db);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray explicar = (u"EXPLAIN QUERY PLAN "_qs + d.sql).toUtf8();
+    ASSERT_EQ(sqlite3_prepare_v2(db, explicar.constData(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    QString plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan +=
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX IX_QV_ESTADISTICASCPRA_MES_FECHA")))
+        << plan.toStdString();
 }
 
 TEST_F(Demo, ClientesConAliasDeLaMismaVista) {
