@@ -22,9 +22,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -205,6 +207,17 @@ void SentenciaDelMotor(const Caso& c) {
                 d.sumaAntesDeUnir ? "summed, then joined" : "joined first", qPrintable(d.sql));
 }
 
+// One "Rss…:" line of /proc/self/status, in MB.
+double MemoriaActual(const char* clave) {
+    QFile estado(QStringLiteral("/proc/self/status"));
+    if (!estado.open(QIODevice::ReadOnly | QIODevice::Text)) return 0;
+    for (const QByteArray& linea : estado.readAll().split('\n'))
+        if (linea.startsWith(clave))
+            return linea.mid(int(std::strlen(clave))).trimmed().split(' ').value(0).toDouble() /
+                   1024;
+    return 0;
+}
+
 void Pdf(const Caso& c) {
     auto m = Motor(c);
     m->Ejecutar();
@@ -218,8 +231,12 @@ void Pdf(const Caso& c) {
     const double s = double(t.nsecsElapsed()) / 1e9;
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
-    std::printf("%-20s PDF %d pages in %.2f s: %.0f pages/s | peak memory %.0f MB\n", c.nombre,
-                doc->PaginasListas(), s, doc->PaginasListas() / s, double(uso.ru_maxrss) / 1024);
+    // The peak counts the database file's pages the store mapped in; what the program holds of
+    // its own is the anonymous part.
+    std::printf("%-20s PDF %d pages in %.2f s: %.0f pages/s | peak memory %.0f MB, now %.0f MB "
+                "of the program's own and %.0f MB of mapped files\n",
+                c.nombre, doc->PaginasListas(), s, doc->PaginasListas() / s,
+                double(uso.ru_maxrss) / 1024, MemoriaActual("RssAnon:"), MemoriaActual("RssFile:"));
 }
 
 void BM_AnclaPorArticulo(benchmark::State& estado) {
