@@ -7,6 +7,8 @@
 #include "tests/comun/BaseDemo.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
@@ -56,6 +58,15 @@ inline void ClicEn(QWidget* w, QPoint punto = QPoint(-1, -1)) {
                   Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &r);
     QApplication::processEvents();
+}
+
+// The report templates, where the program looks for them in the demo's program folder.
+inline void CopiarPlantillasAlDemo() {
+    const QDir origen(QStringLiteral(RP_DIR_FUENTES "/report/plantillas"));
+    const QDir destino(CarpetaDemo().Archivo(QStringLiteral("RPTS_RANKING_CONSUMO_CPRAS")));
+    QDir().mkpath(destino.path());
+    for (const QString& archivo : origen.entryList({QStringLiteral("*.plantilla")}))
+        QFile::copy(origen.filePath(archivo), destino.filePath(archivo));
 }
 
 class FormularioDemo : public DemoAdministrador {

@@ -27,13 +27,7 @@ class EmisionDemo : public FormularioDemo {
 protected:
     void SetUp() override {
         FormularioDemo::SetUp();
-        // The templates, where the program looks for them.
-        const QDir origen(QStringLiteral(RP_DIR_FUENTES "/report/plantillas"));
-        const QDir destino(
-            pruebas::CarpetaDemo().Archivo(QStringLiteral("RPTS_RANKING_CONSUMO_CPRAS")));
-        QDir().mkpath(destino.path());
-        for (const QString& archivo : origen.entryList({QStringLiteral("*.plantilla")}))
-            QFile::copy(origen.filePath(archivo), destino.filePath(archivo));
+        pruebas::CopiarPlantillasAlDemo();
     }
 };
 

@@ -15,12 +15,7 @@ class EmisionRestringida : public pruebas::FormularioDemo {
 protected:
     void SetUp() override {
         FormularioDemo::SetUp();
-        const QDir origen(QStringLiteral(RP_DIR_FUENTES "/report/plantillas"));
-        const QDir destino(
-            pruebas::CarpetaDemo().Archivo(QStringLiteral("RPTS_RANKING_CONSUMO_CPRAS")));
-        QDir().mkpath(destino.path());
-        for (const QString& archivo : origen.entryList({QStringLiteral("*.plantilla")}))
-            QFile::copy(origen.filePath(archivo), destino.filePath(archivo));
+        pruebas::CopiarPlantillasAlDemo();
     }
 
     // "Por Proveedor" for last year to a PDF printer; every text of the report.

@@ -138,6 +138,14 @@ protected:
         ASSERT_TRUE(programa.waitForStarted(10000));
     }
 
+    // The program started and its form on screen with the keyboard.
+    void ArrancarHastaElFormulario() {
+        ASSERT_NO_FATAL_FAILURE(Arrancar());
+        formulario = pantalla->EsperarVentana(kFormulario, kEspera);
+        ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
+        ASSERT_TRUE(pantalla->Enfocar(formulario));
+    }
+
     // What the program said so far, for the failure messages.
     std::string Salida() {
         salida_ += QString::fromLocal8Bit(programa.readAll());
@@ -170,10 +178,7 @@ protected:
 // A user's road through the program, each window in turn; the keyboard walks the form's tab
 // order from the control the window focuses first (the tab bar).
 TEST_F(ProgramaEnPantalla, DelFormularioAlPdfYCerrar) {
-    Arrancar();
-    formulario = pantalla->EsperarVentana(kFormulario, kEspera);
-    ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
-    ASSERT_TRUE(pantalla->Enfocar(formulario));
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
 
     // The dates of last year. From the tab bar: "Por Artículo", the level field, the five
     // enabled options, the article range, then the lower date.
@@ -299,10 +304,7 @@ std::vector<Compra> ComprasDeEnero(const QString& base, int anio) {
 // Codes typed into the rubro range over the code list, one business unit ticked by its box
 // and another's name clicked, F8 with no printer: the PDF holds rubro 0004 of the ticked unit.
 TEST_F(ProgramaEnPantalla, RubroTecleadoYUnaUnidadAlPdf) {
-    Arrancar();
-    formulario = pantalla->EsperarVentana(kFormulario, kEspera);
-    ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
-    ASSERT_TRUE(pantalla->Enfocar(formulario));
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
 
     // January of last year, from the tab bar to the lower date as in the road above.
     const int anio = QDate::currentDate().year() - 1;
@@ -406,10 +408,7 @@ TEST_F(ProgramaEnPantalla, ArticuloBuscadoPorUnaPalabraDeSuDescripcion) {
     }
     ASSERT_FALSE(palabra.isEmpty()) << "ningún artículo comprado tiene una palabra propia";
 
-    Arrancar();
-    formulario = pantalla->EsperarVentana(kFormulario, kEspera);
-    ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
-    ASSERT_TRUE(pantalla->Enfocar(formulario));
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
 
     // From the tab bar to "Articulo desde" (see the road above), F5: the list, typed into at
     // once.
@@ -451,10 +450,7 @@ TEST_F(ProgramaEnPantalla, ArticuloBuscadoPorUnaPalabraDeSuDescripcion) {
 // of "&Guardar" (the untranslated dialog has "&Save", so Alt+G would do nothing there) and
 // writes the file typed into the name box.
 TEST_F(ProgramaEnPantalla, ElDialogoDeArchivoDeQtEnCastellano) {
-    Arrancar();
-    formulario = pantalla->EsperarVentana(kFormulario, kEspera);
-    ASSERT_FALSE(formulario.isEmpty()) << "no apareció el formulario\n" << Salida();
-    ASSERT_TRUE(pantalla->Enfocar(formulario));
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
     ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F7")}));
     const QString vista = pantalla->EsperarVentana(kVistaPrevia, kEspera);
     ASSERT_FALSE(vista.isEmpty()) << "no apareció la vista previa\n" << Salida();
