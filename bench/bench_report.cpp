@@ -7,7 +7,8 @@
 //    (target <= 1.2x), and the time per statistics line of the period (constant across
 //    scales within 1.3x);
 //  - F7 "Por Rubro": the statistics check and the run to the first page (target <= 700 ms);
-//  - PDF export in pages per second and peak memory with the whole report laid out.
+//  - PDF export in pages per second and per text, beside a bare QPainter -> QPdfWriter program
+//    drawing the same texts (target >= 1.0x), and peak memory with the whole report laid out.
 // Run by hand from a Release build:
 //   build-bench/demo/crear_demo --carpeta DIR --escala 100
 //   build-bench/bench/bench_report --carpeta DIR
@@ -23,6 +24,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -218,6 +224,59 @@ double MemoriaActual(const char* clave) {
     return 0;
 }
 
+// The anchor of the PDF export: the same texts at the same places drawn by a bare program,
+// QPainter::drawText at each box's baseline onto a QPdfWriter writing a plain file, one font
+// per style, nothing elided, aligned or clipped, no shapes. Seconds.
+double PdfDesnudo(const motor::DocumentoReporte& doc, const QString& ruta) {
+    QElapsedTimer t;
+    t.start();
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "Cannot write %s\n", qPrintable(ruta));
+        std::exit(1);
+    }
+    {
+        QPdfWriter pdf(&archivo);
+        pdf.setResolution(300);
+        const auto disposicion = [](const motor::PaginaDibujo& p) {
+            return QPageLayout(QPageSize(p.tamano, QPageSize::Point), QPageLayout::Portrait,
+                               QMarginsF());
+        };
+        pdf.setPageLayout(disposicion(doc.Pagina(0)));
+        QPainter pintor(&pdf);
+        const double pixeles = 300.0 / 72;
+        for (int n = 0; n < doc.PaginasListas(); ++n) {
+            const motor::PaginaDibujo& pagina = doc.Pagina(n);
+            if (n > 0) {
+                pdf.setPageLayout(disposicion(pagina));
+                pdf.newPage();
+            }
+            int estiloActual = -1;
+            double ascenso = 0;
+            for (int i = 0; i < pagina.CantidadTextos(); ++i) {
+                const motor::TextoDibujo& texto = pagina.TextoEn(i);
+                if (texto.estilo != estiloActual) {
+                    const motor::EstiloTexto& e = pagina.Estilo(i);
+                    QFont fuente(QStringLiteral("DejaVu Sans"));
+                    fuente.setPointSizeF(e.puntos);
+                    fuente.setBold(e.negrita);
+                    fuente.setItalic(e.cursiva);
+                    pintor.setFont(fuente);
+                    pintor.setPen(e.color);
+                    ascenso = pintor.fontMetrics().ascent();
+                    estiloActual = texto.estilo;
+                }
+                pintor.drawText(QPointF(texto.x * pixeles, texto.y * pixeles + ascenso),
+                                pagina.Texto(i).toString());
+            }
+        }
+    }
+    archivo.close();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The export (best of three, each beside the bare program), then the memory with the whole
+// report laid out.
 void Pdf(const Caso& c) {
     auto m = Motor(c);
     m->Ejecutar();
@@ -225,18 +284,31 @@ void Pdf(const Caso& c) {
     while (doc->Avanzar(100)) {
     }
     QTemporaryDir dir;
-    QElapsedTimer t;
-    t.start();
-    motor::ExportarPdf(*doc, dir.filePath(QStringLiteral("r.pdf")));
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    double s = 1e18, desnudo = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        motor::ExportarPdf(*doc, dir.filePath(QStringLiteral("r.pdf")));
+        s = std::min(s, double(t.nsecsElapsed()) / 1e9);
+        desnudo = std::min(desnudo, PdfDesnudo(*doc, dir.filePath(QStringLiteral("d.pdf"))));
+    }
+    const int paginas = doc->PaginasListas();
+    qint64 textos = 0;
+    for (int i = 0; i < paginas; ++i)
+        textos += doc->Pagina(i).CantidadTextos();
+    // The same texts on both sides: pages per second per text item compare as the times do.
+    std::printf("%-20s PDF %d pages in %.2f s: %.0f pages/s, %.0f texts a page, %.1f us a text "
+                "| bare QPdfWriter, same texts: %.1f us a text (%.2fx, target >= 1.0x)\n",
+                c.nombre, paginas, s, paginas / s, double(textos) / paginas,
+                s * 1e6 / double(textos), desnudo * 1e6 / double(textos), desnudo / s);
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
     // The peak counts the database file's pages the store mapped in; what the program holds of
     // its own is the anonymous part.
-    std::printf("%-20s PDF %d pages in %.2f s: %.0f pages/s | peak memory %.0f MB, now %.0f MB "
-                "of the program's own and %.0f MB of mapped files\n",
-                c.nombre, doc->PaginasListas(), s, doc->PaginasListas() / s,
-                double(uso.ru_maxrss) / 1024, MemoriaActual("RssAnon:"), MemoriaActual("RssFile:"));
+    std::printf("%-20s peak memory %.0f MB, now %.0f MB of the program's own and %.0f MB of "
+                "mapped files\n",
+                "", double(uso.ru_maxrss) / 1024, MemoriaActual("RssAnon:"),
+                MemoriaActual("RssFile:"));
 }
 
 void BM_AnclaPorArticulo(benchmark::State& estado) {

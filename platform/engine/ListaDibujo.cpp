@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 namespace motor {
 
@@ -190,7 +191,8 @@ QString Elidir(const QTextLayout& capa, const QTextLine& linea, const Fuente& f,
 // (same placement, same clipping when the text overflows), without laying it out twice.
 void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& estilo,
                   const Fuente& f, const QRectF& caja) {
-    // The page's characters are read in place unless a break or a tab must become a blank.
+    // The page's characters are read in place unless a break or a tab must become a blank
+    // (elsewhere `texto` is only read, through a const reference: writing would copy it).
     QString texto = QString::fromRawData(original.data(), original.size());
     if (texto.isEmpty()) return;
     // On one line, breaks and tabs print as blanks.
@@ -202,8 +204,9 @@ void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& est
     std::optional<Renglon> renglon(std::in_place, texto, f.fuente, pintor.device(), direccion);
     if (estilo.elidir) {
         // The line's natural width leaves out trailing blanks, which the elision counts.
-        const double largo = texto.back().isSpace() ? f.metricas.horizontalAdvance(texto)
-                                                    : renglon->linea.naturalTextWidth();
+        const double largo = std::as_const(texto).back().isSpace()
+                                 ? f.metricas.horizontalAdvance(texto)
+                                 : renglon->linea.naturalTextWidth();
         if (largo > caja.width()) {
             const QString elidido = Elidir(renglon->capa, renglon->linea, f, caja.width());
             renglon.reset();
@@ -267,8 +270,11 @@ void PintarPagina(QPainter& pintor, const PaginaDibujo& pagina, const QRectF& de
                 f.cursiva == estilo.cursiva)
                 return int(i);
         }
-        QFont enOctavosDePunto = FuenteDe(estilo);
-        enOctavosDePunto.setPixelSize(std::max(1, qRound(estilo.puntos * 8)));
+        QFont deEstilo = FuenteDe(estilo);
+        deEstilo.setPixelSize(std::max(1, qRound(estilo.puntos * 8)));
+        // Resolved for the device once: a text's layout then shares this font's glyph engine
+        // instead of looking it up again in the font database for every text.
+        const QFont enOctavosDePunto(deEstilo, pintor.device());
         const QFontMetricsF metricas(enOctavosDePunto, pintor.device());
         const QChar elipsis(0x2026);
         const bool tieneElipsis = metricas.inFont(elipsis);
