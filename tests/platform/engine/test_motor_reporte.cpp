@@ -7,6 +7,7 @@
 #include "platform/engine/Reporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
+#include "tests/platform/engine/CorridaFija.h"
 #include "tests/platform/engine/TextoEntero.h"
 
 #include <QDir>
@@ -587,16 +588,7 @@ importe = 'Importe' | {L.IMPORTE} | importe | 80
 )"));
     }
     std::shared_ptr<DocumentoReporte> Correr() {
-        MotorReporte m;
-        m.FijarCarpetaPlantillas(carpeta.Ruta());
-        m.FijarArchivoReporte(QStringLiteral("FIJO"));
-        m.FijarConexion(cn);
-        m.FijarEstricto(true);
-        m.Ejecutar();
-        auto d = m.Documento();
-        while (d->Avanzar(10)) {
-        }
-        return d;
+        return pruebas::CorrerHastaLaUltimaPagina(carpeta.Ruta(), cn, QStringLiteral("FIJO"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/engine/MotorReporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
+#include "tests/platform/engine/CorridaFija.h"
 #include "tests/platform/engine/TextoEntero.h"
 
 #include <QFile>
@@ -33,16 +34,7 @@ struct Fixture {
         f.write(plantilla.toUtf8());
     }
     std::shared_ptr<DocumentoReporte> Correr() {
-        MotorReporte m;
-        m.FijarCarpetaPlantillas(carpeta.Ruta());
-        m.FijarArchivoReporte(QStringLiteral("FIJO"));
-        m.FijarConexion(cn);
-        m.FijarEstricto(true);
-        m.Ejecutar();
-        auto d = m.Documento();
-        while (d->Avanzar(10)) {
-        }
-        return d;
+        return pruebas::CorrerHastaLaUltimaPagina(carpeta.Ruta(), cn, QStringLiteral("FIJO"));
     }
 };
 

@@ -146,6 +146,19 @@ protected:
         ASSERT_TRUE(pantalla->Enfocar(formulario));
     }
 
+    // IMPRESORA (F8) with no printer installed: the notice names the PDF written into Documents,
+    // Enter closes it; `pdf` is that file.
+    void ImprimirSinImpresora(QString& pdf) {
+        ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F8")}));
+        const QString aviso = pantalla->EsperarVentana(kAviso, kEspera);
+        ASSERT_FALSE(aviso.isEmpty()) << "no apareció el aviso del PDF\n" << Salida();
+        ASSERT_TRUE(pantalla->Enfocar(aviso));
+        ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Return")}));
+        EXPECT_TRUE(pantalla->EsperarCierre(kAviso, kEspera)) << "Enter no cerró el aviso";
+        pdf = Home() + QStringLiteral("/Documents/Ranking de Compras.pdf");
+        ASSERT_TRUE(QFile::exists(pdf)) << Salida();
+    }
+
     // What the program said so far, for the failure messages.
     std::string Salida() {
         salida_ += QString::fromLocal8Bit(programa.readAll());
@@ -208,14 +221,8 @@ TEST_F(ProgramaEnPantalla, DelFormularioAlPdfYCerrar) {
     EXPECT_EQ(pantalla->Ventanas(kFormulario), QStringList{formulario});
 
     // IMPRESORA (F8) with no printer: a PDF in the Documents folder, and a box that says so.
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F8")}));
-    const QString aviso = pantalla->EsperarVentana(kAviso, kEspera);
-    ASSERT_FALSE(aviso.isEmpty()) << "no apareció el aviso del PDF\n" << Salida();
-    ASSERT_TRUE(pantalla->Enfocar(aviso));
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Return")}));
-    EXPECT_TRUE(pantalla->EsperarCierre(kAviso, kEspera)) << "Enter no cerró el aviso";
-    const QString pdf = Home() + QStringLiteral("/Documents/Ranking de Compras.pdf");
-    ASSERT_TRUE(QFile::exists(pdf)) << Salida();
+    QString pdf;
+    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
     int codigo = 0;
     const std::string info = Ejecutar(QStringLiteral("pdfinfo"), {pdf}, &codigo);
     EXPECT_EQ(codigo, 0) << info;
@@ -322,14 +329,8 @@ TEST_F(ProgramaEnPantalla, RubroTecleadoYUnaUnidadAlPdf) {
     ASSERT_TRUE(pantalla->Clic(formulario, PuntosUnidad(0).first));
     ASSERT_TRUE(pantalla->Clic(formulario, PuntosUnidad(1).second));
 
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F8")}));
-    const QString aviso = pantalla->EsperarVentana(kAviso, kEspera);
-    ASSERT_FALSE(aviso.isEmpty()) << "no apareció el aviso del PDF\n" << Salida();
-    ASSERT_TRUE(pantalla->Enfocar(aviso));
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Return")}));
-    EXPECT_TRUE(pantalla->EsperarCierre(kAviso, kEspera));
-    const QString pdf = Home() + QStringLiteral("/Documents/Ranking de Compras.pdf");
-    ASSERT_TRUE(QFile::exists(pdf)) << Salida();
+    QString pdf;
+    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
     int codigo = 0;
     const QString texto = QString::fromStdString(
         Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
@@ -427,14 +428,8 @@ TEST_F(ProgramaEnPantalla, ArticuloBuscadoPorUnaPalabraDeSuDescripcion) {
     ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/01/%1").arg(anio)));
     ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
     ASSERT_TRUE(pantalla->Escribir(QStringLiteral("31/12/%1").arg(anio)));
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F8")}));
-    const QString aviso = pantalla->EsperarVentana(kAviso, kEspera);
-    ASSERT_FALSE(aviso.isEmpty()) << "no apareció el aviso del PDF\n" << Salida();
-    ASSERT_TRUE(pantalla->Enfocar(aviso));
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Return")}));
-    EXPECT_TRUE(pantalla->EsperarCierre(kAviso, kEspera));
-    const QString pdf = Home() + QStringLiteral("/Documents/Ranking de Compras.pdf");
-    ASSERT_TRUE(QFile::exists(pdf)) << Salida();
+    QString pdf;
+    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
     int codigo = 0;
     const QString texto = QString::fromStdString(
         Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
