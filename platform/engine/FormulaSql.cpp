@@ -52,22 +52,10 @@ public:
 
     Predicado Logico(const NodoFormula& n) {
         switch (n.clase) {
-        case ClaseNodo::Y: {
-            Predicado a = Logico(*n.hijos[0]), b = Logico(*n.hijos[1]);
-            Predicado r;
-            r.v = QStringLiteral("(%1 AND %2)").arg(a.v, b.v);
-            r.pv = a.pv + b.pv;
-            if (a.anulables.isEmpty() || b.estrictos.contains(a.anulables)) {
-                r.f = QStringLiteral("(%1 OR %2)").arg(a.f, b.f);
-                r.pf = a.pf + b.pf;
-            } else {
-                r.f = QStringLiteral("(%1 OR (%2 AND %3))").arg(a.f, a.v, b.f);
-                r.pf = a.pf + a.pv + b.pf;
-            }
-            r.estrictos = a.estrictos;
-            r.anulables = a.anulables + b.anulables;
-            return r;
-        }
+        case ClaseNodo::Y:
+            // a AND b is NOT (NOT a OR NOT b): the same care for NULLs, one place.
+            return Negacion(
+                Disyuncion(Negacion(Logico(*n.hijos[0])), Negacion(Logico(*n.hijos[1]))));
         case ClaseNodo::O: {
             if (auto lista = ListaDeValores(n)) return *lista;
             Predicado r = Logico(*n.hijos[0]);
@@ -75,12 +63,8 @@ public:
                 r = Disyuncion(r, Logico(*n.hijos[i]));
             return r;
         }
-        case ClaseNodo::No: {
-            Predicado a = Logico(*n.hijos[0]);
-            std::swap(a.v, a.f);
-            std::swap(a.pv, a.pf);
-            return a;
-        }
+        case ClaseNodo::No:
+            return Negacion(Logico(*n.hijos[0]));
         case ClaseNodo::Literal:
             if (n.literal.EsLogico()) {
                 Predicado r;
@@ -112,6 +96,12 @@ public:
     }
 
 private:
+    static Predicado Negacion(Predicado a) {
+        std::swap(a.v, a.f);
+        std::swap(a.pv, a.pf);
+        return a;
+    }
+
     static Predicado Disyuncion(const Predicado& a, const Predicado& b) {
         Predicado r;
         if (a.anulables.isEmpty() || b.estrictos.contains(a.anulables)) {
