@@ -235,9 +235,9 @@ void VistaPrevia::ConstruirControles() {
     cmdCerrar_ = Boton(this, QStringLiteral("CmdCerrar"), QStringLiteral("&Cerrar"),
                        QStringLiteral("Cerrar la vista previa (Esc)"));
 
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             cmdPrimera_, cmdAnterior_, lblPagina_, cmdSiguiente_, cmdUltima_, lblIr, txtIrAPagina_,
-             lblZoom, cboZoom_, lblBuscar, txtBuscar_, cmdBuscarAnterior_, cmdBuscarSiguiente_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cmdPrimera_, cmdAnterior_, lblPagina_, cmdSiguiente_,
+                                         cmdUltima_, lblIr, txtIrAPagina_, lblZoom, cboZoom_})
         barra->addWidget(w);
     barra->addStretch();
     for (QWidget* w :
@@ -266,8 +266,12 @@ void VistaPrevia::ConstruirControles() {
     estado->addWidget(lblProgreso_);
     estado->addWidget(barProgreso_);
     estado->addWidget(cmdCancelarCarga_);
-    estado->addWidget(lblBusqueda_);
     estado->addStretch();
+    // The search sits with what it reports, below the page: in the top row it would push the
+    // window past a 1366-pixel screen.
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBusqueda_, lblBuscar, txtBuscar_,
+                                                      cmdBuscarAnterior_, cmdBuscarSiguiente_})
+        estado->addWidget(w);
 
     auto* principal = new QVBoxLayout(this);
     principal->setContentsMargins(6, 6, 6, 6);

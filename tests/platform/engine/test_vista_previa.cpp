@@ -617,3 +617,12 @@ TEST(VistaPrevia, UnErrorAlPrepararSeAvisaYQuedanLasPaginasListas) {
     v.Ultima();
     EXPECT_EQ(v.PaginaActual(), 2);
 }
+
+// A laptop's 1366×768 screen holds the whole preview: its toolbar does not push the window
+// past the screen's edge, where the page's right side and the export buttons would be lost.
+TEST(VistaPrevia, CabeEnUnaPantallaDe1366x768) {
+    VistaPrevia v(Pequeno());
+    v.show();
+    EXPECT_LE(v.minimumSizeHint().width(), 1366);
+    EXPECT_LE(v.minimumSizeHint().height(), 740);
+}
