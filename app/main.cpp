@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <cstdio>
 
@@ -63,6 +64,10 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rp_tolvexa"));
+    // Every widget that shows a date (the calendar's month and day names, its first day of the
+    // week) speaks as the suite's users do, whatever the machine's language. The program's own
+    // dates and numbers are written without regard to the locale.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     CargarTraduccionesQt(app);
     ConectarServiciosInicio();
     Rp_Tolvexa formulario;

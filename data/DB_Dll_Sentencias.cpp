@@ -7,6 +7,9 @@
 #include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 using plataforma::ErrorVB;
 
 namespace {
@@ -116,7 +119,11 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs,
             return TratamientoErrores(errorParaElOperador(*gCnn, e), QVariant(),
                                       QStringLiteral("AbrirRecordset"));
         });
-    if (seguir) plataforma::DoEvents();
+    // The window is kept painted between queries, but what the user types or clicks waits
+    // until the caller has the rows: a key let in here would run against the rows of an
+    // earlier statement. Qt holds that input back and delivers it afterwards, in order.
+    if (seguir && QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, ado::RecordsetPtr& Lrcs,

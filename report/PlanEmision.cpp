@@ -343,10 +343,15 @@ bool ValidarFechas(const EstadoFormulario& e, const Configuracion& c, Plan& p) {
     const QDate d = util::FechaTecleada(desde);
     const QDate h = hasta.isEmpty() ? c.Hoy : util::FechaTecleada(hasta);
     const QString campo = QStringLiteral("{%1.FECHA}").arg(p.VistaReporte);
-    // A month run steps from the from-date, so it needs one.
-    const bool desdeMal = (!desde.isEmpty() || p.PeriodosMensuales) && !d.isValid();
-    if (desdeMal || !h.isValid() || FueraDeLosAnios(d) || FueraDeLosAnios(h)) {
+    // A month run steps from the from-date, so it needs one. The from-date is judged first.
+    const bool desdeMal =
+        ((!desde.isEmpty() || p.PeriodosMensuales) && !d.isValid()) || FueraDeLosAnios(d);
+    if (desdeMal) {
         Rechazar(p, QStringLiteral("Fecha Desde Incorrecta , Campo : ") + campo);
+        return false;
+    }
+    if (!h.isValid() || FueraDeLosAnios(h)) {
+        Rechazar(p, QStringLiteral("Fecha Hasta Incorrecta , Campo : ") + campo);
         return false;
     }
     if (d.isValid() && d > h) {

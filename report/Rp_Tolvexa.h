@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <array>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QCheckBox;
@@ -132,6 +133,10 @@ public:
     void MarcarUnidadesNegocio(bool Valor);
     // The lookup of the current range field (CONSULTAR, right button on a field).
     void ConsultarCampo();
+    // F1: the program's help file (htmlhelp/dedudevadur.chm in the program folder, names
+    // matched without regard to case) opened with the desktop's viewer; nothing when missing.
+    void MostrarAyuda();
+    static QString ArchivoAyuda();
 
     // ---- The report run ------------------------------------------------------------------
     // The toolbar's keys: PANTALLA and IMPRESORA run the report to the window or the printer,
@@ -192,4 +197,8 @@ private:
     bool cerrado_ = false;
     // The field the code list covers while it is shown; -1 when hidden.
     int campoBusqueda_ = -1;
+    // The field a click just gave the focus to, selected when the button is released.
+    int seleccionAlSoltar_ = -1;
+    // Keys pressed in the focused field that wrote into it, until released.
+    std::set<int> teclasEscritas_;
 };

@@ -5,6 +5,9 @@
 #include "platform/controls/BusquedaCodigo.h"
 #include "platform/controls/ControlesForm.h"
 #include "platform/controls/TBarRep.h"
+#include "platform/controls/TextoLimpio.h"
+#include "platform/ui/Sistema.h"
+#include "platform/util/Entorno.h"
 #include "platform/util/LeerFecha.h"
 #include "platform/util/Utilidades.h"
 #include "report/CamposFiltro.h"
@@ -13,8 +16,12 @@
 #include "report/Rt_BusquedaCodigo.h"
 #include "report/ServiciosFormulario.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -78,13 +85,52 @@ QString filtroDe(const QLineEdit* campo) {
     return campo->property(controles::PropiedadNombreFiltro).toString();
 }
 
+bool tieneConsulta(const QLineEdit* campo) {
+    return !campo->property("Tag").toString().trimmed().isEmpty();
+}
+
+// A key that writes into a field: a character typed with or without Shift, or the keys that
+// erase. Keys with Ctrl, Alt or Meta keep their usual meaning (select all, copy, paste, undo,
+// the accelerators) and never open the code list.
+bool escribe(const QKeyEvent& e) {
+    if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (e.key() == Qt::Key_Backspace || e.key() == Qt::Key_Delete) return true;
+    return !e.text().isEmpty() && e.text()[0].isPrint();
+}
+
+// `relativa` under `carpeta`, each name matched without regard to case as the suite's files
+// are; empty when there is no such file.
+QString archivoSinMayusculas(const QString& carpeta, const QString& relativa) {
+    QString ruta = carpeta;
+    for (const QString& parte : relativa.split(u'/', Qt::SkipEmptyParts)) {
+        const QDir dir(ruta);
+        QString hallada;
+        for (const QString& nombre : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (nombre.compare(parte, Qt::CaseInsensitive) == 0) {
+                hallada = nombre;
+                if (nombre == parte) break;
+            }
+        if (hallada.isEmpty()) return QString();
+        ruta = dir.filePath(hallada);
+    }
+    return QFileInfo(ruta).isFile() ? ruta : QString();
+}
+
 } // namespace
 
 void Rp_Tolvexa::PrepararCampos() {
     for (std::size_t i = 0; i < TXTFIELDS.size(); ++i) {
         TXTFIELDS[i]->setProperty("Tag", QString::fromLatin1(reporte::kCamposFiltro[i].tag));
         TXTFIELDS[i]->installEventFilter(this);
+        controles::AceptarSoloTextoLimpio(TXTFIELDS[i]);
     }
+    // F1 anywhere in the window, the fields and the code list included.
+    auto* ayuda = new QAction(this);
+    ayuda->setObjectName(QStringLiteral("Ayuda"));
+    ayuda->setShortcut(QKeySequence(Qt::Key_F1));
+    ayuda->setShortcutContext(Qt::WindowShortcut);
+    addAction(ayuda);
+    connect(ayuda, &QAction::triggered, this, [this] { MostrarAyuda(); });
     BusquedaCodigo1 = new controles::BusquedaCodigo(this);
     BusquedaCodigo1->setConsulta(&reporte::BuscarCodigos);
     connect(BusquedaCodigo1, &controles::BusquedaCodigo::FocoPerdido, this,
@@ -113,22 +159,60 @@ void Rp_Tolvexa::OcultarBusquedaCodigo() {
 
 bool Rp_Tolvexa::eventFilter(QObject* objeto, QEvent* evento) {
     const auto tipo = evento->type();
-    if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::FocusIn &&
-        tipo != QEvent::FocusOut && tipo != QEvent::MouseButtonPress)
+    switch (tipo) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+        break;
+    default:
         return QMainWindow::eventFilter(objeto, evento);
+    }
     if (tipo == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(evento);
         QWidget* foco = QApplication::focusWidget();
         if (!foco || objeto == foco) Form_KeyDown(codigoVB(*e), estadoVB(e->modifiers()));
     }
+    // The code list stands where its field stands: the right button there is the field's.
+    auto* control = qobject_cast<QWidget*>(objeto);
+    if (control && BusquedaCodigo1->isAncestorOf(control)) {
+        if (tipo == QEvent::ContextMenu) return true;
+        if (tipo == QEvent::MouseButtonPress && campoBusqueda_ >= 0 &&
+            static_cast<QMouseEvent*>(evento)->button() == Qt::RightButton) {
+            ConsultarCampo();
+            return true;
+        }
+        return QMainWindow::eventFilter(objeto, evento);
+    }
     const auto donde = std::find(TXTFIELDS.begin(), TXTFIELDS.end(), objeto);
     if (donde == TXTFIELDS.end()) return QMainWindow::eventFilter(objeto, evento);
     const int i = int(donde - TXTFIELDS.begin());
+    QLineEdit* campo = *donde;
     switch (tipo) {
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+        const bool deSuLista = i == campoBusqueda_ && BusquedaCodigo1->isVisible();
+        const bool porClic = static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason;
         TXTFIELDS_GotFocus(i);
+        if (deSuLista) {
+            // Back from its own code list (Esc, Enter on no match): the user goes on writing
+            // where the typing stopped.
+            campo->deselect();
+            campo->end(false);
+        } else if (porClic) {
+            // The click that gave the focus would move the caret to its point, and a
+            // selection made now would turn it into the start of a drag: the text is
+            // selected when the button is released.
+            campo->deselect();
+            seleccionAlSoltar_ = i;
+        }
         return false;
+    }
     case QEvent::FocusOut:
+        seleccionAlSoltar_ = -1;
+        teclasEscritas_.clear();
         TXTFIELDS_LostFocus(i);
         return false;
     case QEvent::MouseButtonPress: {
@@ -136,8 +220,27 @@ bool Rp_Tolvexa::eventFilter(QObject* objeto, QEvent* evento) {
         TXTFIELDS_MouseDown(i, m->button() == Qt::RightButton ? 2 : 1);
         return m->button() == Qt::RightButton;
     }
+    case QEvent::MouseButtonRelease: {
+        if (seleccionAlSoltar_ != i) return false;
+        seleccionAlSoltar_ = -1;
+        // After Qt's own handling of this release; a part the user dragged over stays chosen.
+        QMetaObject::invokeMethod(
+            campo,
+            [campo] {
+                if (campo->hasFocus() && !campo->hasSelectedText()) campo->selectAll();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    case QEvent::ContextMenu:
+        // The right button opens the field's lookup or calendar, and nothing else.
+        return tieneConsulta(campo);
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(evento);
+        if (escribe(*e))
+            teclasEscritas_.insert(e->key());
+        else
+            teclasEscritas_.erase(e->key());
         int codigo = codigoVB(*e);
         TXTFIELDS_KeyDown(i, codigo, estadoVB(e->modifiers()));
         int caracter = 0;
@@ -152,7 +255,9 @@ bool Rp_Tolvexa::eventFilter(QObject* objeto, QEvent* evento) {
     case QEvent::KeyRelease: {
         auto* e = static_cast<QKeyEvent*>(evento);
         if (e->isAutoRepeat()) return false;
-        int codigo = codigoVB(*e);
+        // Only the release of a key that wrote here can open the code list (a key pressed
+        // elsewhere, or with Ctrl or Alt, counts as none).
+        int codigo = teclasEscritas_.erase(e->key()) ? codigoVB(*e) : 0;
         TXTFIELDS_KeyUp(i, codigo, estadoVB(e->modifiers()));
         return false;
     }
@@ -200,17 +305,19 @@ void Rp_Tolvexa::TXTFIELDS_KeyPress(int Index, int& KeyAscii) {
     const bool esFecha = filtro.compare(QStringLiteral("FECHA_DESDE"), Qt::CaseInsensitive) == 0;
     QLineEdit* siguiente =
         std::size_t(Index + 1) < TXTFIELDS.size() ? TXTFIELDS[std::size_t(Index + 1)] : nullptr;
-    if (siguiente && siguiente->text().trimmed().isEmpty()) {
-        if (esFecha)
-            CompletarFechaHasta(Index);
-        else if (filtro.contains(QStringLiteral("_desde"), Qt::CaseInsensitive))
-            siguiente->setText(campo->text());
-    }
+    const bool siguienteVacio = siguiente && siguiente->text().trimmed().isEmpty();
+    // A new from-date moves a given to-date to the end of its month; an empty to-date stays
+    // empty. Other lower bounds fill only an empty upper bound.
+    if (esFecha && siguiente && !siguienteVacio)
+        CompletarFechaHasta(Index);
+    else if (!esFecha && siguienteVacio &&
+             filtro.contains(QStringLiteral("_desde"), Qt::CaseInsensitive))
+        siguiente->setText(campo->text());
     KeyAscii = 0;
 }
 
-// The last day of the lower date's month into the empty upper date; a text that is no date
-// leaves it alone.
+// The last day of the lower date's month into the upper date; a text that is no date leaves
+// it alone.
 void Rp_Tolvexa::CompletarFechaHasta(int Index) {
     const QDate desde = util::FechaTecleada(TXTFIELDS[std::size_t(Index)]->text());
     if (!desde.isValid()) return;
@@ -264,17 +371,30 @@ bool Rp_Tolvexa::Form_KeyDown(int KeyCode, int /*Shift*/) {
         return false;
     }
     if (KeyCode != controles::Teclas::vbKeyF5) return false;
-    // F5 over the list: its marked code into the field, then the toolbar's CONSULTAR, which
-    // closes the list and opens the field's lookup.
-    TXTFIELDS[std::size_t(CampoActual)]->setText(BusquedaCodigo1->CodigoMarcado());
+    // F5 over the list: its marked code into the field (with none marked, the typed text
+    // stays), then the toolbar's CONSULTAR, which closes the list and opens the lookup.
+    const QString marcado = BusquedaCodigo1->CodigoMarcado();
+    if (!marcado.isEmpty()) TXTFIELDS[std::size_t(CampoActual)]->setText(marcado);
     TBarRep1->ProcesarTecla(KeyCode);
     return false;
+}
+
+QString Rp_Tolvexa::ArchivoAyuda() {
+    return archivoSinMayusculas(plataforma::CarpetaPrograma(),
+                                QStringLiteral("htmlhelp/dedudevadur.chm"));
+}
+
+void Rp_Tolvexa::MostrarAyuda() {
+    // A missing help file goes unnoticed.
+    const QString archivo = ArchivoAyuda();
+    if (!archivo.isEmpty()) util::EntornoGlobal().EjecutarArchivo(0, QString(), archivo);
 }
 
 void Rp_Tolvexa::ConsultarCampo() {
     QLineEdit* campo = TXTFIELDS[std::size_t(CampoActual)];
     if (BusquedaCodigo1->isVisible()) {
-        campo->setText(BusquedaCodigo1->CodigoMarcado());
+        const QString marcado = BusquedaCodigo1->CodigoMarcado();
+        if (!marcado.isEmpty()) campo->setText(marcado);
         OcultarBusquedaCodigo();
     }
     const QString tag = campo->property("Tag").toString().trimmed();

@@ -1,10 +1,13 @@
 #include "platform/controls/BusquedaCodigo.h"
 
+#include "platform/controls/TextoLimpio.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <array>
@@ -57,6 +60,7 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
     l->addWidget(texto_);
     l->addWidget(lista_, 1);
     setFocusProxy(texto_);
+    AceptarSoloTextoLimpio(texto_);
     texto_->installEventFilter(this);
     connect(texto_, &QLineEdit::textEdited, this, [this](const QString& t) {
         codigoAnt_ = t;
@@ -106,7 +110,12 @@ void BusquedaCodigo::Consultar(const QString& texto) {
     while (pedido.texto.endsWith(QLatin1Char('*')))
         pedido.texto.chop(1);
     pedido.limite = Limite;
-    const std::vector<FilaCodigo> filas = consulta_(pedido);
+    std::vector<FilaCodigo> filas;
+    {
+        // The read may let events through (the data layer keeps the window painted).
+        const QScopedValueRollback<bool> consultando(consultando_, true);
+        filas = consulta_(pedido);
+    }
     lista_->setRowCount(int(filas.size()));
     for (int i = 0; i < int(filas.size()); ++i) {
         lista_->setItem(i, 0, new QTableWidgetItem(filas[std::size_t(i)].codigo.trimmed()));
@@ -114,6 +123,27 @@ void BusquedaCodigo::Consultar(const QString& texto) {
     }
     if (!filas.empty()) lista_->selectRow(0);
     lista_->resizeColumnToContents(0);
+    // Held keys go once the key that started this search is wholly handled.
+    if (!retenidas_.empty() && !despachoPedido_) {
+        despachoPedido_ = true;
+        QMetaObject::invokeMethod(this, &BusquedaCodigo::Despachar, Qt::QueuedConnection);
+    }
+}
+
+void BusquedaCodigo::Despachar() {
+    despachoPedido_ = false;
+    while (!retenidas_.empty() && !consultando_) {
+        std::unique_ptr<QEvent> evento = std::move(retenidas_.front());
+        retenidas_.pop_front();
+        // After a key that chose a row and closed the list, the rest go where the focus went,
+        // as they would have.
+        QWidget* destino = QApplication::focusWidget();
+        if (!destino && isVisible()) destino = texto_;
+        if (!destino) continue;
+        reenviada_ = evento.get();
+        QCoreApplication::sendEvent(destino, evento.get());
+        reenviada_ = nullptr;
+    }
 }
 
 QString BusquedaCodigo::CodigoMarcado() const {
@@ -133,8 +163,15 @@ void BusquedaCodigo::Elegir() {
 }
 
 bool BusquedaCodigo::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto != texto_ || evento->type() != QEvent::KeyPress)
-        return QFrame::eventFilter(objeto, evento);
+    const auto tipo = evento->type();
+    const bool deTeclado =
+        tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease || tipo == QEvent::InputMethod;
+    if (objeto == texto_ && deTeclado && evento != reenviada_ &&
+        (consultando_ || !retenidas_.empty())) {
+        retenidas_.emplace_back(evento->clone());
+        return true;
+    }
+    if (objeto != texto_ || tipo != QEvent::KeyPress) return QFrame::eventFilter(objeto, evento);
     const int tecla = static_cast<QKeyEvent*>(evento)->key();
     const int fila = lista_->currentRow();
     switch (tecla) {

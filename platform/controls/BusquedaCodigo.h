@@ -8,10 +8,15 @@
 // stands, what the user types there is announced (TextoEditado) so the owner keeps the field
 // equal to it, and the keys that leave a field (Tab, Shift+Tab, Esc) hand the focus back to
 // that field as if they had been pressed in it.
+//
+// Keys that reach the box while a search is being read wait for it and are then handled in the
+// order they came: the list always holds the rows of the text the box shows.
 #include <QFrame>
 #include <QPointer>
 #include <QString>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLineEdit;
@@ -97,8 +102,14 @@ private:
     ConsultaCodigos consulta_;
     QString codigoAnt_;
     QString codigoElegido_;
+    // The keys held back while a search is read, and their delivery afterwards.
+    void Despachar();
     QPointer<QWidget> origen_; // had the focus before the control took it
     QMetaObject::Connection focoCambiado_;
+    bool consultando_ = false;
+    bool despachoPedido_ = false;
+    std::deque<std::unique_ptr<QEvent>> retenidas_;
+    const QEvent* reenviada_ = nullptr;
 };
 
 } // namespace controles

@@ -2,6 +2,7 @@
 #include "tests/comun/BaseDemo.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rp_tolvexa"));
+    // The program's locale (app/main.cpp), so widgets show dates in tests as they do there.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     ::testing::InitGoogleTest(&argc, argv);
     pruebas::InstalarGuardianes();
     // Saved window states and other settings go to a folder of the run, never the user's.

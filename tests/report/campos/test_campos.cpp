@@ -2,16 +2,25 @@
 // "*", focus colours, the code-search drop-down and the field lookups.
 #include "platform/controls/BusquedaCodigo.h"
 #include "platform/controls/TBarRep.h"
+#include "report/ServiciosFormulario.h"
 #include "tests/report/FormularioDemo.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 using pruebas::FormularioDemo;
 
@@ -50,13 +59,17 @@ TEST_F(CamposDemo, EnterCompletaElRango) {
         {"ARTICULO_DESDE", "100", "", "100"},
         {"ARTICULO_DESDE", "100", "200", "200"},
         {"Marca_DESDE", "0003", "", "0003"},
-        {"FECHA_DESDE", "15/02/2023", "", "28/02/2023"},
-        {"FECHA_DESDE", "10/02/2024", "", "29/02/2024"},
-        {"FECHA_DESDE", "1/3/2024", "", "31/03/2024"},
-        {"FECHA_DESDE", "1-3-26", "", "31/03/2026"},
-        {"FECHA_DESDE", "15/02/2023", "01/01/2024", "01/01/2024"},
-        {"FECHA_DESDE", "no fecha", "", ""},
-        {"FECHA_DESDE", "31/02/2023", "", ""},
+        // A new from-date moves a given to-date to the end of its month.
+        {"FECHA_DESDE", "15/02/2023", "01/01/2024", "28/02/2023"},
+        {"FECHA_DESDE", "10/02/2024", "31/12/2024", "29/02/2024"},
+        {"FECHA_DESDE", "1/3/2024", "01/01/2020", "31/03/2024"},
+        {"FECHA_DESDE", "1-3-26", "x", "31/03/2026"},
+        // An empty to-date stays empty.
+        {"FECHA_DESDE", "15/02/2023", "", ""},
+        {"FECHA_DESDE", "15/02/2023", "  ", "  "},
+        // A from-date that is no date leaves the to-date alone.
+        {"FECHA_DESDE", "no fecha", "01/01/2024", "01/01/2024"},
+        {"FECHA_DESDE", "31/02/2023", "01/01/2024", "01/01/2024"},
         {"FECHA_Hasta", "01/01/2024", "", ""},
     };
     for (const Caso& c : casos) {
@@ -186,6 +199,9 @@ TEST_F(CamposDemo, LoEscritoQuedaEnElCampo) {
         {"ARTICULO_DESDE", "9", "Nada", "9", "ARTICULO_DESDE", true},
         {"ARTICULO_DESDE", "9Z9", "Tab", "9Z9", "ARTICULO_Hasta", false},
         {"PROVEEDOR_DESDE", "zz", "Esc", "zz", "PROVEEDOR_DESDE", false},
+        // Enter with nothing listed closes the list and keeps the text.
+        {"ARTICULO_DESDE", "9Z9", "Enter", "9Z9", "ARTICULO_DESDE", false},
+        {"RUBRO_DESDE", "9", "Enter", "9", "RUBRO_DESDE", false},
     };
     for (const Caso& c : casos) {
         auto f = Abrir();
@@ -213,6 +229,11 @@ TEST_F(CamposDemo, LoEscritoQuedaEnElCampo) {
         else
             EXPECT_EQ(QApplication::focusWidget(), f->Campo(c.foco)) << c.campo << " " << c.salida;
         EXPECT_EQ(f->BusquedaCodigo1->isVisible(), c.abierta) << c.campo << " " << c.salida;
+        // Back in its own field, the caret stands after the text: the user goes on writing.
+        if (!c.abierta && QApplication::focusWidget() == campo) {
+            EXPECT_EQ(campo->cursorPosition(), campo->text().size()) << c.campo << " " << c.salida;
+            EXPECT_FALSE(campo->hasSelectedText()) << c.campo << " " << c.salida;
+        }
     }
 }
 
@@ -420,6 +441,8 @@ TEST_F(CamposDemo, FechaDesdeElCalendario) {
     QLineEdit* desde = f->Campo("FECHA_DESDE");
     QLineEdit* hasta = f->Campo("FECHA_Hasta");
     f->CampoActual = 2;
+    // A chosen from-date moves the given to-date to the end of its month.
+    hasta->setText("31/12/2024");
     {
         pruebas::ModalesGuionados modales;
         modales.Esperar([](QDialog& d) {
@@ -430,15 +453,27 @@ TEST_F(CamposDemo, FechaDesdeElCalendario) {
     }
     EXPECT_EQ(desde->text(), "10/02/2024");
     EXPECT_EQ(hasta->text(), "29/02/2024");
-    // Cancelled: nothing changes, not even an empty upper date.
+    // An empty to-date stays empty.
     hasta->clear();
+    {
+        pruebas::ModalesGuionados modales;
+        modales.Esperar([](QDialog& d) {
+            d.findChild<QCalendarWidget*>("Calendario")->setSelectedDate(QDate(2024, 3, 5));
+            d.accept();
+        });
+        f->ConsultarCampo();
+    }
+    EXPECT_EQ(desde->text(), "05/03/2024");
+    EXPECT_EQ(hasta->text(), "");
+    // Cancelled: nothing changes.
+    hasta->setText("31/12/2024");
     {
         pruebas::ModalesGuionados modales;
         modales.Esperar([](QDialog& d) { d.reject(); });
         f->ConsultarCampo();
     }
-    EXPECT_EQ(desde->text(), "10/02/2024");
-    EXPECT_EQ(hasta->text(), "");
+    EXPECT_EQ(desde->text(), "05/03/2024");
+    EXPECT_EQ(hasta->text(), "31/12/2024");
 }
 
 TEST_F(CamposDemo, BotonDerechoConsultaElCampo) {
@@ -457,3 +492,292 @@ TEST_F(CamposDemo, BotonDerechoConsultaElCampo) {
     EXPECT_EQ(vdor->text(), "0003");
     EXPECT_EQ(f->Campo("PROVEEDOR_HASTA")->text(), "0003");
 }
+
+// A click into a filled field that did not have the focus selects its whole text, as Tab
+// does, so what is typed replaces it; a click into the field that has the focus places the
+// caret. The click is a real one (the press gives the focus as the window system does).
+TEST_F(CamposDemo, UnClicEnUnCampoLlenoSeleccionaTodo) {
+    struct Caso {
+        const char* campo;
+        const char* antes;
+        const char* escrito;
+    };
+    const Caso casos[] = {
+        {"FECHA_DESDE", "01/01/2024", "05/03/2025"},
+        {"FECHA_Hasta", "31/12/2024", "20/03/2025"},
+        {"RUBRO_DESDE", "0010", "0004"},
+        {"titulo", "Estadística de Compras", "Compras del mes"},
+    };
+    for (const Caso& c : casos) {
+        auto f = Abrir();
+        QLineEdit* campo = f->Campo(c.campo);
+        campo->setText(QString::fromUtf8(c.antes));
+        Enfocar(f->Campo("ARTICULO_DESDE"));
+        QTest::mouseClick(campo, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(campo->width() / 2, campo->height() / 2));
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << c.campo;
+        EXPECT_EQ(campo->selectedText(), QString::fromUtf8(c.antes)) << c.campo;
+        Escribir(QString::fromUtf8(c.escrito));
+        EXPECT_EQ(campo->text(), QString::fromUtf8(c.escrito)) << c.campo;
+    }
+    // Into the focused field the click places the caret where it lands.
+    auto f = Abrir();
+    QLineEdit* fecha = f->Campo("FECHA_DESDE");
+    fecha->setText("01/01/2024");
+    QTest::mouseClick(fecha, Qt::LeftButton, Qt::NoModifier, QPoint(fecha->width() / 2, 5));
+    QApplication::processEvents();
+    ASSERT_TRUE(fecha->hasSelectedText());
+    QTest::mouseClick(fecha, Qt::LeftButton, Qt::NoModifier, QPoint(2, fecha->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(fecha->hasSelectedText());
+    EXPECT_EQ(fecha->cursorPosition(), 0);
+}
+
+// The right button on a field with a lookup opens it and nothing else: no edit menu over the
+// field when the lookup closes, also over the code list standing in for the field.
+TEST_F(CamposDemo, BotonDerechoSinMenuDeEdicion) {
+    auto& s = reporte::Servicios();
+    QStringList pedidos;
+    s.ConsultaSearch = [&](const QString& sql, const QString&, bool) {
+        pedidos << sql;
+        return QString();
+    };
+    auto f = Abrir();
+    // The press, then the menu request the window system sends after it.
+    auto botonDerecho = [](QWidget* w) {
+        const QPoint punto(w->width() / 2, w->height() / 2);
+        QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, punto);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, punto, w->mapToGlobal(punto));
+        QApplication::sendEvent(w, &menu);
+        QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, punto);
+        QApplication::processEvents();
+    };
+    QLineEdit* rubro = f->Campo("RUBRO_DESDE");
+    rubro->setText("0004");
+    botonDerecho(rubro);
+    EXPECT_EQ(pedidos, QStringList{"V_TA_RUBROS"});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // Over the open code list: the field's lookup, the list closed, no menu.
+    Clic(f->Campo("ARTICULO_DESDE"));
+    Escribir("9Z9");
+    ASSERT_TRUE(f->BusquedaCodigo1->isVisible());
+    botonDerecho(QApplication::focusWidget());
+    EXPECT_EQ(pedidos, (QStringList{"V_TA_RUBROS", "V_MA_ARTICULOS"}));
+    EXPECT_FALSE(f->BusquedaCodigo1->isVisible());
+    EXPECT_EQ(f->Campo("ARTICULO_DESDE")->text(), "9Z9");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+}
+
+// Ctrl and Alt keep their meaning in a field; only plain typing (Shift too) opens the list.
+TEST_F(CamposDemo, CtrlYAltConservanSuSentido) {
+    auto f = Abrir();
+    QLineEdit* rubro = f->Campo("RUBRO_DESDE");
+    rubro->setText("0004");
+    Clic(rubro);
+    Tecla(Qt::Key_End);
+    ASSERT_FALSE(rubro->hasSelectedText());
+    QGuiApplication::clipboard()->clear();
+
+    TeclaCon(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(rubro->selectedText(), "0004");
+    TeclaCon(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "0004");
+    TeclaCon(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(rubro->text(), "");
+    TeclaCon(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rubro->text(), "0004");
+    TeclaCon(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rubro->text(), "");
+    EXPECT_FALSE(f->BusquedaCodigo1->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), rubro);
+
+    // Alt+E is the accelerator of "&En Moneda origen", through the window's shortcuts.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->ChkMonedaOrigen);
+    EXPECT_FALSE(f->BusquedaCodigo1->isVisible());
+
+    // A function key types nothing either.
+    Clic(rubro);
+    Tecla(Qt::Key_F2);
+    EXPECT_FALSE(f->BusquedaCodigo1->isVisible());
+    // A letter typed with Shift opens it.
+    pruebas::TeclaAlFoco(Qt::Key_A, "A", Qt::ShiftModifier);
+    EXPECT_TRUE(f->BusquedaCodigo1->isVisible());
+}
+
+// F5 over the open list with no row marked keeps what was typed, for the lookup and after
+// it when it is cancelled.
+TEST_F(CamposDemo, F5SinFilaMarcadaConservaLoEscrito) {
+    auto& s = reporte::Servicios();
+    QStringList enElCampo;
+    QLineEdit* articulo = nullptr;
+    s.ConsultaSearch = [&](const QString&, const QString&, bool) {
+        enElCampo << articulo->text();
+        return QString();
+    };
+    auto f = Abrir();
+    articulo = f->Campo("ARTICULO_DESDE");
+    Clic(articulo);
+    Escribir("9Z9");
+    ASSERT_TRUE(f->BusquedaCodigo1->isVisible());
+    ASSERT_EQ(f->BusquedaCodigo1->Filas(), 0);
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &f5);
+    QApplication::processEvents();
+    EXPECT_EQ(enElCampo, QStringList{"9Z9"});
+    EXPECT_FALSE(f->BusquedaCodigo1->isVisible());
+    EXPECT_EQ(articulo->text(), "9Z9");
+}
+
+// The calendar speaks as the program does: Spanish (Argentina) month and day names and its
+// first day of the week.
+TEST_F(CamposDemo, ElCalendarioHablaCastellano) {
+    const QLocale argentina(QLocale::Spanish, QLocale::Argentina);
+    auto f = Abrir();
+    f->CampoActual = 2;
+    QString mes, primerDia;
+    Qt::DayOfWeek primero = Qt::Sunday;
+    {
+        pruebas::ModalesGuionados modales;
+        modales.Esperar([&](QDialog& d) {
+            auto* c = d.findChild<QCalendarWidget*>("Calendario");
+            c->setCurrentPage(2024, 2);
+            primero = c->firstDayOfWeek();
+            mes = c->findChild<QToolButton*>("qt_calendar_monthbutton")->text();
+            auto* dias = c->findChild<QTableView*>("qt_calendar_calendarview");
+            primerDia = dias->model()->index(0, 1).data().toString();
+            d.reject();
+        });
+        f->ConsultarCampo();
+    }
+    EXPECT_EQ(primero, argentina.firstDayOfWeek());
+    EXPECT_EQ(mes, argentina.standaloneMonthName(2));
+    EXPECT_EQ(mes, "febrero");
+    EXPECT_EQ(primerDia, argentina.dayName(argentina.firstDayOfWeek(), QLocale::ShortFormat));
+    EXPECT_NE(primerDia, QLocale::c().dayName(argentina.firstDayOfWeek(), QLocale::ShortFormat));
+}
+
+// A to-date that is not a date is refused naming the to-date.
+TEST_F(CamposDemo, FechaHastaIncorrectaSeNombra) {
+    auto f = Abrir();
+    f->Campo("FECHA_DESDE")->setText("01/01/2024");
+    f->Campo("FECHA_Hasta")->setText("31/13/2024");
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar(QStringLiteral("Fecha Hasta Incorrecta , Campo : {VT_RankingConsumo.FECHA}"),
+                   plataforma::vbOK);
+    f->AtenderBoton(QStringLiteral("PANTALLA"));
+    EXPECT_FALSE(f->UltimoDocumento);
+}
+
+namespace {
+
+// Receives what QDesktopServices would hand to the desktop, so nothing is really opened.
+class Visor : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> abiertas;
+public slots:
+    void abrir(const QUrl& url) { abiertas << url; }
+};
+
+} // namespace
+
+// F1 opens the program's help file with the desktop's viewer; without it, nothing happens.
+TEST_F(CamposDemo, F1AbreLaAyudaDelPrograma) {
+    Visor visor;
+    QDesktopServices::setUrlHandler("file", &visor, "abrir");
+    auto f = Abrir();
+    Clic(f->Campo("RUBRO_DESDE"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QApplication::processEvents();
+    EXPECT_TRUE(visor.abiertas.isEmpty());
+    EXPECT_FALSE(f->BusquedaCodigo1->isVisible());
+
+    // The folder and file named as the suite spells them, letter case aside.
+    const QDir programa(pruebas::CarpetaDemo().Ruta());
+    ASSERT_TRUE(programa.mkpath("HtmlHelp"));
+    const QString ayuda = programa.filePath("HtmlHelp/DeduDevaDur.chm");
+    {
+        QFile archivo(ayuda);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write("ITSF");
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QApplication::processEvents();
+    EXPECT_EQ(visor.abiertas, QList<QUrl>{QUrl::fromLocalFile(ayuda)});
+    EXPECT_EQ(QApplication::focusWidget(), f->Campo("RUBRO_DESDE"));
+    // Also while the code list covers the field.
+    Escribir("0");
+    ASSERT_TRUE(f->BusquedaCodigo1->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QApplication::processEvents();
+    EXPECT_EQ(visor.abiertas.size(), 2);
+
+    QDesktopServices::unsetUrlHandler("file");
+    QDir(programa.filePath("HtmlHelp")).removeRecursively();
+}
+
+// Keys that arrive while the code list is being read wait for it and are handled in order:
+// the list holds the rows of the text shown, and Enter takes a code that matches it.
+TEST_F(CamposDemo, TeclasDuranteLaLecturaSeAtiendenDespues) {
+    auto f = Abrir();
+    int lecturas = 0;
+    f->BusquedaCodigo1->setConsulta([&](const controles::PedidoCodigos& pedido) {
+        if (++lecturas == 1) {
+            // The user goes on typing while the first search is read.
+            QWidget* foco = QApplication::focusWidget();
+            for (const QChar c : QStringLiteral("cei")) {
+                const int tecla = Qt::Key_A + (c.toUpper().unicode() - 'A');
+                QCoreApplication::postEvent(
+                    foco, new QKeyEvent(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c)));
+                QCoreApplication::postEvent(
+                    foco, new QKeyEvent(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c)));
+            }
+            QCoreApplication::postEvent(
+                foco, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+        }
+        return reporte::BuscarCodigos(pedido);
+    });
+    QLineEdit* articulo = f->Campo("ARTICULO_DESDE");
+    Clic(articulo);
+    Escribir("A");
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(lecturas, 4);
+    // Enter chose the first article whose code or description holds "Acei".
+    EXPECT_FALSE(f->BusquedaCodigo1->isVisible());
+    const auto filas = reporte::BuscarCodigos(
+        {"V_MA_ARTICULOS", "IDARTICULO", "DESCRIPCION", "Acei", f->BusquedaCodigo1->Limite});
+    ASSERT_FALSE(filas.empty());
+    EXPECT_EQ(articulo->text(), filas.front().codigo.trimmed());
+}
+
+// A text pasted with control characters is cleaned, in a field and in the code list: no
+// error from the database, no character lost to the field's length.
+TEST_F(CamposDemo, PegarConCaracteresDeControlLimpiaElTexto) {
+    pruebas::AvisosGuionados sinAvisos;
+    auto f = Abrir();
+    QLineEdit* rubro = f->Campo("RUBRO_DESDE");
+    Clic(rubro);
+    QGuiApplication::clipboard()->setText(QStringLiteral("00") + QChar(0) + QStringLiteral("04\n"));
+    TeclaCon(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rubro->text(), "0004");
+    // Into the open code list, which searches the clean text.
+    QLineEdit* articulo = f->Campo("ARTICULO_DESDE");
+    Clic(articulo);
+    Escribir("1");
+    ASSERT_TRUE(f->BusquedaCodigo1->isVisible());
+    QGuiApplication::clipboard()->setText(QStringLiteral("\t0") + QChar(0) + QStringLiteral("\r"));
+    TeclaCon(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(articulo->text(), "10");
+    EXPECT_GT(f->BusquedaCodigo1->Filas(), 0);
+    // A text set by other means is cleaned too.
+    rubro->setText(QStringLiteral("0") + QChar(0x7) + QStringLiteral("1"));
+    EXPECT_EQ(rubro->text(), "01");
+}
+
+#include "test_campos.moc"

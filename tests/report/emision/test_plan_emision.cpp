@@ -284,6 +284,7 @@ TEST(PlanEmision, SeleccionYDescripcion) {
 // anything is rebuilt; dates outside the store's years as well.
 TEST(PlanEmision, FechasRechazadasAntesDeReconstruir) {
     const QString incorrecta = "Fecha Desde Incorrecta , Campo : {VT_RankingConsumo.FECHA}";
+    const QString hastaIncorrecta = "Fecha Hasta Incorrecta , Campo : {VT_RankingConsumo.FECHA}";
     const QString mayor = "Fecha Desde Mayor que Hasta , Campo : {VT_RankingConsumo.FECHA}";
     struct Caso {
         const char* desde;
@@ -296,12 +297,16 @@ TEST(PlanEmision, FechasRechazadasAntesDeReconstruir) {
         {"xx", "", 1, incorrecta},
         {"xx", "", 0, incorrecta},
         {"31/02/2026", "", 0, incorrecta},
-        {"01/01/2026", "abc", 0, incorrecta},
-        {"", "abc", 0, incorrecta},
+        {"01/01/2026", "abc", 0, hastaIncorrecta},
+        {"01/01/2026", "abc", 1, hastaIncorrecta},
+        {"", "abc", 0, hastaIncorrecta},
+        {"01/01/2026", "31/02/2026", 0, hastaIncorrecta},
+        // Both wrong: the from-date is named first.
+        {"xx", "abc", 0, incorrecta},
         {"01/01/0001", "31/03/2026", 0, incorrecta},
         {"01/01/0001", "31/03/2026", 1, incorrecta},
-        {"01/01/2026", "31/12/9999", 0, incorrecta},
-        {"01/01/2026", "31/12/9999", 1, incorrecta},
+        {"01/01/2026", "31/12/9999", 0, hastaIncorrecta},
+        {"01/01/2026", "31/12/9999", 1, hastaIncorrecta},
         {"31/12/1752", "", 0, incorrecta},
         {"01/04/2026", "01/03/2026", 0, mayor},
         {"01/04/2026", "01/03/2026", 1, mayor},
