@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QSqlDatabase>
@@ -439,6 +440,46 @@ TEST_F(ProgramaEnPantalla, ArticuloBuscadoPorUnaPalabraDeSuDescripcion) {
     EXPECT_TRUE(tieneLinea(elegido)) << palabra.toStdString() << "\n" << texto.toStdString();
     for (const QString& otro : otros)
         EXPECT_FALSE(tieneLinea(otro)) << otro.toStdString() << "\n" << texto.toStdString();
+}
+
+// Where a range field's middle sits in the form, the form laid out here as the program lays
+// it out.
+QPoint CentroDelCampo(const QString& filtro) {
+    Rp_Tolvexa replica;
+    replica.resize(1180, 680);
+    replica.show();
+    QLineEdit* campo = replica.Campo(filtro);
+    return campo ? campo->mapTo(&replica, campo->rect().center()) : QPoint();
+}
+
+// Dates typed, then changed with the mouse as a user changes them: a click into each filled
+// date field selects it, so the new date replaces the old one (a caret at the click point
+// would leave the full field to drop what is typed), and F8 prints the new period.
+TEST_F(ProgramaEnPantalla, UnClicEnUnaFechaLlenaYLaNuevaLaReemplaza) {
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
+    const int anio = QDate::currentDate().year() - 1;
+    // From the tab bar to the lower date as in the first road.
+    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/01/%1").arg(anio)));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("31/12/%1").arg(anio)));
+
+    const QString desde = QStringLiteral("05/03/%1").arg(anio);
+    const QString hasta = QStringLiteral("20/03/%1").arg(anio);
+    ASSERT_TRUE(pantalla->Clic(formulario, CentroDelCampo(QStringLiteral("FECHA_DESDE"))));
+    ASSERT_TRUE(pantalla->Escribir(desde));
+    ASSERT_TRUE(pantalla->Clic(formulario, CentroDelCampo(QStringLiteral("FECHA_Hasta"))));
+    ASSERT_TRUE(pantalla->Escribir(hasta));
+
+    QString pdf;
+    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
+    int codigo = 0;
+    const QString texto = QString::fromStdString(
+        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Fecha: %1-%2").arg(desde, hasta)))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("01/01/%1").arg(anio))) << texto.toStdString();
 }
 
 // Qt's own dialogs speak Spanish: in the preview's "PDF..." file dialog, Alt+G is the mnemonic
