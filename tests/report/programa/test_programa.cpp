@@ -35,8 +35,9 @@ const QString kVistaPrevia = QStringLiteral("^Estad.*stica de Compras$");
 const QString kConsulta = QStringLiteral("^Consulta\\.\\.\\.$");
 // A message box carries the program's name.
 const QString kAviso = QStringLiteral("^rp_tolvexa$");
-// The program under ASan starts and reports slowly.
-constexpr int kEspera = 20000;
+// The program under ASan starts and reports slowly, more so on a machine busy with other
+// builds; this is only how long a window may take before the road is given up.
+constexpr int kEspera = 90000;
 
 QString Binarios() {
     return QString::fromUtf8(RP_DIR_BINARIOS);
