@@ -190,6 +190,16 @@ void NombreYGrupos(const EstadoFormulario& e, Plan& p) {
                 grupo.replace(QStringLiteral("ma_cuentas"), QStringLiteral("ma_cuentas_1"),
                               Qt::CaseInsensitive);
             p.Formulas[formula::Grupo] = QStringLiteral("Grupo=") + grupo;
+            // "unit dd/mm/yyyy" sorts by the day of the month; the days go in calendar order
+            // by "unit yyyymmdd". Only the daily view holds a date (the monthly one 'M/YYYY').
+            if (p.TipoReporte == tipo::PorUNegocioFecha &&
+                (e.chkRMensual == 1 || e.chkDetalleMensual == 0))
+                p.Formulas[formula::OrdenGrupo] = QStringLiteral(
+                    "OrdenGrupo={VT_RankingConsumo.UNegocio} & ' ' & "
+                    "ToText(year({VT_RankingConsumo.Fecha}) * 10000 + "
+                    "month({VT_RankingConsumo.Fecha}) * 100 + ({VT_RankingConsumo.Fecha} - "
+                    "Date(year({VT_RankingConsumo.Fecha}), month({VT_RankingConsumo.Fecha}), 1)) "
+                    "+ 1, 0)");
         }
         p.NombreBase = QStringLiteral("RankingConsumoG");
         if (e.chkDetalleMensual != 0) {

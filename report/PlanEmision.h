@@ -25,7 +25,8 @@ constexpr int PorArticulo = 0, PorRubro = 1, PorCliente = 2, PorProveedor = 3, R
 // Positions in a run's formula list (Plan::Formulas); the templates take each by its name.
 namespace formula {
 constexpr int MonedaOrigen = 1, TCol1 = 2, TCol2 = 3, Col1 = 4, Col2 = 5, ListaPrecios = 6,
-              MuestraCantidades = 13, MuestraImportes = 14,
+              OrdenGrupo = 7, // the order of the {@Grupo} groups where their text misorders them
+    MuestraCantidades = 13, MuestraImportes = 14,
               Agrupacion = 15, // RUBRO=, PROVEEDOR= or MUESTRAUNEGOCIO=
     QueNivel = 16, NomRep = 17, Graficos = 18, Resumido = 19, Top = 20, AgrFamilia = 21,
               SubTitulo = 22, Grupo = 23, ResumenMensual = 24, GrupoPrincipal = 25,

@@ -109,18 +109,27 @@ struct Totalizador {
 Nodo ArmarArbol(const std::vector<Fila>& filas, const std::vector<int>& indices,
                 const std::vector<NivelArbol>& niveles, const ReglasTotales& reglas) {
     Nodo raiz = reglas.NuevoNodo(Valor());
+    // Per level, the end of its entries in Fila::claves; the last is its key.
+    std::vector<size_t> fin;
+    const size_t ranuras = indices.empty() ? 0 : filas[size_t(indices[0])].claves.size();
+    for (size_t k = 0, s = 0; s < ranuras; ++k) {
+        s += k < niveles.size() && niveles[k].conClave ? 2 : 1;
+        fin.push_back(std::min(s, ranuras));
+    }
     std::vector<Nodo*> camino{&raiz};
     const Fila* anterior = nullptr;
     for (int idx : indices) {
         const Fila& f = filas[size_t(idx)];
-        size_t comun = 0;
+        size_t comun = 0, s = 0;
         if (anterior)
-            while (comun < f.claves.size() &&
-                   CompararValor(f.claves[comun], anterior->claves[comun]) == 0)
-                ++comun;
+            for (; comun < fin.size(); ++comun) {
+                while (s < fin[comun] && CompararValor(f.claves[s], anterior->claves[s]) == 0)
+                    ++s;
+                if (s < fin[comun]) break;
+            }
         camino.resize(comun + 1);
-        for (size_t k = comun; k < f.claves.size(); ++k) {
-            camino.back()->hijos.push_back(reglas.NuevoNodo(f.claves[k]));
+        for (size_t k = comun; k < fin.size(); ++k) {
+            camino.back()->hijos.push_back(reglas.NuevoNodo(f.claves[fin[k] - 1]));
             camino.push_back(&camino.back()->hijos.back());
         }
         camino.back()->filas.push_back(idx);

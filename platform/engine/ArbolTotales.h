@@ -46,6 +46,7 @@ struct ReglasTotales {
     size_t meses = 0;    // months shown
     // Per column: the formula over the totals, or empty for a column summed from its rows.
     std::vector<FormulaCompilada> deTotales;
+    bool general = true; // a grand total over every group prints (false: currencies apart)
 
     Nodo NuevoNodo(const Valor& clave) const;
     // Adds a row to a node, exactly.
@@ -63,10 +64,13 @@ struct NivelArbol {
     int columnaOrden = -1; // groups ordered by this column's total; -1: by their key
     bool descendente = false;
     int top = 0; // keep the first N groups in that order; 0: all
+    // The level's key in Fila::claves follows its order key: rows sort by the order key, then
+    // by the key, and the groups are named by the key.
+    bool conClave = false;
 };
 
-// The row indices in report order: by group keys, then by the detail order (each field
-// ascending or, where `descendente` says so, descending). Stable.
+// The row indices in report order: by group keys (order keys included), then by the detail order
+// (each field ascending or, where `descendente` says so, descending). Stable.
 std::vector<int> OrdenarFilas(const std::vector<Fila>& filas, const std::vector<bool>& descendente);
 
 // The tree over `indices` (as OrdenarFilas returns them), with every total.

@@ -92,6 +92,7 @@ std::vector<FilaExportable> ReporteArmado::Filas() {
     std::vector<FilaExportable> filas;
     FilaExportable cab;
     cab.tipo = FilaExportable::Tipo::Encabezado;
+    cab.negrita = true;
     cab.celdas.push_back({etiquetaTitulo, {}});
     for (const auto& c : columnas)
         cab.celdas.push_back({c.titulo, {}});
@@ -99,6 +100,7 @@ std::vector<FilaExportable> ReporteArmado::Filas() {
     for (const Linea& l : lineas) {
         FilaExportable f;
         f.nivel = l.nivel;
+        f.negrita = Negrita(l.clase);
         switch (l.clase) {
         case ClaseLinea::Cabecera:
             f.tipo = FilaExportable::Tipo::GrupoCabecera;
@@ -187,7 +189,7 @@ void ReporteArmado::Preparar() {
     const Linea* masAncha[2] = {nullptr, nullptr};
     double masAnchaAprox[2] = {-1, -1};
     for (const Linea& l : lineas) {
-        const bool grueso = l.clase != ClaseLinea::Detalle && l.clase != ClaseLinea::LineaGrupo;
+        const bool grueso = Negrita(l.clase);
         const QString texto =
             l.clase == ClaseLinea::Cabecera ? l.etiqueta + continuacion : l.etiqueta;
         const double a = 8.0 * l.nivel + medidas.Aproximado(texto, kPuntos, grueso);
@@ -353,8 +355,7 @@ RolDibujo ReporteArmado::RolDe(ClaseLinea c) {
 void ReporteArmado::Dibujar(PaginaDibujo& p, const Linea& l, double y, bool continuacion) const {
     const Geometria& g = geometria_;
     const RolDibujo rol = RolDe(l.clase);
-    // A group printed as one line reads as a line of the list, not as a total.
-    const bool negrita = l.clase != ClaseLinea::Detalle && l.clase != ClaseLinea::LineaGrupo;
+    const bool negrita = Negrita(l.clase);
     const double sangria = 8.0 * l.nivel;
     QString etiqueta = l.etiqueta;
     if (continuacion) etiqueta += QStringLiteral(" (continuación)");

@@ -88,6 +88,10 @@ private:
     double Encabezado(PaginaDibujo& p, bool conColumnas) const;
     static RolDibujo RolDe(ClaseLinea c);
     void Dibujar(PaginaDibujo& p, const Linea& l, double y, bool continuacion) const;
+    // A group printed as one line reads as a line of the list, not as a total.
+    static bool Negrita(ClaseLinea c) {
+        return c != ClaseLinea::Detalle && c != ClaseLinea::LineaGrupo;
+    }
     static bool EsTotal(ClaseLinea c) {
         return c == ClaseLinea::Pie || c == ClaseLinea::TotalGeneral;
     }

@@ -35,10 +35,6 @@ bool EsFecha(const QVariant& v) {
     return v.typeId() == QMetaType::QDate;
 }
 
-bool Resaltada(FilaExportable::Tipo tipo) {
-    return tipo != FilaExportable::Tipo::Detalle;
-}
-
 // What a spreadsheet number format says about decimals: the first section only.
 struct FormatoNumero {
     bool general = true;
@@ -277,7 +273,7 @@ int EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& titulo
         return true;
     };
     const auto escribirFila = [&](const FilaExportable& fila) {
-        const bool negrita = Resaltada(fila.tipo);
+        const bool negrita = fila.negrita;
         for (std::size_t c = 0; c < fila.celdas.size(); ++c) {
             const CeldaExportable& celda = fila.celdas[c];
             const lxw_col_t col = lxw_col_t(c);

@@ -13,7 +13,7 @@
 namespace motor {
 
 struct Fila {
-    std::vector<Valor> claves;   // one per active group level
+    std::vector<Valor> claves;   // per active group level: its order key if any, its key
     std::vector<Valor> orden;    // detail order
     QString texto;               // detail label
     std::vector<double> valores; // one per column (total-based columns unused)

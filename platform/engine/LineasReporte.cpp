@@ -60,8 +60,9 @@ LineasReporte ArmarLineas(const Nodo& raiz, const std::vector<Fila>& filas,
         for (const auto& h : raiz.hijos)
             e.Emitir(h, 0);
     }
-    e.Agregar({ClaseLinea::TotalGeneral, 0, u"Total general"_qs,
-               reglas.Valores(raiz.totales, raiz.meses), -1});
+    if (reglas.general)
+        e.Agregar({ClaseLinea::TotalGeneral, 0, u"Total general"_qs,
+                   reglas.Valores(raiz.totales, raiz.meses), -1});
     return std::move(e.salida);
 }
 

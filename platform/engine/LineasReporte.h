@@ -25,7 +25,8 @@ struct LineasReporte {
 };
 
 // The lines of a tree of `niveles` levels. Without detail, the innermost groups print as one
-// line each; without levels, the rows print as detail lines. Ends with "Total general".
+// line each; without levels, the rows print as detail lines. Ends with "Total general"
+// unless the totals keep currencies apart.
 LineasReporte ArmarLineas(const Nodo& raiz, const std::vector<Fila>& filas,
                           const std::vector<int>& indices, size_t niveles, bool conDetalle,
                           const ReglasTotales& reglas);

@@ -114,7 +114,8 @@ struct CeldaExportable {
 struct FilaExportable {
     enum class Tipo { Encabezado, GrupoCabecera, Detalle, GrupoTotal, TotalGeneral };
     Tipo tipo = Tipo::Detalle;
-    int nivel = 0; // group depth, 0 = outermost
+    int nivel = 0;        // group depth, 0 = outermost
+    bool negrita = false; // drawn bold in the report (heads and totals)
     std::vector<CeldaExportable> celdas;
 };
 

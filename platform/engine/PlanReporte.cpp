@@ -36,6 +36,22 @@ int ColumnaPorId(const Plantilla& pl, const QString& id) {
     return -1;
 }
 
+// Whether two group formulas are the same text once a bare {@Name} is written out.
+bool MismaFormula(const ConjuntoFormulas& formulas, QString a, QString b) {
+    auto escrita = [&](QString t) {
+        for (int vueltas = 0; vueltas < 16; ++vueltas) {
+            t = t.simplified();
+            if (!t.startsWith(u"{@"_qs) || !t.endsWith(u'}') || t.indexOf(u'}') != t.size() - 1)
+                break;
+            const QString* texto = formulas.Texto(t.mid(2, t.size() - 3).trimmed());
+            if (!texto) break;
+            t = *texto;
+        }
+        return t;
+    };
+    return escrita(a).compare(escrita(b), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 PlanReporte PlanearReporte(const PedidoReporte& pedido) {
@@ -90,6 +106,17 @@ PlanReporte PlanearReporte(const PedidoReporte& pedido) {
             activo = activo && !leeCampos(n);
         if (activo) niveles.push_back(&g);
     }
+    // Amounts in each currency's own money: the currency is the outermost level (unless the
+    // template's outermost level already is it) and no grand total adds currencies.
+    an.Contexto(u"monedas"_qs);
+    GrupoPlantilla porMoneda;
+    if (!pl.monedaCampo.trimmed().isEmpty() && an.Verdadero(pl.monedaSeparar, false)) {
+        porMoneda.expresion = pl.monedaCampo;
+        if (niveles.empty() ||
+            !MismaFormula(pedido.formulas, niveles.front()->expresion, porMoneda.expresion))
+            niveles.insert(niveles.begin(), &porMoneda);
+        plan.totales.general = false;
+    }
     an.Contexto(u"detalle"_qs);
     plan.conDetalle = an.Verdadero(pl.detalleMostrar, true) || niveles.empty();
 
@@ -98,8 +125,14 @@ PlanReporte PlanearReporte(const PedidoReporte& pedido) {
     std::vector<Uso> valores; // column values (null: a column over totals)
     std::vector<Uso> ordenes; // detail order
     Uso textoDetalle, campoMes;
+    std::vector<bool> conClave; // per level: an order key before its key
     for (size_t i = 0; i < niveles.size(); ++i) {
         an.Contexto(QStringLiteral("grupo %1").arg(i + 1));
+        const QString& clave = niveles[i]->clave;
+        const ArbolFormula orden = clave.trimmed().isEmpty() ? nullptr : an.Arbol(clave);
+        // An order key that reads no field orders nothing.
+        conClave.push_back(orden && !an.SinCampos(*orden));
+        if (conClave.back()) claves.push_back({an.ContextoActual(), orden});
         claves.push_back({an.ContextoActual(), an.Arbol(niveles[i]->expresion)});
     }
     for (const auto& c : pl.columnas) {
@@ -277,6 +310,7 @@ PlanReporte PlanearReporte(const PedidoReporte& pedido) {
         an.Contexto(QStringLiteral("grupo %1").arg(i + 1));
         NivelArbol n;
         n.descendente = g.descendente;
+        n.conClave = conClave[i];
         if (!g.orden.isEmpty()) {
             n.columnaOrden = ColumnaPorId(pl, g.orden);
             if (n.columnaOrden < 0)

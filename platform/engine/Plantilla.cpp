@@ -122,6 +122,8 @@ struct Lector {
                 g.condicion = v;
             } else if (k == u"top") {
                 g.top = v;
+            } else if (k == u"clave") {
+                g.clave = v;
             } else if (k == u"con") {
                 g.con = v.split(u',', Qt::SkipEmptyParts);
             } else if (k == u"sin") {
@@ -223,6 +225,13 @@ struct Lector {
                 p.mesColumna = valor;
             else
                 return desconocida();
+        } else if (s == u"monedas") {
+            if (k == u"campo")
+                p.monedaCampo = valor;
+            else if (k == u"separar")
+                p.monedaSeparar = valor;
+            else
+                return desconocida();
         } else if (s == u"graficos") {
             if (k == u"mostrar")
                 p.graficosMostrar = valor;
@@ -241,9 +250,9 @@ struct Lector {
 
 std::optional<ErrorPlantilla> LeerPlantilla(const QString& texto, Plantilla& p) {
     Lector l(p);
-    static const QStringList secciones = {u"pagina"_qs, u"fuentes"_qs, u"formulas"_qs,
-                                          u"grupos"_qs, u"detalle"_qs, u"columnas"_qs,
-                                          u"meses"_qs,  u"graficos"_qs};
+    static const QStringList secciones = {u"pagina"_qs, u"fuentes"_qs,  u"formulas"_qs,
+                                          u"grupos"_qs, u"detalle"_qs,  u"columnas"_qs,
+                                          u"meses"_qs,  u"graficos"_qs, u"monedas"_qs};
     for (const QString& cruda : texto.split(u'\n')) {
         ++l.linea;
         const QString linea = cruda.trimmed();
@@ -378,6 +387,7 @@ void ComprobarExpansionPlantilla(const Plantilla& p, const ConjuntoFormulas& for
         comprobar(p.grupos[i].expresion, donde);
         comprobar(p.grupos[i].condicion, donde);
         comprobar(p.grupos[i].top, donde);
+        comprobar(p.grupos[i].clave, donde);
     }
     for (const auto& c : p.columnas) {
         const QString donde = QStringLiteral("columna %1").arg(c.id);
@@ -397,6 +407,8 @@ void ComprobarExpansionPlantilla(const Plantilla& p, const ConjuntoFormulas& for
     comprobar(p.mesCampo, QStringLiteral("meses"));
     comprobar(p.graficosMostrar, QStringLiteral("gráficos"));
     comprobar(p.graficosTipos, QStringLiteral("gráficos"));
+    comprobar(p.monedaCampo, QStringLiteral("monedas"));
+    comprobar(p.monedaSeparar, QStringLiteral("monedas"));
     // Then the named formulas no part of the template reaches.
     for (int i = 0; i < formulas.Cantidad(); ++i) {
         const EntradaFormula& e = formulas.Entrada(i);

@@ -54,6 +54,9 @@ struct GrupoPlantilla {
     QString expresion; // the group's key and heading
     QString condicion; // a formula; the level exists only when it is true (empty: always)
     QString orden;     // a column id: groups ordered by that total instead of their key
+    // A formula: groups ordered by its value first, then by their key (which still names and
+    // prints them), for a key whose text does not sort as its parts do (a date in it).
+    QString clave;
     bool descendente = false;
     QString top;     // a formula: keep the first N groups in that order (0 or empty: all)
     QStringList con; // the level exists only when each of these formulas reads a field
@@ -79,6 +82,10 @@ struct Plantilla {
     // per month; empty when the template has none.
     QString mesCampo, mesColumna;
     QString graficosMostrar, graficosTipos; // formulas
+    // Amounts in each currency's own money: `monedaSeparar` (a formula) true splits the report
+    // by `monedaCampo` (a record's currency, as its heading prints) above every other level,
+    // and no total adds two currencies.
+    QString monedaCampo, monedaSeparar;
 };
 
 struct ErrorPlantilla {

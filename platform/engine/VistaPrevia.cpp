@@ -653,6 +653,16 @@ bool VistaPrevia::Buscar(const QString& texto, bool adelante) {
     return true;
 }
 
+void VistaPrevia::DejarBusqueda() {
+    txtBuscar_->clear();
+    lblBusqueda_->clear();
+    textoBuscado_.clear();
+    const bool resaltada = coincidencia_ && coincidencia_->pagina == pagina_;
+    coincidencia_.reset();
+    if (resaltada) vista_->Fijar(documento_.get(), pagina_, std::nullopt);
+    desplazamiento_->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- Print and export ------------------------------------------------------------------------
 
 void VistaPrevia::Imprimir() {
@@ -808,6 +818,11 @@ bool VistaPrevia::TeclaNavegacion(const QWidget* foco, int tecla,
         return true;
     case Qt::Key_F3:
         Buscar(txtBuscar_->text(), !(modificadores & Qt::ShiftModifier));
+        return true;
+    case Qt::Key_Escape:
+        // Esc in the search box leaves the search, not the preview.
+        if (foco != txtBuscar_) return false;
+        DejarBusqueda();
         return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal: // Ctrl+= is Ctrl++ without Shift on most keyboards

@@ -68,6 +68,8 @@ public:
     // wrapping round past its end (or start) and saying so beside the search box. Shows the
     // page and highlights the item; false (and a message) when nothing matches.
     bool Buscar(const QString& texto, bool adelante = true);
+    // Leaves the search: no text, no highlight, the focus back on the page.
+    void DejarBusqueda();
     // The system print dialog, then the chosen printer, copies and page range.
     void Imprimir();
     // Prints on a printer already set up: its page range (PageRange) and copies.

@@ -106,6 +106,7 @@ private:
         motor::FilaExportable f;
         f.tipo = tipo;
         f.nivel = nivel;
+        f.negrita = tipo != motor::FilaExportable::Tipo::Detalle;
         f.celdas = std::move(celdas);
         return f;
     }

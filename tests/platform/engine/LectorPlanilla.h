@@ -89,6 +89,32 @@ inline std::map<int, FilaLeida> LeerHojaXlsx(const QString& archivo) {
     return filas;
 }
 
+// Per cell style index (a cell's s="..."), whether its font is bold, from xl/styles.xml.
+inline std::vector<bool> EstilosEnNegrita(const QString& archivo) {
+    QXmlStreamReader xml(Descomprimir(archivo, QStringLiteral("xl/styles.xml")));
+    std::vector<bool> fuentes, estilos;
+    QString seccion;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement &&
+            (xml.name() == u"fonts" || xml.name() == u"cellXfs"))
+            seccion.clear();
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"fonts" || xml.name() == u"cellXfs" || xml.name() == u"cellStyleXfs")
+            seccion = xml.name().toString();
+        else if (seccion == u"fonts" && xml.name() == u"font")
+            fuentes.push_back(false);
+        else if (seccion == u"fonts" && xml.name() == u"b" && !fuentes.empty())
+            fuentes.back() = xml.attributes().value(QLatin1String("val")) != u"0";
+        else if (seccion == u"cellXfs" && xml.name() == u"xf") {
+            const auto fuente =
+                std::size_t(xml.attributes().value(QLatin1String("fontId")).toInt());
+            estilos.push_back(fuente < fuentes.size() && fuentes[fuente]);
+        }
+    }
+    return estilos;
+}
+
 // One CSV line split on ';' with "..." quoting; a number read with ',' as the decimal mark.
 inline QStringList CamposCsv(const QString& linea) {
     QStringList campos;

@@ -1,15 +1,18 @@
 // Totals and layout on small fixtures: a total is the exact sum of what it covers, rounded once
 // when printed; columns are as wide as their contents, heads whole, texts at the template's
 // font.
+#include "platform/engine/Exportar.h"
 #include "platform/engine/GanchoGraficos.h"
 #include "platform/engine/Graficos.h"
 #include "platform/engine/MotorReporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
 #include "tests/platform/engine/CorridaFija.h"
+#include "tests/platform/engine/LectorPlanilla.h"
 #include "tests/platform/engine/TextoEntero.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace motor;
@@ -57,6 +60,20 @@ QStringList Importes(const PaginaDibujo& p, RolDibujo rol) {
     for (int i = 0; i < p.CantidadTextos(); ++i)
         if (p.Rol(i) == rol && (p.Estilo(i).alineacion & Qt::AlignRight))
             r << p.Texto(i).toString();
+    return r;
+}
+
+// The report's rows as the spreadsheet gets them, past the column heads: the label, then the
+// first amount when the row has one.
+QStringList Renglones(DocumentoReporte& doc) {
+    QStringList r;
+    for (const auto& f : doc.Filas()) {
+        if (f.tipo == FilaExportable::Tipo::Encabezado) continue;
+        QString t = f.celdas.front().valor.toString();
+        if (f.celdas.size() > 1 && !f.celdas[1].valor.isNull())
+            t += u' ' + QString::number(f.celdas[1].valor.toDouble());
+        r << t;
+    }
     return r;
 }
 
@@ -226,4 +243,167 @@ tipos = 'TB'
         titulos,
         QStringList({u"Compras - Importe - 1 Pesos"_qs, u"Compras - Importe - 1 Pesos"_qs,
                      u"Compras - Importe - 2 Dólares"_qs, u"Compras - Importe - 2 Dólares"_qs}));
+}
+
+// A group's order key orders the groups before their text, which still names them: days
+// written day first go in calendar order. A key that reads no field orders nothing.
+TEST(Grupos, ClaveDeOrdenAntesQueElTextoDelGrupo) {
+    // The day as text (the label) and as yyyymmdd (CANTIDAD); 02/04 is bought twice.
+    const QStringList filas{"'x', '01/05/2025', 1, 20250501", "'x', '02/04/2025', 2, 20250402",
+                            "'x', '03/04/2025', 4, 20250403", "'x', '02/04/2025', 8, 20250402"};
+    struct Caso {
+        const char* opcion;
+        QStringList esperado;
+    } casos[] = {
+        {"| clave = {L.CANTIDAD}",
+         {"02/04/2025 10", "03/04/2025 4", "01/05/2025 1", "Total general 15"}},
+        {"| clave = 'igual'",
+         {"01/05/2025 1", "02/04/2025 10", "03/04/2025 4", "Total general 15"}},
+        {"", {"01/05/2025 1", "02/04/2025 10", "03/04/2025 4", "Total general 15"}},
+    };
+    for (const auto& c : casos) {
+        Fixture f(filas, QStringLiteral(R"(
+[fuentes]
+L = L
+[grupos]
+grupo = {L.DESCRIPCION} %1
+[detalle]
+mostrar = false
+[columnas]
+importe = 'Importe' | {L.IMPORTE} | importe | 80
+)")
+                             .arg(QLatin1String(c.opcion)));
+        auto doc = f.Correr();
+        EXPECT_EQ(Renglones(*doc), c.esperado) << c.opcion;
+    }
+}
+
+// Amounts each in their currency's own money: the currency is the outermost level (once, when
+// the template's outermost level already is it), a top N ranks within each currency and no
+// grand total adds currencies. Otherwise one ranking over all and a grand total.
+TEST(Monedas, CadaMonedaAparteConSuTopYSinTotalGeneral) {
+    const QStringList filas{"'1 Pesos', 'a', 100, 1", "'1 Pesos', 'b', 300, 1",
+                            "'1 Pesos', 'c', 200, 1", "'2 Dólares', 'd', 5, 1",
+                            "'2 Dólares', 'e', 7, 1", "'2 Dólares', 'f', 1, 1"};
+    const QStringList aparte{"1 Pesos",   "b 300", "c 200", "Total 1 Pesos 500",
+                             "2 Dólares", "e 7",   "d 5",   "Total 2 Dólares 12"};
+    struct Caso {
+        const char* externo; // a level above the articles
+        const char* separar;
+        QStringList esperado;
+    } casos[] = {
+        {"", "{@MonedaOrigen} = 1", aparte},
+        {"grupo = {@Moneda}", "{@MonedaOrigen} = 1", aparte},
+        {"", "{@MonedaOrigen} = 0", {"b 300", "c 200", "Total general 500"}},
+    };
+    for (const auto& c : casos) {
+        Fixture f(filas, QStringLiteral(R"(
+[fuentes]
+L = L
+[formulas]
+MonedaOrigen = 1
+Moneda = {L.G}
+[grupos]
+%1
+grupo = {L.DESCRIPCION} | orden = importe desc | top = 2
+[detalle]
+mostrar = false
+[columnas]
+importe = 'Importe' | {L.IMPORTE} | importe | 80
+[monedas]
+campo = {L.G}
+separar = %2
+)")
+                             .arg(QLatin1String(c.externo), QLatin1String(c.separar)));
+        auto doc = f.Correr();
+        EXPECT_EQ(Renglones(*doc), c.esperado) << c.externo << " " << c.separar;
+    }
+}
+
+// The spreadsheet reads like the page: a cell is bold exactly where the page draws its row's
+// label bold (heads and totals), not the lines of the list, whether those are detail lines
+// or groups printed as one line each.
+TEST(ExportarXlsx, NegritaSoloDondeLaPaginaLaPone) {
+    for (const char* detalle : {"true", "false"}) {
+        Fixture f({"'R1', 'a', 10, 1", "'R1', 'b', 20, 2", "'R2', 'c', 5, 1"},
+                  QString::fromUtf8(kPorGrupo).arg(QLatin1String(detalle)));
+        auto doc = f.Correr();
+        ASSERT_EQ(doc->PaginasListas(), 1);
+        std::map<QString, bool> enPagina; // label -> drawn bold
+        const PaginaDibujo& p = doc->Pagina(0);
+        for (int i = 0; i < p.CantidadTextos(); ++i)
+            if (p.Rol(i) != RolDibujo::Titulo && p.Rol(i) != RolDibujo::Pie)
+                enPagina.emplace(p.Texto(i).toString(), p.Estilo(i).negrita);
+        QTemporaryDir carpeta;
+        const QString ruta = carpeta.filePath(QStringLiteral("r.xlsx"));
+        ASSERT_TRUE(ExportarXlsx(*doc, ruta));
+        const std::vector<bool> negrita = pruebas::EstilosEnNegrita(ruta);
+        int enNegrita = 0, sinNegrita = 0;
+        for (const auto& [numero, fila] : pruebas::LeerHojaXlsx(ruta)) {
+            const QString etiqueta = fila.at(0).texto;
+            ASSERT_TRUE(enPagina.count(etiqueta)) << detalle << " " << qPrintable(etiqueta);
+            const bool esperada = enPagina[etiqueta];
+            (esperada ? enNegrita : sinNegrita)++;
+            for (const auto& [columna, celda] : fila) {
+                ASSERT_LT(std::size_t(celda.estilo), negrita.size());
+                EXPECT_EQ(negrita[std::size_t(celda.estilo)], esperada)
+                    << detalle << " row " << numero << " \"" << qPrintable(etiqueta) << "\" column "
+                    << columna;
+            }
+        }
+        EXPECT_GT(enNegrita, 0) << detalle;
+        EXPECT_GT(sinNegrita, 0) << detalle;
+    }
+}
+
+// Two rules of the layout: amounts that need more room than the template gives still end
+// inside the right margin, whole; a label too long for its column keeps a size that reads
+// (5 points at the least) and is cut, not shrunk until it cannot be read.
+TEST(Disposicion, ColumnasDentroDelMargenYEtiquetaLargaCortadaLegible) {
+    const QString larga = QStringLiteral("Artículo de descripción interminable ").repeated(10);
+    // Six amount columns of 30 points for amounts of fifteen digits.
+    const QString plantilla = QStringLiteral(R"(
+[fuentes]
+L = L
+[grupos]
+grupo = {L.DESCRIPCION}
+[detalle]
+mostrar = false
+[columnas]
+c1 = 'Costo' | {L.IMPORTE} | importe | 30
+c2 = 'Venta' | {L.IMPORTE} * 2 | importe | 30
+c3 = 'Lista 1' | {L.IMPORTE} * 3 | importe | 30
+c4 = 'Lista 2' | {L.IMPORTE} * 4 | importe | 30
+c5 = 'Lista 3' | {L.IMPORTE} * 5 | importe | 30
+c6 = 'Lista 4' | {L.IMPORTE} * 6 | importe | 30
+)");
+    Fixture f({QStringLiteral("'g', '%1', 123456789012.34, 1").arg(larga),
+               QStringLiteral("'g', 'Corta', 1, 1")},
+              plantilla);
+    auto doc = f.Correr();
+    ASSERT_GE(doc->PaginasListas(), 1);
+    const PaginaDibujo& p = doc->Pagina(0);
+    const double derecho = p.tamano.width() - 30 + 0.01; // the page's right margin
+    double primerImporte = p.tamano.width();
+    bool ensanchada = false, vista = false;
+    for (int i = 0; i < p.CantidadTextos(); ++i) {
+        const QString texto = p.Texto(i).toString();
+        EXPECT_LE(p.Caja(i).right(), derecho) << qPrintable(texto);
+        if (p.Rol(i) == RolDibujo::TotalGrupo && (p.Estilo(i).alineacion & Qt::AlignRight)) {
+            primerImporte = std::min(primerImporte, p.Caja(i).left());
+            ensanchada |= p.Caja(i).width() > 30;
+            EXPECT_TRUE(pruebas::TextoEntero(p, i)) << qPrintable(texto);
+        }
+    }
+    for (const auto& forma : p.formas)
+        EXPECT_LE(forma.rect.right(), derecho);
+    EXPECT_TRUE(ensanchada) << "the amounts needed more than the template's 30 points";
+    for (int i = 0; i < p.CantidadTextos(); ++i)
+        if (p.Texto(i) == larga) {
+            vista = true;
+            EXPECT_GE(p.Estilo(i).puntos, 5.0);
+            EXPECT_LE(p.Caja(i).right(), primerImporte) << "the label stays in its column";
+            EXPECT_FALSE(pruebas::TextoEntero(p, i)) << "too long even at 5 points: cut";
+        }
+    EXPECT_TRUE(vista);
 }

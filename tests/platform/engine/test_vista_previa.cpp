@@ -457,6 +457,37 @@ TEST(VistaPrevia, BuscarEnTodoElReporteConResaltado) {
     EXPECT_FALSE(v.Buscar("inexistente"));
 }
 
+// Esc in the search box leaves the search (its text and highlight go, the focus is back on
+// the page) and the preview stays; Esc on the page then closes it.
+TEST(VistaPrevia, EscEnLaBusquedaDejaLaBusquedaYNoCierra) {
+    VistaPrevia v(Pequeno());
+    v.resize(1000, 800);
+    v.show();
+    v.activateWindow();
+    ASSERT_TRUE(EsperarQue([&] { return !v.Cargando() && v.isActiveWindow(); }));
+    auto* buscar = Control<QLineEdit>(v, "TxtBuscar");
+    auto* area = Control<QScrollArea>(v, "AreaPagina");
+    Tecla(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), buscar);
+    for (const QChar c : QStringLiteral("total rubro")) {
+        QKeyEvent letra(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(QApplication::focusWidget(), &letra);
+    }
+    Tecla(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(v.CoincidenciaActual().has_value());
+    ASSERT_GT(PixelesResaltados(v), 20);
+
+    Tecla(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_TRUE(buscar->text().isEmpty());
+    EXPECT_FALSE(v.CoincidenciaActual().has_value());
+    EXPECT_EQ(PixelesResaltados(v), 0);
+    EXPECT_EQ(QApplication::focusWidget(), area);
+
+    Tecla(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
+}
+
 TEST(VistaPrevia, BuscarPreparaLasPaginasQueFaltan) {
     auto doc = std::make_shared<DocumentoPrueba>(600, 8, 20);
     VistaPrevia v(doc); // not shown: nothing is laid out in the background

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <map>
+#include <set>
 
 using pruebas::FormularioDemo;
 
@@ -554,6 +555,146 @@ TEST_F(EmisionDemo, CadaTipoDeReporteDelAnioDaElTotalExactoDeLasCompras) {
         EXPECT_EQ(generales, 1) << c.nombre;
         if (c.monedas) {
             EXPECT_EQ(monedas, porMoneda) << c.nombre;
+        }
+    }
+}
+
+// "Por U.Negocio-Fecha" prints "unit dd/mm/yyyy" and lists the days of each unit in calendar
+// order, in the detailed report and in the daily summary.
+TEST_F(EmisionDemo, PorUNegocioFechaLosDiasEnOrdenDeCalendario) {
+    const int anio = plataforma::Hoy().year() - 1;
+    for (const bool resumenDiario : {false, true}) {
+        auto f = Cargar();
+        f->OptTipoRep[10]->setChecked(true);
+        f->chkRMensual->setChecked(resumenDiario);
+        // Two months whose days, read as text, interleave (01/03 before 02/02).
+        Emitir(*f, QStringLiteral("1/2/%1").arg(anio), QStringLiteral("31/3/%1").arg(anio),
+               pruebas::CarpetaDemo().Archivo(QStringLiteral("unegocio-fecha.pdf")));
+        ASSERT_TRUE(f->UltimoDocumento) << resumenDiario;
+        const int nivel = resumenDiario ? 0 : 1; // the daily summary has no currency level
+        // Per outer group (the currency), the unit-day groups in the order they print.
+        std::vector<std::vector<std::pair<QString, QDate>>> porGrupo(1);
+        for (const auto& fila : FilasDe(*f, motor::FilaExportable::Tipo::GrupoCabecera)) {
+            if (fila.nivel < nivel && !porGrupo.back().empty()) porGrupo.emplace_back();
+            if (fila.nivel != nivel) continue;
+            const QString texto = fila.celdas.front().valor.toString();
+            const QDate dia = QDate::fromString(texto.section(u' ', 1, 1), u"dd/MM/yyyy"_qs);
+            ASSERT_TRUE(dia.isValid()) << qPrintable(texto);
+            porGrupo.back().emplace_back(texto.section(u' ', 0, 0), dia);
+        }
+        std::set<QString> unidades;
+        std::size_t grupos = 0;
+        for (const auto& lista : porGrupo) {
+            grupos += lista.size();
+            // Each unit once, its days following one another in calendar order.
+            std::set<QString> vistas;
+            for (std::size_t i = 0; i < lista.size(); ++i) {
+                unidades.insert(lista[i].first);
+                if (i > 0 && lista[i].first == lista[i - 1].first) {
+                    EXPECT_LT(lista[i - 1].second, lista[i].second)
+                        << resumenDiario << " " << qPrintable(lista[i].first) << ": "
+                        << qPrintable(lista[i - 1].second.toString(u"dd/MM/yyyy"_qs)) << " then "
+                        << qPrintable(lista[i].second.toString(u"dd/MM/yyyy"_qs));
+                } else {
+                    EXPECT_TRUE(vistas.insert(lista[i].first).second)
+                        << resumenDiario << " " << qPrintable(lista[i].first);
+                }
+            }
+        }
+        EXPECT_GT(grupos, 40u) << resumenDiario;
+        EXPECT_GT(unidades.size(), 1u);
+    }
+}
+
+// In each currency's own money no figure adds or ranks two currencies: each currency has its
+// total, as the vouchers add it up in that money, and no grand total; a ranking ranks within
+// each currency, its top N per currency.
+TEST_F(EmisionDemo, EnMonedaOrigenCadaMonedaConSuTotalYSuRanking) {
+    // Per currency: cost and sale in its own money.
+    std::map<QString, std::pair<qint64, qint64>> porMoneda;
+    for (const auto& fila : Compras(QStringLiteral("i.MONEDA, SUM(i.CANTIDAD * i.COSTO), "
+                                                   "SUM(i.CANTIDAD * i.PRECIO)"),
+                                    QStringLiteral("i.MONEDA")))
+        porMoneda[fila[0].toString().trimmed()] = {Centavos(fila[1].toDouble()),
+                                                   Centavos(fila[2].toDouble())};
+    ASSERT_EQ(porMoneda.size(), 2u) << "the demo buys in pesos and in dollars";
+    // Per currency, its articles by cost, largest first.
+    std::map<QString, std::vector<std::pair<QString, qint64>>> ranking;
+    for (const auto& fila :
+         Compras(QStringLiteral("i.MONEDA, i.IDARTICULO, SUM(i.CANTIDAD * i.COSTO) AS C"),
+                 QStringLiteral("i.MONEDA, i.IDARTICULO"), QStringLiteral("ORDER BY 1, C DESC")))
+        ranking[fila[0].toString().trimmed()].emplace_back(fila[1].toString().trimmed(),
+                                                           Centavos(fila[2].toDouble()));
+
+    struct Caso {
+        const char* nombre;
+        int pestana; // 0: "Estadística de Compras", 2: "Ranking de Compras" by cost
+        bool unidad; // "Agrupar por U.Negocio"
+        int top;     // the ranking's TOP; -1: no ranking
+    } casos[] = {
+        {"Por Artículo", 0, false, -1},
+        {"Por Artículo, por U.Negocio", 0, true, -1},
+        {"Ranking por Costos, TOP 0", 2, false, 0},
+        {"Ranking por Costos, TOP 10", 2, false, 10},
+    };
+    for (const auto& c : casos) {
+        auto f = Cargar();
+        f->SSTab1->setCurrentIndex(c.pestana);
+        if (c.pestana == 0) {
+            f->OptTipoRep[0]->setChecked(true);
+        } else {
+            f->optTipoRanking[1]->setChecked(true);
+            f->Campo("TOP")->setText(QString::number(c.top));
+        }
+        f->ChkUnidadNegocio->setChecked(c.unidad);
+        f->ChkMonedaOrigen->setChecked(true);
+        EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("origen.pdf")));
+        ASSERT_TRUE(f->UltimoDocumento) << c.nombre;
+        const auto filas = f->UltimoDocumento->Filas();
+        int costo = -1, venta = -1;
+        for (std::size_t i = 0; i < filas.front().celdas.size(); ++i) {
+            const QString cabeza = filas.front().celdas[i].valor.toString();
+            if (cabeza == u"Valor Costo") costo = int(i);
+            if (cabeza == u"Valor Venta") venta = int(i);
+        }
+        ASSERT_GT(costo, 0) << c.nombre;
+        ASSERT_GT(venta, 0) << c.nombre;
+        auto centavos = [&](const motor::FilaExportable& fila, int columna) {
+            return Centavos(fila.celdas[std::size_t(columna)].valor.toDouble());
+        };
+        std::map<QString, std::pair<qint64, qint64>> totales;
+        std::map<QString, std::vector<std::pair<QString, qint64>>> impreso;
+        QString moneda;
+        for (const auto& fila : filas) {
+            const QString etiqueta = fila.celdas.front().valor.toString();
+            EXPECT_NE(fila.tipo, motor::FilaExportable::Tipo::TotalGeneral) << c.nombre;
+            if (fila.tipo == motor::FilaExportable::Tipo::GrupoCabecera && fila.nivel == 0)
+                moneda = etiqueta.section(u' ', 0, 0);
+            if (fila.tipo != motor::FilaExportable::Tipo::GrupoTotal) continue;
+            if (fila.nivel == 0)
+                totales[etiqueta.section(u' ', 1, 1)] = {centavos(fila, costo),
+                                                         centavos(fila, venta)};
+            else if (c.top >= 0)
+                impreso[moneda].emplace_back(etiqueta.section(u' ', 0, 0), centavos(fila, costo));
+        }
+        if (c.top < 0) {
+            EXPECT_EQ(totales, porMoneda) << c.nombre;
+            continue;
+        }
+        ASSERT_EQ(impreso.size(), 2u) << c.nombre;
+        for (const auto& [m, articulos] : ranking) {
+            auto esperado = articulos;
+            if (c.top > 0) esperado.resize(std::min<std::size_t>(esperado.size(), c.top));
+            EXPECT_EQ(impreso[m], esperado) << c.nombre << " " << qPrintable(m);
+            qint64 suma = 0;
+            for (const auto& a : esperado)
+                suma += a.second;
+            // Cut to its top N, a currency totals the articles it prints (to the cent of rounding).
+            EXPECT_NEAR(double(totales[m].first), double(suma), double(esperado.size()))
+                << c.nombre << " " << qPrintable(m);
+            if (c.top == 0) {
+                EXPECT_EQ(totales[m].first, porMoneda[m].first) << c.nombre;
+            }
         }
     }
 }

@@ -584,3 +584,31 @@ TEST(PlanEmision, NotaDeMesesAmpliadosConUnSoloExtremoParcial) {
             << c.desde << "-" << c.hasta << ": " << p.DescripcionFiltros.toStdString();
     }
 }
+
+// "Por U.Negocio-Fecha" prints "unit dd/mm/yyyy" and orders its groups by unit and day: the
+// order key goes where the daily view holds the date (detail or daily summary), not to the
+// monthly summary's 'M/YYYY' months.
+TEST(PlanEmision, PorUNegocioFechaOrdenaPorUnidadYDia) {
+    struct Caso {
+        int resumenDiario, resumenMensual;
+        bool conOrden;
+    } casos[] = {{0, 0, true}, {1, 0, true}, {1, 1, true}, {0, 1, false}};
+    for (const auto& c : casos) {
+        auto e = Estado();
+        Elegir(e, 10);
+        e.chkRMensual = c.resumenDiario;
+        e.chkDetalleMensual = c.resumenMensual;
+        e.Campos["FECHA_DESDE"] = "1/3/2026";
+        e.Campos["FECHA_Hasta"] = "31/3/2026";
+        const Plan p = PlanificarEmision(e, Config());
+        ASSERT_FALSE(p.Rechazado) << p.Mensaje.toStdString();
+        EXPECT_EQ(p.Entradas[28], "Grupo={VT_RankingConsumo.UNegocio} & \" \" & "
+                                  "{VT_RankingConsumo.Fecha}");
+        EXPECT_EQ(p.Entradas[12].startsWith("OrdenGrupo={VT_RankingConsumo.UNegocio} & ' ' & "),
+                  c.conOrden)
+            << c.resumenDiario << c.resumenMensual << " " << p.Entradas[12].toStdString();
+    }
+    auto e = Estado();
+    Elegir(e, 1);
+    EXPECT_EQ(PlanificarEmision(e, Config()).Entradas[12], "");
+}
