@@ -4,6 +4,7 @@
 #include "lookup/Lib_FrmCons3_Fabrica.h"
 #include "platform/util/OrdenTexto.h"
 
+#include <QFile>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
@@ -670,6 +671,28 @@ TEST_F(Lista, NingunCodigoNiCabeceraCortados) {
             EXPECT_LE(cabecera->sectionSizeHint(k), cabecera->sectionSize(k)) << k;
         }
     }
+}
+
+// Widths saved by another program of the suite, narrower than the heads: the heads stay whole.
+TEST_F(Lista, AnchosGuardadosAngostosNoCortanLasCabeceras) {
+    const QString ruta = Archivo(QStringLiteral("CONSULTASLEN.QVX"));
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\"VT_CLIENTES\",\"150|150|3000|\"\r\n");
+    }
+    QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+    auto d = Abrir(SqlClientes);
+    QHeaderView* cabecera = d->ListView1->horizontalHeader();
+    const double tpp = 1440.0 / d->screen()->logicalDotsPerInchX();
+    EXPECT_EQ(cabecera->sectionSize(2), std::lround(3000 / tpp)); // wide enough: as saved
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GT(cabecera->sectionSize(k), std::lround(150 / tpp)) << k;
+        ClicEnCabecera(*d, k);
+        EXPECT_LE(cabecera->sectionSizeHint(k), cabecera->sectionSize(k)) << k;
+    }
+    d.reset();
+    QFile::remove(ruta);
 }
 
 // The operator moved and widened the window: F5 and "&Nueva Busqueda" leave it there.
