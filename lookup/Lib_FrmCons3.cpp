@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <array>
@@ -268,6 +270,7 @@ void Lib_FrmCons3::ubicarCancelar() {
 void Lib_FrmCons3::showEvent(QShowEvent* event) {
     if (!cargado_) Form_Load();
     QDialog::showEvent(event);
+    mostrado_ = true;
     alinearCajas();
     // The operator types at once: the first search box takes the focus, not a button.
     if (!CmbSearch.empty() && CmbSearch[0]->isVisible()) CmbSearch[0]->setFocus();
@@ -320,8 +323,10 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
     ListView1->setFont(fuente);
     modelo_->PonerFuenteColoreada(fuente);
     ListView1->verticalHeader()->setDefaultSectionSize(QFontMetrics(fuente).height() + 4);
+    // A reload of the shown dialog (F5, "&Nueva Busqueda") leaves its size and place alone.
+    const bool mostrado = mostrado_;
     if (vacia) {
-        util.PrepararFormulario(this, 0);
+        if (!mostrado) util.PrepararFormulario(this, 0);
         return true;
     }
     sql = nuevaSql;
@@ -352,7 +357,9 @@ bool Lib_FrmCons3::cargar(bool esReconsulta) {
                                  [&] { rsConsulta_.reset(); },
                                  [&] { cargarAnchosColumnas(); },
                                  [&] { CalcularAncho(); },
-                                 [&] { util.PrepararFormulario(this, 0); },
+                                 [&] {
+                                     if (!mostrado) util.PrepararFormulario(this, 0);
+                                 },
                              },
                              TratarCarga);
     rsConsulta_.reset();
@@ -423,7 +430,9 @@ void Lib_FrmCons3::Encolumnar() {
 }
 
 void Lib_FrmCons3::dimensionarColumnas() {
-    const QFontMetrics medida(font());
+    // Measured in the font the list draws with (bold, larger than the dialog's), so that the
+    // widest value and the head fit; the declared size still sets the least width.
+    const QFontMetrics medida(ListView1->font());
     QHeaderView* cabecera = ListView1->horizontalHeader();
     const int n = std::min(static_cast<int>(anchosColumnas_.size()), modelo_->columnCount());
     for (int i = 0; i < n; ++i) {
@@ -436,11 +445,73 @@ void Lib_FrmCons3::dimensionarColumnas() {
                 std::max(modelo_->Encabezado(i).size(), modelo_->LargoMaximo(i));
             ancho = std::min(static_cast<double>(datos), AnchoMaximo);
         }
-        if (a.mas10) ancho += 10;
-        cabecera->resizeSection(
-            i, medida.horizontalAdvance(
-                   QString(static_cast<qsizetype>(std::lround(ancho)), QLatin1Char('X'))));
+        const double extra = a.mas10 ? 10 : 0;
+        const auto equis = [&](double caracteres) {
+            return medida.horizontalAdvance(
+                QString(static_cast<qsizetype>(std::lround(caracteres)), QLatin1Char('X')));
+        };
+        const int tope = equis(AnchoMaximo + extra);
+        const int px =
+            std::max({equis(ancho + extra), std::min(anchoDatos(i), tope), anchoCabecera(i)});
+        cabecera->resizeSection(i, px);
     }
+}
+
+int Lib_FrmCons3::anchoCabecera(int columna) const {
+    // Room for the sort mark as well: a click on the head must not cut its text.
+    QHeaderView* cabecera = ListView1->horizontalHeader();
+    const bool marca = cabecera->isSortIndicatorShown();
+    if (!marca) cabecera->setSortIndicatorShown(true);
+    const int ancho = cabecera->sectionSizeHint(columna);
+    if (!marca) cabecera->setSortIndicatorShown(false);
+    return ancho;
+}
+
+int Lib_FrmCons3::anchoDatos(int columna) const {
+    const int filas = modelo_->rowCount();
+    if (filas == 0) return 0;
+    // Each text's width as the sum of its characters' advances (cached), which kerning only
+    // narrows; the widest text is then measured whole and the larger of the two is kept.
+    // A list of 100,000 rows is sized without shaping every text.
+    const QFontMetrics medida(ListView1->font());
+    std::array<int, 256> latinos;
+    latinos.fill(-1);
+    QHash<char16_t, int> otros;
+    const auto avance = [&](QChar c) {
+        const char16_t u = c.unicode();
+        if (u < 256) {
+            int& a = latinos[u];
+            if (a < 0) a = medida.horizontalAdvance(c);
+            return a;
+        }
+        auto it = otros.constFind(u);
+        if (it == otros.constEnd()) it = otros.insert(u, medida.horizontalAdvance(c));
+        return *it;
+    };
+    int estimado = 0;
+    int fila = 0;
+    for (int f = 0; f < filas; ++f) {
+        const QString& texto = modelo_->Texto(f, columna);
+        int suma = 0;
+        for (QChar c : texto)
+            suma += avance(c);
+        if (suma > estimado) {
+            estimado = suma;
+            fila = f;
+        }
+    }
+    const QString& mayor = modelo_->Texto(fila, columna);
+    const int texto = std::max(estimado, medida.horizontalAdvance(mayor));
+    // The cell's own margins and check box, as the list's delegate adds them to that row.
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(ListView1);
+    opcion.widget = ListView1;
+    opcion.font = ListView1->font();
+    opcion.fontMetrics = medida;
+    opcion.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const QModelIndex indice = modelo_->index(fila, columna);
+    const int celda = ListView1->itemDelegateForIndex(indice)->sizeHint(opcion, indice).width();
+    return texto + std::max(0, celda - medida.horizontalAdvance(mayor));
 }
 
 void Lib_FrmCons3::Leer(long, int) {
@@ -483,7 +554,9 @@ void Lib_FrmCons3::cargarAnchosColumnas() {
         for (int k = 0; k < n; ++k) {
             const double twips = linea[static_cast<std::size_t>(k)];
             if (!std::isfinite(twips)) continue; // unreadable: the column keeps its width
-            cabecera->resizeSection(k, std::max(0, static_cast<int>(std::lround(twips / tpp))));
+            // Widths saved by programs that draw in other fonts still leave the head whole.
+            const int px = std::max(0, static_cast<int>(std::lround(twips / tpp)));
+            cabecera->resizeSection(k, std::max(px, anchoCabecera(k)));
         }
     }
 }
@@ -518,7 +591,8 @@ void Lib_FrmCons3::CalcularAncho() {
     else
         ancho = anchoPantalla - static_cast<int>(std::lround(480 / TwipsPorPixel()));
     ancho = std::max(ancho, minimumSizeHint().width());
-    resize(ancho, height());
+    // Once shown, the window is the operator's: a re-query neither resizes nor moves it.
+    if (!mostrado_) resize(ancho, height());
 }
 
 void Lib_FrmCons3::alinearCajas() {
@@ -528,11 +602,11 @@ void Lib_FrmCons3::alinearCajas() {
     const int origen = ListView1->viewport()->mapTo(picFields, QPoint(0, 0)).x() -
                        franjaBusqueda_->mapTo(picFields, QPoint(0, 0)).x();
     const int alto = franjaBusqueda_->height();
-    const int hueco = std::max(1, static_cast<int>(std::lround(50 / TwipsPorPixel())));
     for (int k = 0; k < n && k < static_cast<int>(CmbSearch.size()); ++k) {
         QComboBox* caja = CmbSearch[static_cast<std::size_t>(k)];
         const int x = origen + cabecera->sectionViewportPosition(k);
-        caja->setGeometry(x, 0, std::max(0, cabecera->sectionSize(k) - hueco), alto);
+        // Each box spans its column exactly, so what is typed shows as the column does.
+        caja->setGeometry(x, 0, cabecera->sectionSize(k), alto);
         caja->setVisible(!cabecera->isSectionHidden(k));
     }
     if (n == 0 && !CmbSearch.empty())

@@ -130,6 +130,9 @@ private:
     bool cargar(bool esReconsulta);
     // Column widths from the declared sizes, or from the loaded rows where none is declared.
     void dimensionarColumnas();
+    // Pixels a column needs for its head (sort mark included) and for its widest value.
+    int anchoCabecera(int columna) const;
+    int anchoDatos(int columna) const;
     void cargarAnchosColumnas();
     void grabarAnchosColumnas();
     QComboBox* crearCajaBusqueda(int indice);
@@ -158,6 +161,7 @@ private:
     QWidget* franjaBusqueda_ = nullptr;
     QSpacerItem* huecoNueva_ = nullptr; // between "&Cancelar" and "&Nueva Busqueda"
     bool cargado_ = false;
+    bool mostrado_ = false; // shown once: the operator owns its size and place
     bool cancelado_ = false;
     bool esConsultaArticulos_ = false;
     QString sqlOriginal_;

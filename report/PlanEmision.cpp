@@ -1,6 +1,7 @@
 #include "report/PlanEmision.h"
 
 #include "core/TextoUtil.h"
+#include "platform/engine/MesesReporte.h"
 #include "platform/ui/ErrorVB.h"
 #include "platform/util/LeerFecha.h"
 #include "platform/util/Nombres.h"
@@ -467,12 +468,34 @@ QString RangosPeriodos(QString& Desde, QString& Hasta, const QString& vista, con
     // Every month from the from-date's to the to-date's, so a part-month at either end is
     // widened to the whole month instead of being dropped.
     QString r = QStringLiteral("(");
-    QDate c(d.year(), d.month(), 1);
-    const QDate fin(h.year(), h.month(), 1);
-    do {
-        r += QStringLiteral("{%1.Fecha} = '%2/%3' or ").arg(vista).arg(c.month()).arg(c.year());
-        c = c.addMonths(1);
-    } while (c <= fin);
+    const auto mes = [&](int m, int anio) {
+        r += QStringLiteral("{%1.Fecha} = '%2/%3' or ").arg(vista).arg(m).arg(anio);
+    };
+    const int meses = (h.year() - d.year()) * 12 + h.month() - d.month() + 1;
+    if (meses <= MesesEnLista) {
+        QDate c(d.year(), d.month(), 1);
+        const QDate fin(h.year(), h.month(), 1);
+        do {
+            mes(c.month(), c.year());
+            c = c.addMonths(1);
+        } while (c <= fin);
+    } else {
+        // A long period lists the months of its first and last part-years and takes the whole
+        // years between by their patterns: a few terms however many years it spans. The final
+        // "*" lets a month text padded with blanks (a fixed-width column) match as well.
+        int primerAnio = d.year(), ultimoAnio = h.year();
+        if (d.month() != 1) {
+            for (int m = d.month(); m <= 12; ++m)
+                mes(m, d.year());
+            ++primerAnio;
+        }
+        if (h.month() != 12) --ultimoAnio;
+        for (const QString& patron : motor::PatronesDeAnios(primerAnio, ultimoAnio))
+            r += QStringLiteral("{%1.Fecha} like '*/%2*' or ").arg(vista, patron);
+        if (h.month() != 12)
+            for (int m = 1; m <= h.month(); ++m)
+                mes(m, h.year());
+    }
     r = RecortarBlancos(r);
     r.chop(2);
     return r + QStringLiteral(")");

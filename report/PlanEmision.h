@@ -111,10 +111,14 @@ Plan PlanificarEmision(const EstadoFormulario& estado, const Configuracion& conf
 bool EsPeriodoMesCompleto(const QString& Desde, const QString& Hasta, const QDate& hoy);
 
 // The month terms of a period over `vista`: one "{vista.Fecha} = 'm/yyyy'" per month from the
-// from-date's month to the to-date's month, joined by " or " in parentheses. Both arguments
-// are written back as "dd/mm/yyyy"; an empty to-date is today. Throws plataforma::ErrorVB 13
-// when the from-date is not a date.
+// from-date's month to the to-date's month, joined by " or " in parentheses. A period of more
+// than `MesesEnLista` months keeps the terms of its first and last part-years and selects the
+// whole years between with "{vista.Fecha} like '*/yyyy*'" patterns ("?" for any digit), so the
+// formula stays short up to the widest period a date field accepts. Both arguments are written
+// back as "dd/mm/yyyy"; an empty to-date is today. Throws plataforma::ErrorVB 13 when the
+// from-date is not a date.
 QString RangosPeriodos(QString& Desde, QString& Hasta, const QString& vista, const QDate& hoy);
+constexpr int MesesEnLista = 120;
 
 // The years a typed date may fall in (the statistics store's).
 constexpr int PrimerAnio = 1753;

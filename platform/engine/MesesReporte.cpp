@@ -38,4 +38,21 @@ QString TituloDeMes(int mes) {
     return QStringLiteral("%1/%2").arg(mes % 12 + 1, 2, 10, QChar(u'0')).arg(mes / 12);
 }
 
+QStringList PatronesDeAnios(int desde, int hasta) {
+    QStringList patrones;
+    if (desde > hasta || desde < 1000 || hasta > 9999) return patrones;
+    for (int anio = desde; anio <= hasta;) {
+        // The widest block of 10, 100 or 1000 years that starts here and ends within the span.
+        int digitos = 0;
+        int bloque = 1;
+        while (digitos < 3 && anio % (bloque * 10) == 0 && anio + bloque * 10 - 1 <= hasta) {
+            bloque *= 10;
+            ++digitos;
+        }
+        patrones << QString::number(anio / bloque) + QString(digitos, u'?');
+        anio += bloque;
+    }
+    return patrones;
+}
+
 } // namespace motor

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -93,6 +94,34 @@ protected:
             d.CmbSearch[static_cast<std::size_t>(k)]->setEditText(
                 d.CmbSearch[static_cast<std::size_t>(k)]->currentText() + c);
     }
+    // Every column holds its widest value and its head in the fonts that draw them, with the
+    // margins the style puts around them, and its search box spans it.
+    static void EsperarColumnasEnteras(Lib_FrmCons3& d) {
+        QHeaderView* cabecera = d.ListView1->horizontalHeader();
+        const QFontMetrics filas(d.ListView1->font());
+        const QFontMetrics cabezas(cabecera->font());
+        QStyle* estilo = d.ListView1->style();
+        const int margenCelda =
+            2 * (estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, d.ListView1) + 1);
+        const int margenCabeza =
+            2 * estilo->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecera);
+        ModeloConsulta& m = d.Modelo();
+        for (int k = 0; k < m.columnCount(); ++k) {
+            QString mayor;
+            int ancho = 0;
+            for (int f = 0; f < m.rowCount(); ++f)
+                if (const int a = filas.horizontalAdvance(m.Texto(f, k)); a > ancho) {
+                    ancho = a;
+                    mayor = m.Texto(f, k);
+                }
+            const int columna = cabecera->sectionSize(k);
+            EXPECT_LE(ancho + margenCelda, columna)
+                << "columna " << k << ": " << mayor.toStdString();
+            EXPECT_LE(cabezas.horizontalAdvance(m.Encabezado(k)) + margenCabeza, columna)
+                << "columna " << k << ": " << m.Encabezado(k).toStdString();
+            EXPECT_EQ(d.CmbSearch[static_cast<std::size_t>(k)]->width(), columna) << "caja " << k;
+        }
+    }
     static QString TextoSeleccionado(Lib_FrmCons3& d, int columna = 0) {
         const int f = d.FilaSeleccionada();
         return f < 0 ? QString() : d.Modelo().Texto(f, columna);
@@ -109,4 +138,7 @@ inline const QString SqlClientes = QStringLiteral(
 // Texts in failure messages as text.
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
 }

@@ -4,6 +4,7 @@
 #include "lookup/Lib_FrmCons3_Fabrica.h"
 #include "platform/util/OrdenTexto.h"
 
+#include <QFile>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,7 +41,7 @@ TEST_F(Lista, ClientesMuestranTresColumnasConSusCajasAlineadas) {
             const int columna = d->ListView1->viewport()->mapTo(d.get(), QPoint(0, 0)).x() +
                                 cabecera->sectionViewportPosition(k);
             EXPECT_EQ(x, columna) << "caja " << k;
-            EXPECT_LT(caja->width(), cabecera->sectionSize(k));
+            EXPECT_EQ(caja->width(), cabecera->sectionSize(k)) << "caja " << k;
         }
     };
     alineadas();
@@ -609,24 +610,116 @@ TEST_F(Lista, AnchosPorTamanoDeclaradoOPorLosDatos) {
     db.gCnn->Execute(QStringLiteral("INSERT INTO T_ANCHOS VALUES ('A1', 'x', 'Texto de doce', 7, "
                                     "1.5), ('B2', 'y', 'corto', 123456789, 2)"));
     auto d = Abrir(QStringLiteral("SELECT COD, LARGO, TEXTO, N, IMPORTE FROM T_ANCHOS"));
-    const QFontMetrics medida(d->font());
+    // Letters "X" in the font the rows are drawn with.
+    const QFontMetrics medida(d->ListView1->font());
     auto equis = [&](int n) { return medida.horizontalAdvance(QString(n, QLatin1Char('X'))); };
     QHeaderView* cabecera = d->ListView1->horizontalHeader();
-    EXPECT_EQ(cabecera->sectionSize(0), equis(4));  // declared
+    EXPECT_GT(cabecera->sectionSize(0),
+              equis(4)); // declared, but "COD" and its sort mark need more
     EXPECT_EQ(cabecera->sectionSize(1), equis(60)); // declared, capped
     EXPECT_EQ(cabecera->sectionSize(2), equis(13)); // widest value
     EXPECT_EQ(cabecera->sectionSize(3), equis(9));  // widest value, as text
     EXPECT_EQ(cabecera->sectionSize(4), equis(12)); // money
+    EsperarColumnasEnteras(*d);
     db.gCnn->Execute(QStringLiteral("DROP TABLE T_ANCHOS"));
 
     // The demo's clients: the code column is narrower than the name, and no column is at the cap.
     auto clientes = Abrir(SqlClientes);
     QHeaderView* c = clientes->ListView1->horizontalHeader();
     EXPECT_LT(c->sectionSize(1), c->sectionSize(0));
-    EXPECT_EQ(c->sectionSize(1),
-              equis(static_cast<int>(std::max<qsizetype>(clientes->Modelo().LargoMaximo(1), 6))));
     for (int k = 0; k < 3; ++k)
         EXPECT_LT(c->sectionSize(k), equis(60)) << k;
+}
+
+// Every lookup of the report form's fields on the demo: no code, name or head is cut, and the
+// search boxes span their columns, with check boxes or without, and after a sort by a head.
+TEST_F(Lista, NingunCodigoNiCabeceraCortados) {
+    struct Caso {
+        const char* nombre;
+        QString sql;
+        bool casillas;
+    } casos[] = {
+        {"proveedores",
+         QStringLiteral("SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES  with(nolock)  "
+                        "WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL"),
+         false},
+        {"clientes", SqlClientes, false},
+        {"artículos",
+         QStringLiteral("SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS  with(nolock) "
+                        " WHERE SUSPENDIDO = 0 ORDER BY DESCRIPCION"),
+         false},
+        {"artículos con stock",
+         QStringLiteral("SELECT IDARTICULO,DESCRIPCION,PRECIO1,COSTO FROM VT_MA_ARTICULOS"), false},
+        {"rubros",
+         QStringLiteral("SELECT TOP 1000 DESCRIPCION,IDRUBRO FROM V_TA_RUBROS  ORDER BY "
+                        "DESCRIPCION"),
+         false},
+        {"vendedores marcados",
+         QStringLiteral("SELECT TOP 1000 NOMBRE,IDVENDEDOR FROM V_TA_VENDEDORES  with(nolock)  "
+                        "ORDER BY NOMBRE"),
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto d = Abrir(c.sql, [&](Lib_FrmCons3& l) { l.CheckBoxes = c.casillas; });
+        ASSERT_GT(d->Modelo().rowCount(), 0);
+        EsperarColumnasEnteras(*d);
+        for (int k = 0; k < d->Modelo().columnCount(); ++k) {
+            ClicEnCabecera(*d, k);
+            QHeaderView* cabecera = d->ListView1->horizontalHeader();
+            // The head with its sort mark: what the header itself asks to show it whole.
+            EXPECT_LE(cabecera->sectionSizeHint(k), cabecera->sectionSize(k)) << k;
+        }
+    }
+}
+
+// Widths saved by another program of the suite, narrower than the heads: the heads stay whole.
+TEST_F(Lista, AnchosGuardadosAngostosNoCortanLasCabeceras) {
+    const QString ruta = Archivo(QStringLiteral("CONSULTASLEN.QVX"));
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\"VT_CLIENTES\",\"150|150|3000|\"\r\n");
+    }
+    QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+    auto d = Abrir(SqlClientes);
+    QHeaderView* cabecera = d->ListView1->horizontalHeader();
+    const double tpp = 1440.0 / d->screen()->logicalDotsPerInchX();
+    EXPECT_EQ(cabecera->sectionSize(2), std::lround(3000 / tpp)); // wide enough: as saved
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GT(cabecera->sectionSize(k), std::lround(150 / tpp)) << k;
+        ClicEnCabecera(*d, k);
+        EXPECT_LE(cabecera->sectionSizeHint(k), cabecera->sectionSize(k)) << k;
+    }
+    d.reset();
+    QFile::remove(ruta);
+}
+
+// The operator moved and widened the window: F5 and "&Nueva Busqueda" leave it there.
+TEST_F(Lista, F5DejaLaVentanaDondeYComoEstaba) {
+    ModalesGuionados modales;
+    modales.Esperar([](QDialog& dlg) {
+        auto& d = static_cast<Lib_FrmCons3&>(dlg);
+        Activar(d);
+        d.setGeometry(d.geometry().adjusted(-37, 23, 41, 83));
+        QApplication::processEvents();
+        const QRect antes = d.geometry();
+        const int todos = d.Modelo().rowCount();
+        TeclearAlFoco(d.Modelo().Texto(5, 0).left(4));
+        TeclaAlFoco(Qt::Key_F5);
+        ASSERT_LT(d.Modelo().rowCount(), todos);
+        EXPECT_EQ(d.geometry(), antes);
+        EsperarColumnasEnteras(d);
+        Clic(d.CmdNueva, d.CmdNueva->rect().center());
+        ASSERT_EQ(d.Modelo().rowCount(), todos);
+        EXPECT_EQ(d.geometry(), antes);
+        TeclaAlFoco(Qt::Key_Escape);
+    });
+    PedidoLista pedido;
+    pedido.sql = SqlClientes;
+    pedido.CampoDevuelto = QStringLiteral("CODIGO");
+    pedido.CfgUsaConsultaLIKE = true;
+    EXPECT_EQ(EjecutarDialogoLista(pedido).ValorDevuelto.toString(), QString());
 }
 
 TEST_F(Lista, ListaFijaSinNuevaBusquedaPoneCancelarEnSuLugar) {

@@ -156,6 +156,47 @@ TEST(EtapasMeses, MesDeUnValor) {
         EXPECT_EQ(MesDe(c.v), c.mes) << TextoDeValor(c.v).toStdString();
 }
 
+// Spans of years as the fewest digit patterns; every year of the span matches exactly one
+// pattern and no year outside matches any.
+TEST(EtapasMeses, AniosComoPatrones) {
+    struct Caso {
+        int desde, hasta;
+        const char* patrones;
+    } casos[] = {
+        {2025, 2025, "2025"},
+        {1998, 2021, "1998 1999 200? 201? 2020 2021"},
+        {2000, 2999, "2???"},
+        {2000, 2099, "20??"},
+        {1753, 9998,
+         "1753 1754 1755 1756 1757 1758 1759 176? 177? 178? 179? 18?? 19?? 2??? 3??? "
+         "4??? 5??? 6??? 7??? 8??? 90?? 91?? 92?? 93?? 94?? 95?? 96?? 97?? 98?? 990? "
+         "991? 992? 993? 994? 995? 996? 997? 998? 9990 9991 9992 9993 9994 9995 9996 "
+         "9997 9998"},
+        {1000, 9999, "1??? 2??? 3??? 4??? 5??? 6??? 7??? 8??? 9???"},
+        {2026, 2025, ""},
+        {999, 1001, ""},
+    };
+    for (const auto& c : casos) {
+        const QStringList patrones = PatronesDeAnios(c.desde, c.hasta);
+        EXPECT_EQ(patrones.join(u' '), QString::fromLatin1(c.patrones))
+            << c.desde << "-" << c.hasta;
+        if (patrones.isEmpty()) continue;
+        const auto coincidencias = [&](int anio) {
+            const QString texto = QString::number(anio);
+            int n = 0;
+            for (const QString& p : patrones) {
+                bool igual = p.size() == texto.size();
+                for (qsizetype i = 0; igual && i < p.size(); ++i)
+                    igual = p[i] == u'?' || p[i] == texto[i];
+                n += igual ? 1 : 0;
+            }
+            return n;
+        };
+        for (int anio = 1000; anio <= 9999; ++anio)
+            ASSERT_EQ(coincidencias(anio), anio >= c.desde && anio <= c.hasta ? 1 : 0) << anio;
+    }
+}
+
 TEST(EtapasMeses, ColumnasEnOrdenYTotalesPorMes) {
     const int ene = 2026 * 12, dic = 2025 * 12 + 11;
     std::vector<Fila> filas{F({T("g")}, {1, 100}, ene), F({T("g")}, {2, 200}, dic),

@@ -698,3 +698,68 @@ TEST_F(EmisionDemo, EnMonedaOrigenCadaMonedaConSuTotalYSuRanking) {
         }
     }
 }
+
+// Periods by months from ten years to the widest the date fields take: each report holds the
+// purchases of its months, rubro by rubro and in all, as the vouchers add them up.
+TEST_F(EmisionDemo, PeriodosLargosPorMesesDanSuReporte) {
+    const int anio = plataforma::Hoy().year();
+    struct Caso {
+        QString desde, hasta;
+        QDate primerDia, diaSiguiente; // the purchases the months hold
+    } casos[] = {
+        {"01/01/1753", "31/12/9998", QDate(1753, 1, 1), QDate(9999, 1, 1)},
+        {"01/01/1990", QStringLiteral("30/06/%1").arg(anio - 1), QDate(1990, 1, 1),
+         QDate(anio - 1, 7, 1)},
+        {QStringLiteral("01/07/%1").arg(anio - 2), "31/12/2040", QDate(anio - 2, 7, 1),
+         QDate(2041, 1, 1)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.desde.toStdString() + "-" + c.hasta.toStdString());
+        auto f = Cargar();
+        f->OptTipoRep[1]->setChecked(true); // "Por Rubro de Artículo"
+        Emitir(*f, c.desde, c.hasta, pruebas::CarpetaDemo().Archivo(QStringLiteral("meses.pdf")));
+        ASSERT_TRUE(f->UltimoDocumento);
+        EXPECT_TRUE(f->CrystalReport1->Advertencias().isEmpty());
+        EXPECT_TRUE(f->CrystalReport1->FormulaSeleccion().contains(QLatin1String(".Fecha} like")));
+
+        ado::RecordsetPtr rs;
+        gDBPrincipal().AbrirRecordset(
+            QStringLiteral("SELECT i.MONEDA, a.IDRUBRO, SUM(i.CANTIDAD), SUM(i.CANTIDAD * "
+                           "i.COSTO * i.COTIZACION) FROM MV_CPRA_CAB c JOIN MV_CPRA_ITEMS i ON "
+                           "i.IDCOMPROBANTE = c.IDCOMPROBANTE JOIN MA_ARTICULOS a ON a.IDARTICULO "
+                           "= i.IDARTICULO WHERE c.CIRCUITO = 'C' AND c.FECHA >= '%1' AND "
+                           "c.FECHA < '%2' GROUP BY i.MONEDA, a.IDRUBRO")
+                .arg(c.primerDia.toString(Qt::ISODate), c.diaSiguiente.toString(Qt::ISODate)),
+            rs);
+        std::map<QString, std::pair<qint64, qint64>> esperado;
+        double exacto = 0;
+        for (; rs && !rs->EOF_(); rs->MoveNext()) {
+            esperado[(*rs)[0].toString().trimmed() + u'|' + (*rs)[1].toString().trimmed()] = {
+                qRound64((*rs)[2].toDouble()), Centavos((*rs)[3].toDouble())};
+            exacto += (*rs)[3].toDouble();
+        }
+        ASSERT_FALSE(esperado.empty());
+
+        std::map<QString, std::pair<qint64, qint64>> impreso;
+        QString moneda;
+        for (const auto& fila : f->UltimoDocumento->Filas()) {
+            const QString etiqueta = fila.celdas.front().valor.toString();
+            if (fila.tipo == motor::FilaExportable::Tipo::GrupoCabecera && fila.nivel == 0)
+                moneda = etiqueta.section(u' ', 0, 0);
+            if (fila.tipo == motor::FilaExportable::Tipo::GrupoTotal && fila.nivel == 1)
+                impreso[moneda + u'|' + etiqueta.section(u'-', 0, 0)] = {qRound64(Numero(fila, 2)),
+                                                                         Centavos(Numero(fila, 1))};
+        }
+        // Each group's amount adds months already rounded by the statistics: within a cent.
+        ASSERT_EQ(impreso.size(), esperado.size());
+        for (const auto& [grupo, cifras] : esperado) {
+            SCOPED_TRACE(grupo.toStdString());
+            ASSERT_TRUE(impreso.count(grupo));
+            EXPECT_EQ(impreso[grupo].first, cifras.first);
+            EXPECT_NEAR(impreso[grupo].second, cifras.second, 1);
+        }
+        const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
+        ASSERT_EQ(total.size(), 1u);
+        EXPECT_EQ(Centavos(Numero(total[0], 1)), Centavos(exacto));
+    }
+}

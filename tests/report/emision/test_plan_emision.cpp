@@ -483,6 +483,52 @@ TEST(PlanEmision, MesCompletoYPeriodos) {
     EXPECT_EQ(h, "15/06/2026");
 }
 
+// Past ten years the months between the first and the last part-years go by whole years, so
+// the widest period a date field takes gives a short formula.
+TEST(PlanEmision, PeriodosLargosPorAniosEnteros) {
+    const QDate hoy(2026, 6, 15);
+    struct Caso {
+        const char* desde;
+        const char* hasta;
+        const char* terminos; // "m/yyyy" an equal month, "~p" a pattern of years
+    } casos[] = {
+        {"01/01/2016", "31/12/2025", nullptr}, // 120 months: listed
+        {"01/01/2016", "31/01/2026",
+         "~2016 ~2017 ~2018 ~2019 ~2020 ~2021 ~2022 ~2023 ~2024 ~2025 1/2026"},
+        {"15/11/1989", "10/02/2026",
+         "11/1989 12/1989 ~199? ~200? ~201? ~2020 ~2021 ~2022 ~2023 ~2024 ~2025 1/2026 2/2026"},
+        {"01/01/1990", "31/12/2009", "~199? ~200?"},
+    };
+    for (const auto& c : casos) {
+        QString d = c.desde, h = c.hasta;
+        const QString r = RangosPeriodos(d, h, "V", hoy);
+        if (!c.terminos) {
+            EXPECT_EQ(r.count(" or ") + 1, 120);
+            EXPECT_FALSE(r.contains("like"));
+            continue;
+        }
+        QString esperado = "(";
+        for (const QString& t : QString(c.terminos).split(' '))
+            esperado += t.startsWith('~') ? "{V.Fecha} like '*/" + t.mid(1) + "*' or "
+                                          : "{V.Fecha} = '" + t + "' or ";
+        esperado.chop(4);
+        esperado += " )";
+        EXPECT_EQ(r, esperado) << c.desde;
+    }
+
+    // The whole range of the date fields by months: a plan, not a refusal, and a few terms.
+    auto e = Estado();
+    e.chkDetalleMensual = 1;
+    e.FijarCampo("FECHA_DESDE", "01/01/1753");
+    e.FijarCampo("FECHA_HASTA", "31/12/9998");
+    const Plan p = PlanificarEmision(e, Config());
+    ASSERT_FALSE(p.Rechazado) << p.Mensaje.toStdString();
+    EXPECT_TRUE(p.PeriodosMensuales);
+    EXPECT_LT(p.FormulaSeleccion.count(" or "), 60);
+    EXPECT_TRUE(p.FormulaSeleccion.contains("{VT_RankingConsumo.Fecha} like '*/1753*' or "));
+    EXPECT_TRUE(p.FormulaSeleccion.contains("{VT_RankingConsumo.Fecha} like '*/9998*' )"));
+}
+
 TEST(PlanEmision, SinReconstruccionConEstHorario) {
     auto e = Estado();
     auto c = Config();
