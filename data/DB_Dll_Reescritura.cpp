@@ -39,6 +39,17 @@ const std::vector<std::pair<const char*, const char*>>& vistasRestringidas() {
         {"V_TA_CAJAS", "SS_V_TA_CAJAS"},
         {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO"},
         {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"},
+        // Views of the suite that read accounts, families or the statistics: without their
+        // restricted counterparts a lookup or a report would show what the tables above hide.
+        {"VT_CLIENTES", "SS_VT_CLIENTES"},
+        {"VT_PROVEEDORES", "SS_VT_PROVEEDORES"},
+        {"V_MA_ARTICULOS", "SS_V_MA_ARTICULOS"},
+        {"VT_MA_ARTICULOS", "SS_VT_MA_ARTICULOS"},
+        {"VT_FAMILIAS_NIVELES", "SS_VT_FAMILIAS_NIVELES"},
+        {"VT_RankingConsumo", "SS_VT_RankingConsumo"},
+        {"VT_RankingConsumo_Cliente", "SS_VT_RankingConsumo_Cliente"},
+        {"VT_RankingConsumoMes", "SS_VT_RankingConsumoMes"},
+        {"VT_RankingConsumo_ClienteMes", "SS_VT_RankingConsumo_ClienteMes"},
     };
     return v;
 }

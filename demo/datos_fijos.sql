@@ -133,7 +133,8 @@ INSERT INTO TA_FAMILIAS (IDFAMILIA, DESCRIPCION, NIVEL, CONFIDENCIAL) VALUES
 ('0403', 'Plomería', 2, 0),
 ('05', 'Electricidad', 1, 0), ('0501', 'Cables', 2, 0), ('0502', 'Iluminación', 2, 0),
 ('0503', 'Protección eléctrica', 2, 0),
-('99', 'Uso interno', 1, 1), ('9901', 'Consumos de la empresa', 2, 1);
+('99', 'Uso interno', 1, 1), ('9901', 'Consumos de la empresa', 2, 1),
+('990101', 'Insumos de mantenimiento', 3, 1);
 
 INSERT INTO TA_VENDEDORES (IDVENDEDOR, NOMBRE, UNEGOCIO, COMISION) VALUES
 ('0001', 'Martín Ferreyra', '0001', 2.5), ('0002', 'Lucía Benítez', '0001', 2.5),

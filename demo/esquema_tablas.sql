@@ -410,7 +410,7 @@ CREATE TABLE QV_ESTADISTICASCPRA_MES (
 );
 
 -- Whether the statistics of a circuit reflect the movements (1) or must be rebuilt (0).
--- Triggers on the movements and on the article's supplier clear it; the procedures rebuild
+-- Triggers on every table the rebuild reads clear it; the procedures rebuild
 -- only when it is clear, so a report run on unchanged data costs nothing.
 CREATE TABLE RP_ESTADO_ESTADISTICAS (
     CIRCUITO TEXT PRIMARY KEY COLLATE SQLSERVER,

@@ -227,6 +227,11 @@ WHERE IDARTICULO = printf('%25d', 1001 + 8);
 UPDATE MA_ARTICULOS SET DESCRIPCION = 'Caño PVC reforzado Ñandú 110 mm x 4 m'
 WHERE IDARTICULO = printf('%25d', 1001 + 27);
 
+-- Two articles the company buys for its own use, in a confidential family: only an
+-- administrator sees them.
+UPDATE MA_ARTICULOS SET IDFAMILIA = '990101'
+WHERE IDARTICULO IN (printf('%25d', 1001 + 29), printf('%25d', 1001 + 147));
+
 INSERT INTO MA_PRECIOS (IDLISTA, IDARTICULO, PRECIO1, PRECIO2, PRECIO3, PRECIO4, PRECIO5,
                         PRECIO6, PRECIO7, PRECIO8)
 SELECT c.IDLISTA, a.IDARTICULO,

@@ -44,6 +44,23 @@ TEST_F(PruebaDB, SS_TSinonimos) {
         {"cuentas diario y centro de costo", false, false,
          "SELECT * FROM AC_CUENTASDIARIO A JOIN AC_CUENTASDIARIO_CCOSTO B ON 1=1",
          "SELECT * FROM SS_AC_CUENTASDIARIO A JOIN SS_AC_CUENTAS_DIARIO_CCOSTO B ON 1=1"},
+        // The suite's views that read accounts, families or the statistics, as the lookups
+        // and the report engine name them (quoted names and their aliases alike).
+        {"vistas de consulta", false, false,
+         "SELECT * FROM VT_CLIENTES C, VT_PROVEEDORES P, V_MA_ARTICULOS A, VT_MA_ARTICULOS B, "
+         "VT_FAMILIAS_NIVELES N",
+         "SELECT * FROM SS_VT_CLIENTES C, SS_VT_PROVEEDORES P, SS_V_MA_ARTICULOS A, "
+         "SS_VT_MA_ARTICULOS B, SS_VT_FAMILIAS_NIVELES N"},
+        {"vistas de estadisticas", false, false,
+         "SELECT \"VT_RankingConsumo\".\"CONSUMO\" FROM \"VT_RankingConsumo\" AS "
+         "\"VT_RankingConsumo\", VT_RankingConsumo_Cliente, VT_RankingConsumoMes, "
+         "VT_RankingConsumo_ClienteMes",
+         "SELECT \"SS_VT_RankingConsumo\".\"CONSUMO\" FROM \"SS_VT_RankingConsumo\" AS "
+         "\"SS_VT_RankingConsumo\", SS_VT_RankingConsumo_Cliente, SS_VT_RankingConsumoMes, "
+         "SS_VT_RankingConsumo_ClienteMes"},
+        {"administrador lee las vistas de la suite", true, false,
+         "SELECT * FROM VT_PROVEEDORES, VT_RankingConsumo",
+         "SELECT * FROM VT_PROVEEDORES, VT_RankingConsumo"},
         {"nombres mas largos no se tocan", false, false, "SELECT * FROM MA_CUENTAS_X ",
          "SELECT * FROM MA_CUENTAS_X "},
         // The marker.

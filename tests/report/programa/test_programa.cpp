@@ -132,8 +132,8 @@ protected:
         entorno.insert(QStringLiteral("TMP"), carpeta.Ruta());
         entorno.insert(
             QStringLiteral("RP_TOLVEXA_PARAMETROS"),
-            QStringLiteral(
-                "@server=(local); @dbname=DEMO; @usuario=ADMIN; @Password=admin123; @Caja=1;"));
+            QStringLiteral("@server=(local); @dbname=DEMO; @usuario=%1; @Password=%2; @Caja=1;")
+                .arg(usuario, clave));
         programa.setProcessEnvironment(entorno);
         programa.setProcessChannelMode(QProcess::MergedChannels);
         programa.start(Binarios() + QStringLiteral("/app/rp_tolvexa"), {});
@@ -184,6 +184,7 @@ protected:
     }
 
     pruebas::CarpetaProgramaTemporal carpeta;
+    QString usuario = QStringLiteral("ADMIN"), clave = QStringLiteral("admin123");
     std::optional<PantallaVirtual> pantalla;
     QProcess programa;
     QString formulario;
@@ -242,6 +243,81 @@ TEST_F(ProgramaEnPantalla, DelFormularioAlPdfYCerrar) {
     ASSERT_TRUE(programa.waitForFinished(kEspera)) << "CERRAR no cerró el programa\n" << Salida();
     EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << Salida();
     EXPECT_EQ(programa.exitCode(), 0) << Salida();
+}
+
+// The restricted user: "Por Proveedor" of last year to the PDF leaves the confidential
+// supplier out, name and figures; the grand total is that of the other suppliers.
+TEST_F(ProgramaEnPantalla, OperadorNoVeAlProveedorConfidencial) {
+    const int anio = QDate::currentDate().year() - 1;
+    QStringList confidencial;       // code and name
+    qint64 visibles = 0, todas = 0; // cost of last year's purchases, in cents
+    {
+        DB_Dll& db = gDBPrincipal();
+        db.gServidor = QStringLiteral("(local)");
+        db.gDBName = QStringLiteral("DEMO");
+        db.gUsuario = QStringLiteral("DEMO");
+        db.gUserPassWord = QStringLiteral("DEMO");
+        db.OpenServerADODB(false, 3, QString(), false, true);
+        ASSERT_TRUE(db.gOpenFlag);
+        db.gEsAdmin = true;
+        ado::RecordsetPtr rs;
+        db.AbrirRecordset(
+            QStringLiteral("SELECT m.CODIGO, m.DESCRIPCION, SUM(i.CANTIDAD * i.COSTO * "
+                           "i.COTIZACION) FROM MV_CPRA_CAB c JOIN MV_CPRA_ITEMS i ON "
+                           "i.IDCOMPROBANTE = c.IDCOMPROBANTE JOIN MA_CUENTAS m ON m.CODIGO = "
+                           "c.CUENTA WHERE c.CIRCUITO = 'C' AND c.FECHA BETWEEN '%1-01-01' AND "
+                           "'%1-12-31' GROUP BY m.CODIGO, m.DESCRIPCION, m.CONFIDENCIAL ORDER BY "
+                           "m.CONFIDENCIAL DESC")
+                .arg(anio),
+            rs);
+        ASSERT_FALSE(rs->Eof());
+        confidencial << (*rs)[0].toString().trimmed() << (*rs)[1].toString().trimmed();
+        // All of last year, and what the restricted statistics view leaves of it: no row of
+        // that supplier, nor of a confidential client, article supplier or family.
+        auto costo = [&](const char* vista) {
+            db.AbrirRecordset(QStringLiteral("SELECT SUM(VALORCOSTO) FROM %1 WHERE FECHA BETWEEN "
+                                             "'%2-01-01' AND '%2-12-31'")
+                                  .arg(QLatin1String(vista))
+                                  .arg(anio),
+                              rs);
+            return qRound64((*rs)[0].toDouble() * 100);
+        };
+        todas = costo("VT_RankingConsumo");
+        visibles = costo("SS_VT_RankingConsumo");
+        ReiniciarInstanciasDB();
+    }
+    ASSERT_LT(visibles, todas);
+    // An amount as the report prints it: 1.234.567,89.
+    auto importe = [](qint64 centavos) {
+        QString entero = QString::number(centavos / 100);
+        for (qsizetype i = entero.size() - 3; i > 0; i -= 3)
+            entero.insert(i, u'.');
+        return entero + QStringLiteral(",%1").arg(centavos % 100, 2, 10, QChar(u'0'));
+    };
+
+    usuario = QStringLiteral("OPERADOR");
+    clave = QStringLiteral("operador123");
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
+    // The dates of last year as in the road above; back over the article range, the five
+    // options and the level field to "Por Artículo", and Down three times: "Por Proveedor".
+    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/01/%1").arg(anio)));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("31/12/%1").arg(anio)));
+    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("shift+Tab")) +
+                                 Veces(3, QStringLiteral("Down"))));
+    QString pdf;
+    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
+    int codigo = 0;
+    const QString texto = QString::fromStdString(
+        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Por Proveedor"))) << texto.toStdString();
+    for (const QString& secreto : confidencial)
+        EXPECT_FALSE(texto.contains(secreto)) << secreto.toStdString();
+    EXPECT_TRUE(texto.contains(importe(visibles))) << importe(visibles).toStdString() << "\n"
+                                                   << texto.toStdString();
+    EXPECT_FALSE(texto.contains(importe(todas))) << importe(todas).toStdString();
 }
 
 // Where a row of the business-unit list sits in the form: its check box and its name, the
