@@ -109,12 +109,14 @@ double estiloBarras(const QString& texto) {
 }
 
 // The database login: the station's settings UsuarioBD / ClaveBD (encoded), else the database
-// name, the suite's convention.
+// name, the suite's convention. The connection dialog keeps the station's login too.
 std::pair<QString, QString> credencialesBase(const QString& base) {
-    const QString usuario = RecortarBlancos(leerIni(SeccionEstacion, "UsuarioBD", QString()));
-    const QString clave =
+    DB_Dll& p = gDBPrincipal();
+    p.gUsuarioEstacion = RecortarBlancos(leerIni(SeccionEstacion, "UsuarioBD", QString()));
+    p.gClaveEstacion =
         desencriptar(RecortarBlancos(leerIni(SeccionEstacion, "ClaveBD", QString())));
-    return {usuario.isEmpty() ? base : usuario, clave.isEmpty() ? base : clave};
+    return {p.gUsuarioEstacion.isEmpty() ? base : p.gUsuarioEstacion,
+            p.gClaveEstacion.isEmpty() ? base : p.gClaveEstacion};
 }
 
 void prepararConexion(const QString& carpeta);

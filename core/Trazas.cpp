@@ -10,6 +10,7 @@
 #include "platform/ui/ProtocoloRespuesta.h"
 #include "platform/ui/Sistema.h"
 #include "platform/util/Entorno.h"
+#include "platform/util/LeerFecha.h"
 #include "platform/util/Utilidades.h"
 
 #include <QCoreApplication>
@@ -243,11 +244,14 @@ QDateTime FechaServidor() {
             [&] {
                 if (rs->BOF()) return;
                 const QVariant v = (*rs)[QStringLiteral("fecha")];
-                QDateTime leida = v.toDateTime();
-                if (!leida.isValid()) {
-                    QString texto = v.toString().trimmed();
-                    texto.replace(u' ', u'T');
-                    leida = QDateTime::fromString(texto, Qt::ISODateWithMs);
+                QDateTime leida;
+                if (v.typeId() == QMetaType::QDateTime) {
+                    leida = v.toDateTime();
+                } else if (v.typeId() == QMetaType::QDate) {
+                    leida = QDateTime(v.toDate(), QTime(0, 0));
+                } else if (const auto f = util::LeerFechaDiaPrimero(v.toString())) {
+                    // A store that answers with text: its ISO form, through the one reader.
+                    leida = QDateTime(f->fecha, f->hora);
                 }
                 if (leida.isValid())
                     fecha =
@@ -260,12 +264,8 @@ QDateTime FechaServidor() {
     if (fecha.isValid()) return fecha;
     if (gUtilizarFechaDia) {
         // Typed day first, as every date of the suite, optionally with a time.
-        const QString texto = RecortarBlancos(Cfg(QStringLiteral("FECHAOPERHASTA")));
-        for (const char* formato : {"d/M/yyyy H:mm:ss", "d/M/yyyy H:mm", "d/M/yyyy",
-                                    "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
-            const QDateTime d = QDateTime::fromString(texto, QString::fromLatin1(formato));
-            if (d.isValid()) return d;
-        }
+        if (const auto f = util::LeerFechaDiaPrimero(Cfg(QStringLiteral("FECHAOPERHASTA"))))
+            return QDateTime(f->fecha, f->hora);
     }
     return plataforma::Ahora();
 }

@@ -119,9 +119,10 @@ bool DB_Dll::DialogoConexion() {
     gOpenFlag = true;
     gDBName = dialogo.TxtDbName->text();
     gServidor = dialogo.TxtServidor->text();
-    // The suite's databases use the database name as login and password.
-    gUsuario = dialogo.TxtDbName->text();
-    gUserPassWord = dialogo.TxtDbName->text();
+    // The suite's databases use the database name as login and password, unless the station
+    // names its own login.
+    gUsuario = gUsuarioEstacion.isEmpty() ? dialogo.TxtDbName->text() : gUsuarioEstacion;
+    gUserPassWord = gClaveEstacion.isEmpty() ? dialogo.TxtDbName->text() : gClaveEstacion;
     if (dialogo.CboPlataformaDB->currentIndex() > 0) {
         gProveedor = kProveedorOracle;
         if (!gServidor.contains(u'#')) gServidor += u'#';
@@ -206,10 +207,8 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
 void DB_Dll::ReintentaConectar() {
     protocolo::EjecutarPasos(
         {[&] { gOpenFlag = false; }, [&] { gCnn->SetCommandTimeout(90); }, [&] { gCnn->Close(); },
-         [&] {
-             const DB_Dll& principal = gDBPrincipal();
-             gCnn->Open(gCnn->ConnectionString(), principal.gUsuario, principal.gUserPassWord, -1);
-         },
+         // Each connection with its own login: the statistics database has its own.
+         [&] { gCnn->Open(gCnn->ConnectionString(), gUsuario, gUserPassWord, -1); },
          [&] { gOpenFlag = true; }},
         [&](const ErrorVB& e, std::size_t) -> int {
             if (e.Number == ado::Errores::ObjetoCerrado) return plataforma::vbIgnore;

@@ -29,6 +29,10 @@ public:
 
     // ---- Public variables ---------------------------------------------------------------
     QString gUsuarioClave; // proposed in the connection dialog's password box
+    // The station's database login (UsuarioBD / ClaveBD), which the connection dialog keeps;
+    // each left empty takes the database chosen there, the suite's convention.
+    QString gUsuarioEstacion;
+    QString gClaveEstacion;
     // The file dialog that chooses the local database file; created on first use.
     util::DialogoArchivo& CmdDlg();
     bool gOpenFlag = false;

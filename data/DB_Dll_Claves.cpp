@@ -162,6 +162,7 @@ bool DB_Dll::ExisteEnTablaComun(bool st, const QString& Tabla, const QString& Va
     auto armar = [&](bool oracle) {
         sql =
             SentenciaExiste(st, Tabla, ValorBuscado, Campo, Tipodato, Condicion, FormaFechaDe(cnn));
+        textosql::ExigirSentenciaUnica(sql); // the caller's condition may carry another
         if (!st) {
             sql = SS_TSinonimos(sql);
             if (oracle) sql = ORACLE_Dicc(sql);
@@ -202,6 +203,7 @@ bool DB_Dll::ExisteEnTablaComun(bool st, const QString& Tabla, const QString& Va
 
 QVariant DB_Dll::LeerAgregado(const QString& sentencia, const QString& campo) {
     ultimaSentenciaClaves_ = sentencia;
+    textosql::ExigirSentenciaUnica(sentencia);
     ado::Recordset rs;
     rs.Open(sentencia, ConexionPropia(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
     QVariant valor; // Empty at BOF
@@ -250,6 +252,7 @@ QVariant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado,
         {[&] {
              sql = SentenciaDatosTabla(Tabla, ValorBuscado, Campo, tipo, Condicion, UsaTrim,
                                        FormaFechaDe(ConexionPropia()));
+             textosql::ExigirSentenciaUnica(sql); // in the lookup's own box, as its other faults
          },
          [&] {
              ultimaSentenciaClaves_ = sql;

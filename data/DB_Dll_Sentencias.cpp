@@ -38,16 +38,6 @@ bool esGuion(const QString& sql) {
     return sql.contains(QStringLiteral("TRANS"), Qt::CaseInsensitive);
 }
 
-// A recordset opens on one statement. A batch would run every statement before the one whose
-// rows are shown, so a text that carries a second one (from a file anyone can edit) runs
-// none of them.
-void exigirUnaSentencia(const QString& sql) {
-    if (ado::ContarSentencias(sql) > 1)
-        throw ErrorVB(ado::Errores::ErroresEnComando,
-                      QStringLiteral("La consulta contiene más de una sentencia; no se ejecutó "
-                                     "ninguna."),
-                      QStringLiteral("DB_Dll"), QStringLiteral("42000"), ado::Nativos::Sintaxis);
-}
 } // namespace
 
 bool DB_Dll::ProtocoloConexionPerdida(int& contador) {
@@ -110,7 +100,7 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs,
     const bool seguir = protocolo::EjecutarPaso(
         [&] {
             if (Lrcs->State() != ado::adStateClosed) Lrcs->Close();
-            exigirUnaSentencia(SentenciaSQL);
+            textosql::ExigirSentenciaUnica(SentenciaSQL);
             Lrcs->Open(texto, conexion, CursorType, LockType, Options);
         },
         [&](const ErrorVB& e) -> int {

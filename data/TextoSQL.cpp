@@ -1,14 +1,20 @@
 #include "data/TextoSQL.h"
 
 #include "core/TextoUtil.h"
+#include "platform/ado/Ado.h"
+#include "platform/ado/Dialecto.h"
 #include "platform/ado/Tokenizador.h"
 #include "platform/ui/ErrorVB.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace textosql {
 
@@ -282,6 +288,48 @@ QString ReemplazarPatronEnCodigo(const QString& sql, const QString& patron, cons
     for (auto& t : trozos)
         if (t.clase == Trozo::Codigo) t.texto.replace(re, por);
     return Unir(trozos);
+}
+
+// ---- One statement --------------------------------------------------------------------------
+
+bool EsPalabraDeSentencia(const QString& palabra) {
+    // Sorted, for the binary search.
+    static constexpr std::array<std::string_view, 51> kPalabras = {
+        "ALTER",    "BACKUP",   "BEGIN",     "BREAK",      "BULK",        "CHECKPOINT", "CLOSE",
+        "COMMIT",   "CONTINUE", "CREATE",    "DBCC",       "DEALLOCATE",  "DECLARE",    "DELETE",
+        "DENY",     "DROP",     "DUMP",      "EXEC",       "EXECUTE",     "FETCH",      "GO",
+        "GOTO",     "GRANT",    "IF",        "INSERT",     "KILL",        "LOAD",       "MERGE",
+        "OPEN",     "PRINT",    "RAISERROR", "READTEXT",   "RECONFIGURE", "RESTORE",    "RETURN",
+        "REVERT",   "REVOKE",   "ROLLBACK",  "SAVE",       "SELECT",      "SET",        "SETUSER",
+        "SHUTDOWN", "TRUNCATE", "UPDATE",    "UPDATETEXT", "USE",         "WAITFOR",    "WHILE",
+        "WITH",     "WRITETEXT"};
+    if (palabra.size() > 11) return false;
+    const std::string mayusculas = palabra.toUpper().toStdString();
+    return std::binary_search(kPalabras.begin(), kPalabras.end(), std::string_view(mayusculas));
+}
+
+QString FallaSentenciaUnica(const QString& sql) {
+    namespace d = ado::dialecto;
+    // The store cuts a batch at ";" and before the verbs the tokenizer knows; SQL Server also
+    // starts a statement at every other statement word, which the store's count never sees.
+    if (ado::ContarSentencias(sql) > 1) return QStringLiteral("tiene más de una sentencia");
+    for (const d::Token& t : d::Tokenizar(sql)) {
+        if (t.tipo != d::TipoToken::Palabra) continue;
+        const bool cortaElLote = t.clave >= d::Clave::Alter && t.clave <= d::Clave::With;
+        const QString palabra = sql.mid(t.inicio, t.largo);
+        if (!cortaElLote && EsPalabraDeSentencia(palabra))
+            return QStringLiteral("la palabra %1 empieza otra sentencia").arg(palabra);
+    }
+    return QString();
+}
+
+void ExigirSentenciaUnica(const QString& sql) {
+    if (!FallaSentenciaUnica(sql).isEmpty())
+        throw plataforma::ErrorVB(ado::Errores::ErroresEnComando,
+                                  QStringLiteral("La consulta contiene más de una sentencia; no se "
+                                                 "ejecutó ninguna."),
+                                  QStringLiteral("DB_Dll"), QStringLiteral("42000"),
+                                  ado::Nativos::Sintaxis);
 }
 
 QStringList CortarLoteOracle(const QString& lote) {

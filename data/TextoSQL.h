@@ -69,6 +69,30 @@ QString SinMarcaAdmin(const QString& palabra);
 bool TieneMarcaAdmin(const QString& sql);
 QString QuitarMarcasAdmin(const QString& sql);
 
+// ---- One statement ----------------------------------------------------------------------
+// T-SQL needs no ";" between statements: a statement word anywhere in the code of a condition
+// or a query starts another statement the server runs after it.
+
+// True for a word (any case) that begins a statement of its own in SQL Server: the data
+// manipulation and definition verbs, SET, USE, EXEC, the control-of-flow words (IF, WHILE,
+// GOTO, RETURN, BEGIN, WAITFOR, ...), cursors and the administrative statements (BACKUP,
+// KILL, DBCC, SHUTDOWN, ...). SELECT and WITH are among them: where a query may go on, the
+// caller decides.
+bool EsPalabraDeSentencia(const QString& palabra);
+
+// Why `sql` is not one query as SQL Server would run it (empty when it is): it holds more
+// statements than one as the store counts them (ado::ContarSentencias; SET options that mean
+// nothing to the query are not counted), or a statement word that count does not cut at
+// (WAITFOR, KILL, DBCC, IF, WHILE, RAISERROR, ...), outside literals, comments and delimited
+// names, at any depth. Throws as the tokenizer does on text it cannot read.
+QString FallaSentenciaUnica(const QString& sql);
+
+// A recordset opens on one statement: a batch would run every statement before the one whose
+// rows are shown, so a text that carries a second one (from a file anyone can edit) runs none
+// of them. Throws plataforma::ErrorVB (0x80040E14, native 102) when FallaSentenciaUnica finds
+// a fault.
+void ExigirSentenciaUnica(const QString& sql);
+
 // A batch in SQL Server style cut into statements for Oracle (see EjecutaLoteOracle).
 QStringList CortarLoteOracle(const QString& lote);
 

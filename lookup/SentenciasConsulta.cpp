@@ -95,11 +95,6 @@ bool SonNombres(const QString& texto, int partes) {
     return nombres >= 1 && nombres <= partes && !esperaNombre;
 }
 
-// Words that begin a statement of their own (the tokenizer lists them first).
-bool EmpiezaSentencia(Clave c) {
-    return c >= Clave::Alter && c <= Clave::With;
-}
-
 // Words that end a WHERE condition and go on with another clause of the statement.
 bool CierraCondicion(Clave c) {
     switch (c) {
@@ -192,7 +187,7 @@ QString FallaCondicion(const QString& condicion) {
             // sub-query.
             const bool subconsulta = t.clave == Clave::Select && profundidad > 0;
             if (t.clave == Clave::Where && !previo) break;
-            if (EmpiezaSentencia(t.clave) && !subconsulta)
+            if (textosql::EsPalabraDeSentencia(palabra) && !subconsulta)
                 return QStringLiteral("la palabra %1 empieza otra sentencia").arg(palabra);
             if (profundidad == 0 && CierraCondicion(t.clave))
                 return QStringLiteral("la palabra %1 no cabe en una condición").arg(palabra);

@@ -760,6 +760,9 @@ void Connection::Open(const QString& connectionString, const QString& userId,
     }
     cadena_ = cadena;
     tipoOrigen_ = backend_->Tipo();
+    usuario_ = userId;
+    for (const char* clave : {"UID", "USER ID", "USER"})
+        if (usuario_.isEmpty()) usuario_ = datos.claves.value(QString::fromLatin1(clave));
     abierto_ = true;
 }
 

@@ -334,6 +334,9 @@ public:
 
     // What the connection string chose: "embebido", "odbc" or "oracle" (empty when closed).
     QString TipoOrigen() const;
+    // The login of the last successful Open: its userId, else the string's UID / User ID (as
+    // ADO's "User ID" property).
+    QString Usuario() const { return usuario_; }
 
     // Test seam: the next `cantidad` statements (Execute, Recordset::Open, OpenSchema) fail
     // with this error instead of running; a lost connection (native 11) also closes the
@@ -364,6 +367,7 @@ private:
     Error falloProgramado_;
     bool abierto_ = false;
     QString tipoOrigen_;
+    QString usuario_;
     long nivelTransaccion_ = 0; // transactions begun by BeginTrans and not ended
     bool transaccionPerdida_ = false;
     friend class Recordset;

@@ -757,9 +757,10 @@ bool VistaPrevia::Exportar(Formato formato, const QString& ruta) {
     progreso.setMinimumDuration(500);
     progreso.setAutoClose(false);
     progreso.setAutoReset(false);
-    const AvanceSalida avance = [&progreso](int hecho, int total) {
+    const AvanceSalida avance = [this, &progreso](int hecho, int total) {
         if (progreso.maximum() != total) progreso.setMaximum(std::max(1, total));
         progreso.setValue(std::min(hecho, progreso.maximum()));
+        if (alAvanzarExportacion_) alAvanzarExportacion_(progreso);
         return !progreso.wasCanceled();
     };
     try {

@@ -8,6 +8,7 @@
 #include "platform/engine/MotorReporte.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QProgressDialog;
 class QPushButton;
 class QPrinter;
 class QScrollArea;
@@ -79,6 +81,12 @@ public:
     // Exports to `ruta` without asking, with a progress window that can stop it; a failure is
     // shown to the operator. False when it failed or the layout or the export was cancelled.
     bool Exportar(Formato formato, const QString& ruta);
+    // Called with the progress window each time an export has moved it on, before it looks at
+    // Cancel: a caller can follow the progress and press Cancel at a step of its choosing,
+    // whatever the machine's speed.
+    void AlAvanzarExportacion(std::function<void(QProgressDialog&)> f) {
+        alAvanzarExportacion_ = std::move(f);
+    }
     // Stops laying pages out; the pages ready stay on show.
     void CancelarCarga();
     // Lays pages out until `paginas` are ready (or the report ends), with progress and the
@@ -138,6 +146,7 @@ private:
     QPushButton* cmdCerrar_ = nullptr;
     QLabel* lblProgreso_ = nullptr;
     QProgressBar* barProgreso_ = nullptr;
+    std::function<void(QProgressDialog&)> alAvanzarExportacion_;
     QPushButton* cmdCancelarCarga_ = nullptr;
 };
 

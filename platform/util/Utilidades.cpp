@@ -6,6 +6,7 @@
 #include "platform/util/AjustesUsuario.h"
 #include "platform/util/Ansi.h"
 #include "platform/util/Entorno.h"
+#include "platform/util/LeerFecha.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -177,23 +178,15 @@ qint16 Utilidades::ValorEntero(const QString& texto) const {
 }
 
 QString Utilidades::FechaFormula(const QString& fecha) const {
-    const QStringList partes = fecha.trimmed().split(QLatin1Char('/'));
-    auto numerico = [](const QString& s, qsizetype minimo, qsizetype maximo) {
-        if (s.size() < minimo || s.size() > maximo) return false;
-        for (QChar c : s)
-            if (!esDigito(c)) return false;
-        return true;
-    };
-    if (partes.size() != 3 || !numerico(partes[0], 1, 2) || !numerico(partes[1], 1, 2) ||
-        !(numerico(partes[2], 2, 2) || numerico(partes[2], 4, 4)))
-        lanzar(ErroresVB::TipoIncompatible, "FechaFormula");
-    int anio = partes[2].toInt();
-    // Two-digit years follow Windows' default window: 00-29 are 2000-2029, 30-99 are
-    // 1930-1999.
-    if (partes[2].size() == 2) anio += anio < 30 ? 2000 : 1900;
-    const QDate d(anio, partes[1].toInt(), partes[0].toInt());
+    // Day first, as every typed date; two-digit years follow Windows' default window (00-29
+    // are 2000-2029, 30-99 are 1930-1999). A time has no place in the formula's literal.
+    FormasFecha formas;
+    formas.anioCorto = true;
+    const std::optional<FechaLeida> leida = LeerFechaDiaPrimero(fecha, formas);
     // VB dates start at year 100.
-    if (!d.isValid() || anio < 100) lanzar(ErroresVB::TipoIncompatible, "FechaFormula");
+    if (!leida || leida->conHora || leida->fecha.year() < 100)
+        lanzar(ErroresVB::TipoIncompatible, "FechaFormula");
+    const QDate d = leida->fecha;
     return QStringLiteral("Date(%1,%2,%3)")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))

@@ -19,8 +19,9 @@ public:
     double ValorNumerico(const QString& texto) const;
     // ValorNumerico as a 16-bit integer (rounded; 6 overflow outside its range).
     qint16 ValorEntero(const QString& texto) const;
-    // A date typed day first (d/m/yyyy, dd/mm/yyyy, d/m/yy) as the formula language's
-    // literal Date(yyyy,mm,dd); anything else throws ErrorVB 13 (type mismatch).
+    // A date typed day first (d/m/yyyy, dd/mm/yyyy, d/m/yy, or ISO yyyy-mm-dd), read by the
+    // one day-first reader (LeerFecha.h) whatever the locale, as the formula language's
+    // literal Date(yyyy,mm,dd); anything else (a time too) throws ErrorVB 13 (type mismatch).
     QString FechaFormula(const QString& fecha) const;
     // The value; Null (or an invalid QVariant) gives "".
     QVariant ValorNoNulo(const QVariant& valor) const;

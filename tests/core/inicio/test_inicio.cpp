@@ -1,6 +1,7 @@
 // The start-up on the demo database, offscreen, with scripted prompts and dialogs: a good
 // login, three bad dialog attempts, a cancel, a dialog naming another database and a database
 // that cannot be reached.
+#include "core/Configuracion.h"
 #include "data/frmAcceso.h"
 #include "platform/util/Utilidades.h"
 #include "tests/core/inicio/FixturaInicio.h"
@@ -220,6 +221,71 @@ TEST_F(PruebaInicio, UsuarioYClaveDeLaBaseDesdeLaEstacion) {
     EXPECT_EQ(gDBPrincipal().gUsuario, "lector");
     EXPECT_EQ(gDBPrincipal().gUserPassWord, "s3creta");
     EXPECT_EQ(EstiloBarras, 2.5);
+}
+
+// The station's login holds whatever road led to the connection: named in the parameter
+// string, chosen in the connection dialog for want of a server, or chosen there after "Sí" in
+// the connection-error box.
+TEST_F(PruebaInicio, ElLoginDeLaEstacionValeTambienPorElDialogoDeConexion) {
+    CrearDemo();
+    CrearRegistroVacio();
+    const struct {
+        const char* camino;
+        QString parametros;
+        bool cajaDeError;
+    } casos[] = {
+        {"cadena", kDemoAdmin, false},
+        {"sin servidor",
+         QStringLiteral("@server=; @dbname=DEMO; @usuario=ADMIN; "
+                        "@Password=admin123;"),
+         false},
+        {"Sí en la caja de error",
+         QStringLiteral("@server=(local); @dbname=FALTA; "
+                        "@usuario=ADMIN; @Password=admin123;"),
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.camino);
+        Reiniciar();
+        EscribirIni("[PC1|ANA]\nUsuarioBD=login_real\nClaveBD=" +
+                    util::UtilidadesGlobal().Encriptar("s3creta").toLatin1() + "\n");
+        pruebas::AvisosGuionados avisos;
+        if (c.cajaDeError)
+            avisos.Esperar(QStringLiteral("Desea Intentarlo Nuevamente"), plataforma::vbYes);
+        pruebas::ModalesGuionados modales;
+        if (c.parametros != kDemoAdmin)
+            modales.Esperar([](QDialog& d) {
+                auto& f = static_cast<frmAcceso&>(d);
+                f.TxtServidor->setText(QStringLiteral("(local)"));
+                Teclear(QStringLiteral("ADMIN"), QStringLiteral("admin123"),
+                        QStringLiteral("DEMO"))(d);
+            });
+        Iniciar(c.parametros);
+        const DB_Dll& p = gDBPrincipal();
+        ASSERT_TRUE(p.gOpenFlag);
+        EXPECT_EQ(p.gDBName, "DEMO");
+        EXPECT_EQ(p.gUsuario, "login_real");
+        EXPECT_EQ(p.gUserPassWord, "s3creta");
+        EXPECT_EQ(p.gCnn->Usuario(), "login_real");
+        EXPECT_EQ(ConnStringDSN, "DSN=DEMO; UID=login_real; PWD=s3creta");
+        EXPECT_EQ(UsuarioActual, "ADMIN");
+    }
+}
+
+// A lost statistics connection comes back with the statistics database's own login, not the
+// main connection's.
+TEST_F(PruebaInicio, LaConexionDeEstadisticasSeReconectaConSuPropioLogin) {
+    CrearDemo();
+    EscribirIni("[PC1|ANA]\nUsuarioBD=login_real\n");
+    Iniciar(kDemoAdmin);
+    DB_Dll& est = gDBEstadisticas();
+    ASSERT_TRUE(est.gOpenFlag);
+    EXPECT_EQ(est.gCnn->Usuario(), "ZR_MIRADORES_KX");
+    est.gCnn->ProgramarFallos(1); // the network drops under the next read
+    EXPECT_EQ(CfgQV(QStringLiteral("TimeOut")), "120");
+    EXPECT_TRUE(est.gOpenFlag);
+    EXPECT_EQ(est.gCnn->Usuario(), "ZR_MIRADORES_KX");
+    EXPECT_EQ(gDBPrincipal().gCnn->Usuario(), "login_real");
 }
 
 TEST_F(PruebaInicio, ConexionYaAbiertaSoloPreparaYValida) {

@@ -2,6 +2,8 @@
 #include "ConDemo.h"
 #include "platform/ui/Avisos.h"
 
+#include <QLocale>
+
 namespace {
 
 using pruebas::kMomento;
@@ -136,6 +138,36 @@ TEST_F(Trazas, FechaDelServidor) {
         avisos.Esperar("Ha ocurrido el Siguiente Error", plataforma::vbIgnore);
         EXPECT_EQ(FechaServidor(), c.esperada) << c.fechaOper;
     }
+}
+
+// The operation date is read day first whatever the machine's locale: on a month-first
+// locale 03/04/2024 is still the 3rd of April, and a month above 12 is no date at all.
+TEST_F(Trazas, FechaDeOperacionDiaPrimeroEnCualquierIdioma) {
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    gUtilizarFechaDia = true;
+    const struct {
+        const char* fechaOper;
+        QDateTime esperada;
+    } casos[] = {
+        {"03/04/2024", QDateTime(QDate(2024, 4, 3), QTime(0, 0))},
+        {"3/4/2024 10:30", QDateTime(QDate(2024, 4, 3), QTime(10, 30))},
+        {"12/01/2025 23:59:58", QDateTime(QDate(2025, 1, 12), QTime(23, 59, 58))},
+        {" 2024-04-03 ", QDateTime(QDate(2024, 4, 3), QTime(0, 0))},
+        {"04/13/2024", kMomento}, // month first: no date, the clock's instead
+        {"31/04/2024", kMomento},
+    };
+    for (const auto& c : casos) {
+        gDBPrincipal().gCnn->Execute(
+            QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
+                           "'FECHAOPERHASTA'")
+                .arg(QString::fromLatin1(c.fechaOper)));
+        gDBPrincipal().gCnn->ProgramarFallos(1, ado::Nativos::ObjetoDesconocido);
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar("Ha ocurrido el Siguiente Error", plataforma::vbIgnore);
+        EXPECT_EQ(FechaServidor(), c.esperada) << c.fechaOper;
+    }
+    QLocale::setDefault(antes);
 }
 
 } // namespace

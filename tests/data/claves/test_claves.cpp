@@ -275,6 +275,53 @@ TEST_F(PruebaClaves, DatosTablaConCampoInexistente) {
     EXPECT_FALSE(QFileInfo::exists(carpeta.Archivo(QStringLiteral("QVERR.LOG"))));
 }
 
+// A caller's condition is one condition: a statement word after it (SQL Server needs no ";")
+// is refused before anything is sent, in every lookup; the same words in literals are data.
+TEST_F(PruebaClaves, LaCondicionDeUnaBusquedaNoLlevaOtraSentencia) {
+    DB_Dll& db = AbrirPrincipal();
+    const char* const malas[] = {
+        "activo = 1 WAITFOR DELAY '00:00:05'",
+        "activo = 1 KILL 52",
+        "activo = 1 IF 1 = 1 SELECT 2",
+        "activo = 1 EXEC SP_X",
+        "activo = 1 DBCC CHECKDB",
+        "activo = 1 SHUTDOWN",
+    };
+    for (const char* mala : malas) {
+        SCOPED_TRACE(mala);
+        const QString condicion = QString::fromUtf8(mala);
+        const auto ultimaAntes = AccesoPruebasClaves::Ultima(db);
+        {
+            pruebas::AvisosGuionados avisos;
+            avisos.Esperar(QStringLiteral("más de una sentencia"), vbAbort);
+            EXPECT_FALSE(db.ExisteEnTabla(kTA_X, QStringLiteral("ABC"), QStringLiteral("Codigo"),
+                                          nullptr, 8, condicion));
+            EXPECT_EQ(AccesoPruebasClaves::Ultima(db), ultimaAntes) << "nothing was sent";
+        }
+        {
+            pruebas::AvisosGuionados avisos;
+            avisos.Esperar(QStringLiteral("más de una sentencia"), vbAbort);
+            EXPECT_FALSE(db.ExisteEnTablaST(kTA_X, QStringLiteral("ABC"), QStringLiteral("Codigo"),
+                                            nullptr, 8, condicion));
+        }
+        {
+            pruebas::AvisosGuionados avisos;
+            avisos.Esperar(QStringLiteral("más de una sentencia"), vbAbort);
+            EXPECT_FALSE(db.DatosTabla(kTA_X, QStringLiteral("ABC"), QStringLiteral("Nombre"),
+                                       QStringLiteral("Codigo"), 8, condicion)
+                             .isValid());
+        }
+        EXPECT_THROW(db.BuscaMaximo(kTA_X, QStringLiteral("Numero"), 8, condicion),
+                     plataforma::ErrorVB);
+        EXPECT_THROW(db.BuscaMinimo(kTA_X, QStringLiteral("Numero"), 8, condicion),
+                     plataforma::ErrorVB);
+        EXPECT_THROW(db.BuscaUltimoCodigo(kTA_X, QStringLiteral("Numero"), 8, condicion),
+                     plataforma::ErrorVB);
+    }
+    EXPECT_TRUE(db.ExisteEnTabla(kTA_X, QStringLiteral("ABC"), QStringLiteral("Codigo"), nullptr, 8,
+                                 QStringLiteral("Codigo <> 'WAITFOR DELAY' AND activo = 1")));
+}
+
 // Names that are not identifiers are refused before anything is sent.
 TEST_F(PruebaClaves, NombresNoIdentificadoresSeRechazan) {
     DB_Dll& db = AbrirPrincipal();

@@ -2,6 +2,7 @@
 // Small embedded databases for the data-access tests, made in the test's program folder.
 #include "core/ModGlobal.h"
 #include "data/DB_Dll.h"
+#include "data/RegistroBases.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
 
@@ -23,7 +24,8 @@ inline void Configurar(DB_Dll& db, const QString& base) {
     db.gUserPassWord = base;
 }
 
-// Every test starts with fresh program-wide instances and settings.
+// Every test starts with fresh program-wide instances and settings, the registry's path
+// among them (a test's folder is gone once it ends).
 class PruebaDB : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,8 +33,12 @@ protected:
         UsuarioActual.clear();
         ClaveActual.clear();
         SSConfidencialidad = false;
+        gRutaBasesRegistro.clear();
     }
-    void TearDown() override { ReiniciarInstanciasDB(); }
+    void TearDown() override {
+        ReiniciarInstanciasDB();
+        gRutaBasesRegistro.clear();
+    }
     pruebas::CarpetaProgramaTemporal carpeta;
 };
 

@@ -286,6 +286,25 @@ TEST_F(Sentencias, AbrirRecordsetAbreUnaSolaSentencia) {
         {QStringLiteral("SELECT * FROM T WHERE A = 1; DROP TABLE T; --"), "más de una sentencia"},
         {QStringLiteral("SELECT * FROM T UPDATE T SET A = 9"), "más de una sentencia"},
         {QStringLiteral("SELECT * FROM T; EXEC SP_X"), "más de una sentencia"},
+        // SQL Server starts a statement at each of these without any ";".
+        {QStringLiteral("SELECT * FROM T WHERE A = 1 WAITFOR DELAY '00:00:05'"),
+         "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T BACKUP DATABASE D TO DISK = 'x'"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T KILL 52"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T dbcc checkdb"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T WHERE A = 1 WHILE 1 = 1 PRINT 1"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T RAISERROR('x', 16, 1)"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T RECONFIGURE"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T CHECKPOINT"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T IF 1 = 1 SELECT 2"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T SHUTDOWN WITH NOWAIT"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T GOTO fin"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T RETURN"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T MERGE T USING T U ON 1 = 1 WHEN MATCHED THEN DELETE;"),
+         "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T DENY SELECT ON T TO P"), "más de una sentencia"},
+        {QStringLiteral("SELECT * FROM T WHERE A IN (SELECT 1 WAITFOR DELAY '0:0:5')"),
+         "más de una sentencia"},
         {anidada, "nested too deeply"},
     };
     for (const auto& c : casos) {
@@ -299,8 +318,12 @@ TEST_F(Sentencias, AbrirRecordsetAbreUnaSolaSentencia) {
         EXPECT_EQ(Filas(QStringLiteral("A = 9")), 0);
     }
     // One statement, with what means nothing here around it, opens as before.
-    for (const char* bien : {"SET NOCOUNT ON; SELECT * FROM T", "SELECT * FROM T;",
-                             "SELECT * FROM T WHERE B <> 'x; DELETE FROM T'"}) {
+    for (const char* bien :
+         {"SET NOCOUNT ON; SELECT * FROM T", "SELECT * FROM T;",
+          "SELECT * FROM T WHERE B <> 'x; DELETE FROM T'",
+          // Statement words in literals, delimited names and comments are no statement.
+          "SELECT A AS [WAITFOR], B AS \"KILL\" FROM T WHERE B <> N'IF 1=1 SHUTDOWN' /* DBCC */",
+          "SELECT * FROM T WITH (NOLOCK) WHERE A IN (SELECT A FROM T UNION ALL SELECT 0)"}) {
         ado::RecordsetPtr rs;
         db.AbrirRecordset(QString::fromUtf8(bien), rs);
         ASSERT_EQ(rs->State(), ado::adStateOpen) << bien;

@@ -74,6 +74,9 @@ TEST(SentenciasConsulta, UnaCondicionEsUnaExpresion) {
              "IDRUBRO IN (SELECT IDRUBRO FROM TA_RUBROS WHERE x = 1 ORDER BY 1)",
              "EXISTS (SELECT 1 FROM T UNION SELECT 2) AND f > #1/2/2026#",
              "x = @v",
+             // Statement words inside literals, delimited names and longer names are data.
+             "[WAITFOR] = 'KILL' AND \"IF\" = N'SHUTDOWN' AND d LIKE '%BACKUP%'",
+             "IF_ACTIVO = 1 AND SETUP = 2 AND KILLED = 0 AND T.[SET] = @IF AND RETURNS = 1",
          })
         EXPECT_EQ(FallaCondicion(QString::fromUtf8(buena)), QString()) << buena;
     const std::pair<const char*, const char*> malas[] = {
@@ -96,6 +99,31 @@ TEST(SentenciasConsulta, UnaCondicionEsUnaExpresion) {
         {"a = 1 FROM T", "la palabra FROM no cabe en una condición"},
         {"a = 1 FOR XML AUTO", "la palabra FOR no cabe en una condición"},
         {"a = 'x", "no se puede leer"},
+        // SQL Server starts a statement at each of these without any ";".
+        {"a = 1 WAITFOR DELAY '00:00:05'", "la palabra WAITFOR empieza otra sentencia"},
+        {"a = 1 BACKUP DATABASE D TO DISK = 'x'", "la palabra BACKUP empieza otra sentencia"},
+        {"a = 1 KILL 52", "la palabra KILL empieza otra sentencia"},
+        {"a = 1 dbcc checkdb", "la palabra dbcc empieza otra sentencia"},
+        {"a = 1 WHILE 1 = 1 PRINT 1", "la palabra WHILE empieza otra sentencia"},
+        {"a = 1 RAISERROR('x', 16, 1)", "la palabra RAISERROR empieza otra sentencia"},
+        {"a = 1 RECONFIGURE", "la palabra RECONFIGURE empieza otra sentencia"},
+        {"a = 1 CHECKPOINT", "la palabra CHECKPOINT empieza otra sentencia"},
+        {"a = 1 IF 1 = 1 DELETE FROM T", "la palabra IF empieza otra sentencia"},
+        {"a = 1 SHUTDOWN WITH NOWAIT", "la palabra SHUTDOWN empieza otra sentencia"},
+        {"a = 1 EXEC('DELETE FROM T')", "la palabra EXEC empieza otra sentencia"},
+        {"a = 1 EXECUTE SP_X", "la palabra EXECUTE empieza otra sentencia"},
+        {"a = 1 MERGE T USING U ON 1 = 1", "la palabra MERGE empieza otra sentencia"},
+        {"a = 1 DENY SELECT ON T TO P", "la palabra DENY empieza otra sentencia"},
+        {"a = 1 DECLARE @x int", "la palabra DECLARE empieza otra sentencia"},
+        {"a = 1 SET ROWCOUNT 1", "la palabra SET empieza otra sentencia"},
+        {"a = 1 USE master", "la palabra USE empieza otra sentencia"},
+        {"a = 1 GOTO fin", "la palabra GOTO empieza otra sentencia"},
+        {"a = 1 RETURN", "la palabra RETURN empieza otra sentencia"},
+        {"a = 1 BEGIN TRAN", "la palabra BEGIN empieza otra sentencia"},
+        {"a = 1 TRUNCATE TABLE T", "la palabra TRUNCATE empieza otra sentencia"},
+        {"a = 1 DROP TABLE T", "la palabra DROP empieza otra sentencia"},
+        {"a IN (SELECT 1 WAITFOR DELAY '0:0:5')", "la palabra WAITFOR empieza otra sentencia"},
+        {"a = 'x' OPEN c FETCH NEXT FROM c", "la palabra OPEN empieza otra sentencia"},
     };
     for (const auto& [mala, motivo] : malas)
         EXPECT_TRUE(FallaCondicion(QString::fromUtf8(mala)).contains(QString::fromUtf8(motivo)))

@@ -374,36 +374,41 @@ TEST(VistaPrevia, LaCajaDeBusquedaMuestraSuIndicacionEntera) {
 }
 
 // A long export shows how far it got, and its Cancel stops it leaving the earlier file as it
-// was.
+// was. The test follows the export step by step and presses Cancel at the third page, so no
+// clock and no machine speed decide what it sees.
 TEST(VistaPrevia, ExportarMuestraElProgresoYSePuedeCancelar) {
     QTemporaryDir carpeta;
-    auto doc = std::make_shared<DocumentoPrueba>(16000, 8, 20); // about 900 pages
+    auto doc = std::make_shared<DocumentoPrueba>(600, 8, 20);
     VistaPrevia v(doc);
     v.show();
     ASSERT_TRUE(v.PrepararHasta(INT_MAX));
+    ASSERT_GT(doc->TotalPaginas(), 5);
     const QString ruta = carpeta.filePath("r.pdf");
     {
         QFile viejo(ruta);
         ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
         viejo.write("viejo");
     }
-    int visto = 0;
+    std::vector<int> vistos;
     int maximo = 0;
-    QTimer vigia;
-    vigia.setInterval(5);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        auto* progreso = v.findChild<QProgressDialog*>("DialogoProgresoExportar");
-        if (!progreso || !progreso->isVisible() || progreso->wasCanceled()) return;
-        visto = progreso->value();
-        maximo = progreso->maximum();
-        progreso->cancel();
+    QString texto, titulo;
+    v.AlAvanzarExportacion([&](QProgressDialog& progreso) {
+        ASSERT_FALSE(progreso.wasCanceled()) << "the export goes on after Cancel";
+        vistos.push_back(progreso.value());
+        maximo = progreso.maximum();
+        texto = progreso.labelText();
+        titulo = progreso.windowTitle();
+        if (progreso.value() < 3) return;
+        auto* cancelar = progreso.findChild<QPushButton*>();
+        ASSERT_NE(cancelar, nullptr);
+        EXPECT_EQ(cancelar->text(), "Cancelar");
+        cancelar->click();
     });
-    vigia.start();
     EXPECT_FALSE(v.Exportar(VistaPrevia::Formato::Pdf, ruta));
-    vigia.stop();
+    EXPECT_EQ(vistos, (std::vector<int>{0, 1, 2, 3})) << "one step per page, then stopped";
     EXPECT_EQ(maximo, doc->TotalPaginas());
-    EXPECT_GT(visto, 0);
-    EXPECT_LT(visto, maximo);
+    EXPECT_EQ(texto, "Exportando las páginas...");
+    EXPECT_EQ(titulo, "Exportar");
     QFile archivo(ruta);
     ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(archivo.readAll(), "viejo");

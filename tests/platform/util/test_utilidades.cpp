@@ -126,6 +126,33 @@ TEST(Utilidades, FechaFormulaRechazaLoQueNoEsFecha) {
             << '"' << f.toStdString() << '"';
 }
 
+// The one day-first reader, whatever the machine's locale: the bounds a user types are never
+// read month first, and what that reader refuses (a time, a month above 12) is no date.
+TEST(Utilidades, FechaFormulaLeeElDiaPrimeroEnCualquierIdioma) {
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Utilidades u;
+    const std::pair<const char*, const char*> casos[] = {
+        {"03/04/2024", "Date(2024,04,03)"},
+        {"12/01/2025", "Date(2025,01,12)"},
+        {"1/2/03", "Date(2003,02,01)"},
+        {"2024-04-03", "Date(2024,04,03)"},
+        {"04/13/2024", nullptr},
+        {"03/04/2024 10:30", nullptr},
+        {"2024-13-01", nullptr},
+    };
+    for (const auto& [fecha, esperado] : casos) {
+        if (esperado)
+            EXPECT_EQ(u.FechaFormula(QString::fromLatin1(fecha)), QString::fromLatin1(esperado))
+                << fecha;
+        else
+            EXPECT_EQ(numeroError([&] { u.FechaFormula(QString::fromLatin1(fecha)); }),
+                      plataforma::ErroresVB::TipoIncompatible)
+                << fecha;
+    }
+    QLocale::setDefault(antes);
+}
+
 TEST(Utilidades, ContarPalabras) {
     struct Caso {
         QString texto;
