@@ -2,6 +2,7 @@
 #include "core/Inicio.h"
 #include "core/ModGlobal.h"
 #include "core/Skin.h"
+#include "platform/util/ArchivosPrograma.h"
 #include "report/Rp_Tolvexa.h"
 #include "report/ServiciosFormulario.h"
 
@@ -64,6 +65,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rp_tolvexa"));
     CargarTraduccionesQt(app);
+    // What a copy of the program killed mid-write left of its files.
+    util::LimpiarIntermediosPrograma();
     ConectarServiciosInicio();
     Rp_Tolvexa formulario;
     formulario.Form_Load();
