@@ -2,6 +2,7 @@
 #include "core/Inicio.h"
 #include "core/ModGlobal.h"
 #include "core/Skin.h"
+#include "platform/util/ArchivosPrograma.h"
 #include "report/Rp_Tolvexa.h"
 #include "report/ServiciosFormulario.h"
 
@@ -69,6 +70,8 @@ int main(int argc, char* argv[]) {
     // dates and numbers are written without regard to the locale.
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     CargarTraduccionesQt(app);
+    // What a copy of the program killed mid-write left of its files.
+    util::LimpiarIntermediosPrograma();
     ConectarServiciosInicio();
     Rp_Tolvexa formulario;
     formulario.Form_Load();

@@ -76,18 +76,20 @@ void CrearMascaraConsultas(const QString& Ruta) {
                                            Ruta + QStringLiteral(" (") + detalle +
                                            QStringLiteral(")"));
     };
-    const util::LecturaArchivo anterior = util::LeerArchivoPropio(Ruta);
-    if (!anterior.Leido() && anterior.estado != util::LecturaArchivo::Estado::NoExiste)
-        throw fallo(anterior.error);
-    QByteArray datos = anterior.datos;
-    datos.truncate(datos.size() / kLargoMascaraConsulta * kLargoMascaraConsulta);
-    for (TipoMascaraConsulta r : MascarasPredeterminadas()) {
-        r.Titulo = RecortarBlancos(r.Titulo);
-        r.Columnas = RecortarBlancos(r.Columnas);
-        datos += CodificarMascaraConsulta(r);
-    }
     QString error;
-    if (!util::EscribirArchivoPropio(Ruta, datos, &error)) throw fallo(error);
+    const bool escrito = util::CambiarArchivoPropio(
+        Ruta,
+        [](QByteArray& datos, QString*) {
+            datos.truncate(datos.size() / kLargoMascaraConsulta * kLargoMascaraConsulta);
+            for (TipoMascaraConsulta r : MascarasPredeterminadas()) {
+                r.Titulo = RecortarBlancos(r.Titulo);
+                r.Columnas = RecortarBlancos(r.Columnas);
+                datos += CodificarMascaraConsulta(r);
+            }
+            return true;
+        },
+        &error);
+    if (!escrito) throw fallo(error);
 }
 
 bool ExisteArchivo(const QString& Ruta) {

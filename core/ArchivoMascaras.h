@@ -32,7 +32,8 @@ QString RutaMascaraConsultas();
 
 // Appends the default records to the file at `Ruta` after its whole records (a partial last
 // record is overwritten), writing a new file beside it and renaming it over the old one, so
-// no reader ever sees half a record and a failed write leaves the old file as it was. Raises
+// no reader ever sees half a record and a failed write leaves the old file as it was; the
+// read and the write are one cycle locked against other writers. Raises
 // plataforma::ErrorVB 75, naming the file, when it cannot be written or when what stands at
 // `Ruta` is not a regular file (a link, a FIFO) or cannot be read.
 void CrearMascaraConsultas(const QString& Ruta);

@@ -2,8 +2,11 @@
 
 #include "core/TextoUtil.h"
 #include "platform/ui/Avisos.h"
+#include "platform/util/ArchivosPrograma.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -95,11 +98,24 @@ QString LineaLogErrores(const QDateTime& momento, const QString& rutina, const Q
            PalabraRespuesta(boton) + QStringLiteral("\r\n");
 }
 
+QString RutaLogUsuario(const QString& ruta) {
+    const QString nombre = QFileInfo(ruta).fileName();
+    return QDir(util::CarpetaDatosUsuario())
+        .filePath(nombre.isEmpty() ? QStringLiteral("QVERR.LOG") : nombre);
+}
+
 bool AgregarAlLog(const QString& ruta, const QString& linea) {
     try {
         const QByteArray datos = linea.toUtf8();
 #ifdef Q_OS_UNIX
-        return AgregarSinSeguirEnlaces(ruta, datos);
+        if (AgregarSinSeguirEnlaces(ruta, datos)) return true;
+        // A shared log this user may not write (another user's, a planted link or FIFO, a
+        // folder gone): the line goes to the user's own log instead of being lost.
+        const QString propia = RutaLogUsuario(ruta);
+        if (QFileInfo(propia).absoluteFilePath() == QFileInfo(ruta).absoluteFilePath())
+            return false;
+        QDir().mkpath(QFileInfo(propia).path());
+        return AgregarSinSeguirEnlaces(propia, datos);
 #else
         QFile archivo(ruta);
         if (!archivo.open(QIODevice::WriteOnly | QIODevice::Append)) return false;

@@ -87,7 +87,7 @@ std::vector<LineaArchivo> LineasDeBytes(const QByteArray& datos) {
 }
 
 std::vector<LineaArchivo> LineasArchivo(const QString& ruta) {
-    const util::LecturaArchivo lectura = util::LeerArchivoPropio(ruta);
+    const util::LecturaArchivo lectura = util::LeerArchivoPropio(ruta, kLimiteArchivoAnchos);
     return lectura.Leido() ? LineasDeBytes(lectura.datos) : std::vector<LineaArchivo>{};
 }
 
@@ -155,30 +155,28 @@ std::vector<std::vector<double>> AnchosDeTabla(const QString& ruta, const QStrin
 
 bool GrabarAnchosTabla(const QString& ruta, const QString& tabla,
                        const std::vector<double>& anchosTwips, QString* error) {
-    const util::LecturaArchivo presente = util::LeerArchivoPropio(ruta);
-    if (!presente.Leido() && presente.estado != util::LecturaArchivo::Estado::NoExiste) {
-        if (error) *error = presente.error;
-        return false;
-    }
-    // Every other line stays byte for byte, a line this reader cannot make sense of included:
-    // it may be another program's, and dropping it would lose what follows it.
-    QByteArray contenido;
-    for (const LineaArchivo& l : LineasDeBytes(presente.datos)) {
-        if (l.leida && l.anchos.tabla.trimmed().compare(tabla.trimmed(), Qt::CaseInsensitive) == 0)
-            continue;
-        contenido += l.bytes;
-        contenido += "\r\n";
-    }
-    contenido +=
-        CodificarAnsi(Comillas(tabla) + QLatin1Char(',') + Comillas(TextoDeAnchos(anchosTwips)));
-    contenido += "\r\n";
-
-    util::EscrituraArchivo::Opciones opciones;
-    opciones.nombreIntermedio = QString::fromLatin1(NombreArchivoAuxiliar);
-    util::EscrituraArchivo archivo(ruta, opciones);
-    if (archivo.Abrir() && archivo.Escribir(contenido) && archivo.Terminar()) return true;
-    if (error) *error = archivo.Error();
-    return false;
+    const QByteArray linea =
+        CodificarAnsi(Comillas(tabla) + QLatin1Char(',') + Comillas(TextoDeAnchos(anchosTwips))) +
+        "\r\n";
+    // Another program of the suite (or another copy of this one) may be saving its widths at
+    // the same moment: the read and the rewrite are one locked cycle.
+    return util::CambiarArchivoPropio(
+        ruta,
+        [&](QByteArray& contenido, QString*) {
+            // Every other line stays byte for byte, a line this reader cannot make sense of
+            // included: it may be another program's, and dropping it would lose what follows.
+            QByteArray nuevo;
+            for (const LineaArchivo& l : LineasDeBytes(contenido)) {
+                if (l.leida &&
+                    l.anchos.tabla.trimmed().compare(tabla.trimmed(), Qt::CaseInsensitive) == 0)
+                    continue;
+                nuevo += l.bytes;
+                nuevo += "\r\n";
+            }
+            contenido = nuevo + linea;
+            return true;
+        },
+        error, false, kLimiteArchivoAnchos);
 }
 
 } // namespace anchos

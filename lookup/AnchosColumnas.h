@@ -5,6 +5,8 @@
 // The file is single-byte Windows text with CR LF line ends. Widths are read with "." or ","
 // as the decimal mark and written with "."; twips stay the unit so files written by the
 // suite's other programs keep their meaning.
+#include "platform/util/ArchivoSeguro.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -12,7 +14,8 @@
 namespace anchos {
 
 inline constexpr const char* NombreArchivoAnchos = "CONSULTASLEN.QVX";
-inline constexpr const char* NombreArchivoAuxiliar = "CONSULTASLEN.AUX";
+// The reader's limit and the writer's: a save that would pass it is refused.
+inline constexpr qint64 kLimiteArchivoAnchos = util::kLimiteArchivoPropio;
 
 struct LineaAnchos {
     QString tabla;
@@ -40,10 +43,10 @@ QString TextoDeAnchos(const std::vector<double>& anchosTwips);
 std::vector<std::vector<double>> AnchosDeTabla(const QString& ruta, const QString& tabla);
 
 // Rewrites the file with the other tables' lines unchanged (byte for byte, unreadable ones
-// too) and one line for `tabla` at the end. The new content goes to CONSULTASLEN.AUX beside
-// it (whatever stood at that name is removed first, a link never followed), which then
-// replaces the file in one rename, so a reader never sees half a file. False with the
-// operator's message, naming the file, on failure; the old file is then untouched.
+// too) and one line for `tabla` at the end, as util::CambiarArchivoPropio does: locked against
+// other writers, a new file renamed over the old one (a reader never sees half a file), and
+// refused when the file would pass kLimiteArchivoAnchos. False with the operator's message,
+// naming the file, on failure; the old file is then untouched.
 bool GrabarAnchosTabla(const QString& ruta, const QString& tabla,
                        const std::vector<double>& anchosTwips, QString* error = nullptr);
 

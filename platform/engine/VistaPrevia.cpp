@@ -46,7 +46,7 @@ constexpr int kMargen = 12;     // grey border round the page, in logical pixels
 constexpr int kRebanadaMs = 30; // layout time between two looks at the event queue
 const int kPorcentajes[] = {50, 75, 100, 125, 150, 200, 300, 400};
 
-QSettings Ajustes() {
+util::Ajustes Ajustes() {
     return util::AjustesUsuario(QStringLiteral("vista-previa"));
 }
 
@@ -566,7 +566,7 @@ bool VistaPrevia::RuedaZoom(const QWidget* destino, const QWheelEvent& rueda) {
 }
 
 void VistaPrevia::GuardarZoom() const {
-    QSettings ajustes = Ajustes();
+    util::Ajustes ajustes = Ajustes();
     ajustes.setValue(QStringLiteral("Zoom"),
                      ajuste_ == Ajuste::AnchoPagina      ? QStringLiteral("ancho")
                      : ajuste_ == Ajuste::PaginaCompleta ? QStringLiteral("pagina")
@@ -713,7 +713,7 @@ void VistaPrevia::ExportarConDialogo(Formato formato) {
                           : Tipo{QStringLiteral("Exportar a CSV"),
                                  QStringLiteral("Texto separado por punto y coma (*.csv)"),
                                  QStringLiteral("csv")};
-    QSettings ajustes = Ajustes();
+    util::Ajustes ajustes = Ajustes();
     QString carpeta = ajustes.value(QStringLiteral("Carpeta")).toString();
     if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir())
         carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

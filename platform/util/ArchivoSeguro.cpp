@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +231,167 @@ QString NombreNumerado(const QString& ruta, int n) {
     return QDir(info.path()).filePath(nombre);
 }
 
+// ---- Intermediate files ----------------------------------------------------------------------
+
+namespace {
+
+constexpr int kLargoMarca = 13; // a 64-bit number in base 36
+
+QString PrefijoIntermedio(const QString& destino) {
+    return QStringLiteral(".%1.").arg(QFileInfo(destino).fileName().left(100));
+}
+
+QString MarcaNueva() {
+    return QString::number(QRandomGenerator::global()->generate64(), 36)
+        .rightJustified(kLargoMarca, QLatin1Char('0'));
+}
+
+bool EsIntermedio(const QString& nombre, const QString& prefijo) {
+    if (nombre.size() != prefijo.size() + kLargoMarca || !nombre.startsWith(prefijo)) return false;
+    for (qsizetype i = prefijo.size(); i < nombre.size(); ++i) {
+        const char16_t c = nombre[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'))) return false;
+    }
+    return true;
+}
+
+bool MismoArchivo(int fd, const QByteArray& ruta) {
+    struct stat abierto {
+    }, nombrado{};
+    return ::fstat(fd, &abierto) == 0 && ::lstat(ruta.constData(), &nombrado) == 0 &&
+           abierto.st_dev == nombrado.st_dev && abierto.st_ino == nombrado.st_ino;
+}
+
+} // namespace
+
+int LimpiarIntermedios(const QString& ruta) {
+    const QString carpeta = CarpetaDe(QFileInfo(ruta).absoluteFilePath());
+    const QString prefijo = PrefijoIntermedio(ruta);
+    DIR* dir = ::opendir(Nativa(carpeta).constData());
+    if (!dir) return 0;
+    QStringList candidatos;
+    while (const dirent* e = ::readdir(dir)) {
+        const QString nombre = QFile::decodeName(e->d_name);
+        if (EsIntermedio(nombre, prefijo)) candidatos += nombre;
+    }
+    ::closedir(dir);
+    int quitados = 0;
+    for (const QString& nombre : candidatos) {
+        const QByteArray nativo = Nativa(QDir(carpeta).filePath(nombre));
+        const int fd = ::open(nativo.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // A link or FIFO at such a name is no writer's: it goes, never followed.
+            struct stat st {};
+            if (::lstat(nativo.constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                !S_ISDIR(st.st_mode) && ::unlink(nativo.constData()) == 0)
+                ++quitados;
+            continue;
+        }
+        struct stat st {};
+        // A live writer holds its file locked; the name still naming the same file means no
+        // writer renamed it in the meantime.
+        if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            MismoArchivo(fd, nativo) && ::unlink(nativo.constData()) == 0)
+            ++quitados;
+        ::close(fd);
+    }
+    return quitados;
+}
+
+// ---- Folder lock ---------------------------------------------------------------------------
+
+BloqueoCarpeta::BloqueoCarpeta(const QString& ruta) {
+    const QString carpeta = CarpetaDe(QFileInfo(ruta).absoluteFilePath());
+    fd_ = ::open(Nativa(carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    int r;
+    do {
+        r = ::flock(fd_, LOCK_EX);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+BloqueoCarpeta::~BloqueoCarpeta() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+// ---- Placing a finished file under a name never taken --------------------------------------
+
+namespace detalle {
+
+namespace {
+
+bool Copiar(const QByteArray& intermedio, const QByteArray& destino, int* numero) {
+    const int origen = ::open(intermedio.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (origen < 0) {
+        *numero = errno;
+        return false;
+    }
+    struct stat st {};
+    ::fstat(origen, &st);
+    const int fd = ::open(destino.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          st.st_mode & 07777);
+    if (fd < 0) {
+        *numero = errno;
+        ::close(origen);
+        return false;
+    }
+    int fallo = 0;
+    char bloque[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(origen, bloque, sizeof bloque);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fallo = errno;
+        if (n <= 0) break;
+        if (!EscribirTodo(fd, bloque, n, fallo)) break;
+    }
+    if (fallo == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) fallo = errno;
+    if (::close(fd) != 0 && fallo == 0 && errno != EINTR) fallo = errno;
+    ::close(origen);
+    if (fallo != 0) {
+        // The name was made by this write: nobody else's file goes.
+        ::unlink(destino.constData());
+        *numero = fallo;
+        return false;
+    }
+    ::unlink(intermedio.constData());
+    return true;
+}
+
+} // namespace
+
+bool ColocarSinReemplazar(const QString& intermedio, const QString& destino, Colocacion desde,
+                          int* numero) {
+    const QByteArray origen = Nativa(intermedio);
+    const QByteArray final = Nativa(destino);
+    if (desde == Colocacion::Renombrar) {
+        if (::renameat2(AT_FDCWD, origen.constData(), AT_FDCWD, final.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            *numero = errno;
+            return false;
+        }
+        desde = Colocacion::Enlazar;
+    }
+    if (desde == Colocacion::Enlazar) {
+        if (::link(origen.constData(), final.constData()) == 0) {
+            ::unlink(origen.constData());
+            return true;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+            *numero = errno;
+            return false;
+        }
+    }
+    return Copiar(origen, final, numero);
+}
+
+} // namespace detalle
+
 // ---- Writing ---------------------------------------------------------------------------------
 
 struct EscrituraArchivo::Datos {
@@ -238,6 +401,7 @@ struct EscrituraArchivo::Datos {
     QString escrita;
     QString error;
     int fd = -1;
+    int guarda = -1; // keeps the intermediate file's lock from the close to the rename
     bool existia = false;
     struct stat anterior {};
     std::unique_ptr<DispositivoDescriptor> dispositivo;
@@ -249,10 +413,15 @@ struct EscrituraArchivo::Datos {
     }
     void Descartar() {
         dispositivo.reset();
-        if (fd >= 0) ::close(fd);
-        fd = -1;
         if (!intermedio.isEmpty()) ::unlink(Nativa(intermedio).constData());
         intermedio.clear();
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        Soltar();
+    }
+    void Soltar() {
+        if (guarda >= 0) ::close(guarda);
+        guarda = -1;
     }
 };
 
@@ -287,47 +456,33 @@ bool EscrituraArchivo::Abrir() {
         d.Fallar(errno, d.destino);
         return false;
     }
+    LimpiarIntermedios(d.destino);
 
     const QString carpeta = CarpetaDe(d.destino);
     const mode_t modo = d.opciones.soloDueno ? 0600 : 0666;
     const int banderas = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    if (!d.opciones.nombreIntermedio.isEmpty()) {
-        d.intermedio = QDir(carpeta).filePath(d.opciones.nombreIntermedio);
-        const QByteArray nativo = Nativa(d.intermedio);
-        struct stat st {};
-        // A leftover, or a link planted to redirect the write: removed, never written through.
-        if (::lstat(nativo.constData(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) {
-                d.error = NoComunEscritura(d.intermedio, st.st_mode);
-                d.intermedio.clear();
-                return false;
-            }
-            ::unlink(nativo.constData());
-        }
-        d.fd = ::open(nativo.constData(), banderas, modo);
-        if (d.fd < 0) {
-            d.Fallar(errno, d.intermedio);
-            d.intermedio.clear();
+    const QString prefijo = PrefijoIntermedio(d.destino);
+    for (int intento = 0; intento < 100 && d.fd < 0; ++intento) {
+        const QString candidato = QDir(carpeta).filePath(prefijo + MarcaNueva());
+        const QByteArray nativo = Nativa(candidato);
+        const int fd = ::open(nativo.constData(), banderas, modo);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            d.Fallar(errno, d.destino);
             return false;
         }
-    } else {
-        const QString prefijo =
-            QStringLiteral(".%1.").arg(QFileInfo(d.destino).fileName().left(100));
-        for (int intento = 0; intento < 100 && d.fd < 0; ++intento) {
-            const QString candidato = QDir(carpeta).filePath(
-                prefijo + QString::number(QRandomGenerator::global()->generate64(), 36));
-            d.fd = ::open(Nativa(candidato).constData(), banderas, modo);
-            if (d.fd >= 0) {
-                d.intermedio = candidato;
-            } else if (errno != EEXIST) {
-                d.Fallar(errno, d.destino);
-                return false;
-            }
+        // Locked while this write lives; a cleaner that took the file between its creation
+        // and the lock removed it, and another name is tried.
+        if (::flock(fd, LOCK_EX) != 0 || !MismoArchivo(fd, nativo)) {
+            ::close(fd);
+            continue;
         }
-        if (d.fd < 0) {
-            d.Fallar(EEXIST, d.destino);
-            return false;
-        }
+        d.fd = fd;
+        d.intermedio = candidato;
+    }
+    if (d.fd < 0) {
+        d.Fallar(EEXIST, d.destino);
+        return false;
     }
     if (d.opciones.soloDueno) {
         ::fchmod(d.fd, 0600);
@@ -376,35 +531,30 @@ bool EscrituraArchivo::Terminar() {
     // reaches it.
     if (::fsync(d.fd) != 0 && errno != EINVAL && errno != EROFS) return fallar(errno);
     d.dispositivo.reset();
+    d.guarda = ::dup(d.fd);
     const int fd = d.fd;
     d.fd = -1;
     if (::close(fd) != 0 && errno != EINTR) return fallar(errno);
 
-    const QByteArray intermedio = Nativa(d.intermedio);
     if (d.opciones.destino == Destino::Reemplazar) {
-        if (::rename(intermedio.constData(), Nativa(d.destino).constData()) != 0)
+        if (::rename(Nativa(d.intermedio).constData(), Nativa(d.destino).constData()) != 0)
             return fallar(errno);
         d.escrita = d.destino;
     } else {
-        // The first free name: a hard link fails rather than replace what is there.
+        // The first free name; a name another program takes meanwhile is never replaced.
         for (int n = 1; n <= 10000 && d.escrita.isEmpty(); ++n) {
             const QString candidato = NombreNumerado(d.destino, n);
-            const QByteArray nativo = Nativa(candidato);
-            if (::link(intermedio.constData(), nativo.constData()) == 0) {
-                ::unlink(intermedio.constData());
+            int numero = 0;
+            if (detalle::ColocarSinReemplazar(d.intermedio, candidato,
+                                              detalle::Colocacion::Renombrar, &numero)) {
                 d.escrita = candidato;
-                break;
+            } else if (numero != EEXIST) {
+                return fallar(numero);
             }
-            if (errno == EEXIST) continue;
-            if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return fallar(errno);
-            // A file system without hard links: look, then rename.
-            struct stat st {};
-            if (::lstat(nativo.constData(), &st) == 0) continue;
-            if (::rename(intermedio.constData(), nativo.constData()) != 0) return fallar(errno);
-            d.escrita = candidato;
         }
         if (d.escrita.isEmpty()) return fallar(EEXIST);
     }
+    d.Soltar();
     d.intermedio.clear();
     // The rename itself reaches the disk with the folder.
     const int carpeta =
@@ -440,17 +590,38 @@ bool EscribirArchivoPropio(const QString& ruta, const QByteArray& datos, QString
     return false;
 }
 
-bool AgregarArchivoPropio(const QString& ruta, const QByteArray& datos, QString* error,
+bool CambiarArchivoPropio(const QString& ruta, const CambioArchivo& cambio, QString* error,
                           bool soloDueno, qint64 limite) {
+    const BloqueoCarpeta bloqueo(ruta);
     const LecturaArchivo presente = LeerArchivoPropio(ruta, limite);
     if (!presente.Leido() && presente.estado != LecturaArchivo::Estado::NoExiste) {
         if (error) *error = presente.error;
         return false;
     }
     QByteArray contenido = presente.datos;
-    if (!contenido.isEmpty() && !contenido.endsWith('\n')) contenido += "\r\n";
-    contenido += datos;
+    if (!cambio(contenido, error)) return false;
+    if (contenido.size() > limite) {
+        if (error)
+            *error = QStringLiteral("No se puede escribir el archivo %1: con este cambio pasaría "
+                                    "de %2 KB, más de lo que el programa acepta leer en él. El "
+                                    "archivo anterior queda como estaba")
+                         .arg(Mostrada(ruta))
+                         .arg(limite / 1024);
+        return false;
+    }
     return EscribirArchivoPropio(ruta, contenido, error, soloDueno);
+}
+
+bool AgregarArchivoPropio(const QString& ruta, const QByteArray& datos, QString* error,
+                          bool soloDueno, qint64 limite) {
+    return CambiarArchivoPropio(
+        ruta,
+        [&](QByteArray& contenido, QString*) {
+            if (!contenido.isEmpty() && !contenido.endsWith('\n')) contenido += "\r\n";
+            contenido += datos;
+            return true;
+        },
+        error, soloDueno, limite);
 }
 
 } // namespace util

@@ -13,8 +13,17 @@
 // leaves the earlier one as it was, and the message names the file (and, where it is the
 // folder's fault, the folder). A target that is not a regular file is refused, never replaced
 // or written through.
+//
+// Intermediate files are named ".<name>.<13 letters or digits>", unique per write, and held
+// under an advisory lock (flock) by their writer until it is done; one whose lock nobody
+// holds was left by a writer that died, and the next write of the same file removes it.
+//
+// A read-change-write cycle of a file others may change at the same time (another process,
+// another user) holds an advisory lock on the file's folder from the read to the rename, so
+// no writer's change is lost. The cycles of one folder take turns; they never nest.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -63,10 +72,6 @@ public:
         // Readable by its owner only (files that name servers and logins). Otherwise a new
         // file gets the usual mode for the user's umask and a replaced one keeps its mode.
         bool soloDueno = false;
-        // A fixed name for the intermediate file in the target's folder; whatever stands at
-        // that name is removed first (a link is removed, never followed). Empty: a new
-        // hidden name.
-        QString nombreIntermedio;
     };
 
     explicit EscrituraArchivo(const QString& destino);
@@ -108,11 +113,51 @@ private:
 bool EscribirArchivoPropio(const QString& ruta, const QByteArray& datos, QString* error = nullptr,
                            bool soloDueno = false);
 
-// Adds `datos` at the end of the file (created when missing). The whole new content is
-// written as above, so an append that cannot complete leaves the file as it was. When the
-// file's last line lacks its line end, "\r\n" goes first, so a cut record never runs into the
-// new one. Refused like LeerArchivoPropio when the present file cannot be read.
+// A change of a file's whole content: gets the present bytes (empty for a missing file) and
+// changes them in place; false, with the operator's message, refuses the change.
+using CambioArchivo = std::function<bool(QByteArray& contenido, QString* error)>;
+
+// Reads the file, lets `cambio` change its content and writes it as above, all under the
+// folder's lock, so concurrent changes of the file all reach it. Refused like
+// LeerArchivoPropio when the present file cannot be read, and refused with a message when the
+// new content would exceed `limite`: a writer never leaves a file its reader refuses.
+bool CambiarArchivoPropio(const QString& ruta, const CambioArchivo& cambio,
+                          QString* error = nullptr, bool soloDueno = false,
+                          qint64 limite = kLimiteArchivoPropio);
+
+// Adds `datos` at the end of the file (created when missing), as CambiarArchivoPropio does.
+// When the file's last line lacks its line end, "\r\n" goes first, so a cut record never
+// runs into the new one.
 bool AgregarArchivoPropio(const QString& ruta, const QByteArray& datos, QString* error = nullptr,
                           bool soloDueno = false, qint64 limite = kLimiteArchivoPropio);
+
+// The advisory lock of a read-change-write cycle of the files in `ruta`'s folder, held until
+// the object ends. Where the folder cannot be locked (it cannot be opened, or its file system
+// has no locks) the cycle goes on without it: Tomado() tells.
+class BloqueoCarpeta {
+public:
+    explicit BloqueoCarpeta(const QString& ruta);
+    ~BloqueoCarpeta();
+    BloqueoCarpeta(const BloqueoCarpeta&) = delete;
+    BloqueoCarpeta& operator=(const BloqueoCarpeta&) = delete;
+    bool Tomado() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Removes the intermediate files of `ruta` that no live writer holds; the number removed.
+int LimpiarIntermedios(const QString& ruta);
+
+namespace detalle {
+// How a finished file takes a name that must not be taken already, in the order tried: one
+// rename that refuses a taken name, a hard link, a new file made with that name (the content
+// copied). A file system lacking one goes on with the next. Exposed so each way can be tried
+// on any file system. False with `numero` = EEXIST when the name is taken; the intermediate
+// file is then where it was.
+enum class Colocacion { Renombrar, Enlazar, Copiar };
+bool ColocarSinReemplazar(const QString& intermedio, const QString& destino, Colocacion desde,
+                          int* numero);
+} // namespace detalle
 
 } // namespace util

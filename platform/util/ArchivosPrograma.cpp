@@ -1,12 +1,18 @@
 #include "platform/util/ArchivosPrograma.h"
 
 #include "platform/ui/Sistema.h"
+#include "platform/util/AjustesUsuario.h"
 #include "platform/util/ArchivoIni.h"
+#include "platform/util/ArchivoSeguro.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace util {
 
@@ -22,6 +28,17 @@ bool SePuedeEscribir(const QString& carpeta) {
 QString Existente(const QString& carpeta, const QString& nombre) {
     const QString ruta = ArchivoIni::UbicarArchivo(QDir(carpeta).filePath(nombre));
     return QFileInfo(ruta).isFile() ? ruta : QString();
+}
+
+// Opened as the reader opens it: permission bits say nothing of root, nor of access lists.
+bool Legible(const QString& ruta) {
+    const int fd =
+        ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno != EACCES && errno != EPERM;
 }
 
 } // namespace
@@ -45,9 +62,32 @@ QString RutaEscrituraPrograma(const QString& nombre) {
 }
 
 QString RutaLecturaPrograma(const QString& nombre) {
-    QString ruta = Existente(plataforma::CarpetaPrograma(), nombre);
-    if (ruta.isEmpty()) ruta = Existente(CarpetaDatosUsuario(), nombre);
-    return ruta.isEmpty() ? RutaEscrituraPrograma(nombre) : ruta;
+    const QString programa = Existente(plataforma::CarpetaPrograma(), nombre);
+    if (!programa.isEmpty() && Legible(programa)) return programa;
+    const QString usuario = Existente(CarpetaDatosUsuario(), nombre);
+    if (!usuario.isEmpty()) return usuario;
+    if (programa.isEmpty()) return RutaEscrituraPrograma(nombre);
+    // Another user's file in a shared program folder: this user keeps a file of his own.
+    QDir().mkpath(CarpetaDatosUsuario());
+    return QDir(CarpetaDatosUsuario()).filePath(nombre);
+}
+
+QStringList ArchivosPropiosPrograma() {
+    return {QStringLiteral("consultas.qvx"), QStringLiteral("BASES.TXT"),
+            QStringLiteral("CONSULTASLEN.QVX")};
+}
+
+int LimpiarIntermediosPrograma() {
+    int quitados = 0;
+    for (const QString& carpeta : {plataforma::CarpetaPrograma(), CarpetaDatosUsuario()})
+        for (const QString& nombre : ArchivosPropiosPrograma()) {
+            // Intermediate files carry the name as the file has it, in its letter case.
+            const QString ruta = Existente(carpeta, nombre);
+            quitados += LimpiarIntermedios(ruta.isEmpty() ? QDir(carpeta).filePath(nombre) : ruta);
+        }
+    for (const char* nombre : {"formularios", "vista-previa"})
+        quitados += LimpiarIntermedios(RutaAjustesUsuario(QString::fromLatin1(nombre)));
+    return quitados;
 }
 
 } // namespace util

@@ -2,7 +2,10 @@
 // Where the program keeps the files it writes beside itself (the query-mask file, the
 // column widths, ...). An installed program folder is often read-only: then those files go
 // to one per-user data folder, and readers look in both places.
+//
+// Also the start-up's sweep of what writers killed mid-write left of those files.
 #include <QString>
+#include <QStringList>
 
 namespace util {
 
@@ -18,9 +21,19 @@ QString CarpetaEscrituraPrograma();
 // The full path to write the file `nombre` to: CarpetaEscrituraPrograma() and the name.
 QString RutaEscrituraPrograma(const QString& nombre);
 
-// The full path to read the file `nombre` from: the program folder's file when it exists,
-// else the per-user data folder's, names matched without regard to case; when neither
-// exists, the path RutaEscrituraPrograma gives.
+// The full path to read the file `nombre` from: the program folder's file when it exists
+// and this user may read it, else the per-user data folder's, names matched without regard to
+// case. When neither exists, the path RutaEscrituraPrograma gives; when only a program
+// folder's file this user may not read exists (another user's, in a shared folder), the
+// per-user data folder's path (the folder made), so that user keeps a file of his own.
 QString RutaLecturaPrograma(const QString& nombre);
+
+// The program's own files by name: those beside the program (or in the per-user data folder)
+// and the user's settings files.
+QStringList ArchivosPropiosPrograma();
+
+// Removes the intermediate files of the program's own files that no live writer holds (a
+// writer killed mid-write left them); the number removed.
+int LimpiarIntermediosPrograma();
 
 } // namespace util

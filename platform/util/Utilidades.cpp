@@ -72,9 +72,8 @@ int valorSimbolo(QChar c) {
 }
 
 // ---- Forms ------------------------------------------------------------------------------
-// Where a form's state lives: an INI file in the user's settings folder, so that
-// QSettings::setPath can redirect it (tests).
-QSettings ajustes() {
+// Where a form's state lives: an INI file in the user's settings folder.
+Ajustes ajustes() {
     return AjustesUsuario(QStringLiteral("formularios"));
 }
 
@@ -324,7 +323,7 @@ void Utilidades::PrepararFormulario(QWidget* formulario, int /*opcion*/) const {
 void Utilidades::GuardarFormulario(QWidget* formulario, const QString& clave) const {
     if (!formulario) return;
     QWidget* ventana = formulario->window();
-    QSettings s = ajustes();
+    Ajustes s = ajustes();
     const QString grupo = grupoFormulario(ventana, clave);
     s.setValue(grupo + QStringLiteral("/Geometria"), ventana->saveGeometry());
     if (auto* principal = qobject_cast<QMainWindow*>(ventana))
@@ -336,7 +335,7 @@ void Utilidades::GuardarFormulario(QWidget* formulario, const QString& clave) co
 void Utilidades::RestaurarFormulario(QWidget* formulario, const QString& clave) const {
     if (!formulario) return;
     QWidget* ventana = formulario->window();
-    QSettings s = ajustes();
+    Ajustes s = ajustes();
     const QString grupo = grupoFormulario(ventana, clave);
     restaurarValores(s, grupo, ventana);
     const QByteArray geometria = s.value(grupo + QStringLiteral("/Geometria")).toByteArray();

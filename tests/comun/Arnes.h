@@ -6,6 +6,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Sistema.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QTemporaryDir>
 #include <deque>
@@ -80,6 +81,30 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// A process environment variable set (a null value: unset) until the object ends.
+class VariableTemporal {
+public:
+    VariableTemporal(const char* nombre, const QByteArray& valor)
+        : nombre_(nombre), anterior_(qgetenv(nombre)) {
+        if (valor.isNull())
+            qunsetenv(nombre);
+        else
+            qputenv(nombre, valor);
+    }
+    ~VariableTemporal() {
+        if (anterior_.isNull())
+            qunsetenv(nombre_);
+        else
+            qputenv(nombre_, anterior_);
+    }
+    VariableTemporal(const VariableTemporal&) = delete;
+    VariableTemporal& operator=(const VariableTemporal&) = delete;
+
+private:
+    const char* nombre_;
+    QByteArray anterior_;
 };
 
 // Intercepts the exit point: the program's Terminar throws plataforma::FinPrograma and the

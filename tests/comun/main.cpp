@@ -2,6 +2,7 @@
 #include "tests/comun/BaseDemo.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -16,8 +17,11 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     ::testing::InitGoogleTest(&argc, argv);
     pruebas::InstalarGuardianes();
-    // Saved window states and other settings go to a folder of the run, never the user's.
+    // Saved window states, other settings and the per-user files go to a folder of the run,
+    // never the user's.
     QTemporaryDir ajustes;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ajustes.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(ajustes.filePath(QStringLiteral("datos"))));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ajustes.path());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes.path());
     const int resultado = RUN_ALL_TESTS();

@@ -4,6 +4,8 @@
 #include "platform/ui/Sistema.h"
 #include "platform/util/Entorno.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/DiscoPequeno.h"
+#include "tests/comun/OtroUsuario.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,22 +187,63 @@ TEST(LogErrores, LineaYPalabras) {
 
 TEST(LogErrores, AgregarCreaYAgrega) {
     QTemporaryDir dir;
+    QTemporaryDir datos;
+    const pruebas::VariableTemporal xdg("XDG_DATA_HOME", QFile::encodeName(datos.path()));
     const QString ruta = dir.filePath(QStringLiteral("QVERR.LOG"));
     EXPECT_TRUE(AgregarAlLog(ruta, QStringLiteral("uno\r\n")));
     EXPECT_TRUE(AgregarAlLog(ruta, QStringLiteral("dós\r\n")));
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("uno\r\ndós\r\n"));
-    EXPECT_FALSE(AgregarAlLog(dir.filePath(QStringLiteral("no/existe.log")), QStringLiteral("x")));
-    // A link or a FIFO at the path is refused, without waiting for a reader.
+    // A path that refuses the line (a missing folder, a link, a FIFO) sends it to the user's
+    // own log, never through the link and without waiting for a reader.
     const QString enlace = dir.filePath(QStringLiteral("enlace.log"));
     ASSERT_TRUE(QFile::link(ruta, enlace));
-    EXPECT_FALSE(AgregarAlLog(enlace, QStringLiteral("tres\r\n")));
     const QString fifo = dir.filePath(QStringLiteral("fifo.log"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_FALSE(AgregarAlLog(fifo, QStringLiteral("cuatro\r\n")));
+    const struct {
+        QString ruta;
+        const char* linea;
+    } rechazos[] = {{dir.filePath(QStringLiteral("no/existe.log")), "dos\r\n"},
+                    {enlace, "tres\r\n"},
+                    {fifo, "cuatro\r\n"}};
+    for (const auto& r : rechazos) {
+        EXPECT_TRUE(AgregarAlLog(r.ruta, QString::fromUtf8(r.linea)));
+        QFile propio(RutaLogUsuario(r.ruta));
+        ASSERT_TRUE(propio.open(QIODevice::ReadOnly)) << propio.fileName().toStdString();
+        EXPECT_TRUE(propio.readAll().endsWith(r.linea)) << r.linea;
+    }
+    EXPECT_EQ(RutaLogUsuario(ruta), datos.path() + QStringLiteral("/rp_tolvexa/QVERR.LOG"));
     ASSERT_TRUE(f.seek(0));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("uno\r\ndós\r\n"));
+}
+
+// A shared log another user owns: the operator's log in the shared temporary folder (the
+// start-up's failure line among its lines) and the data layer's beside the program. Every
+// line reaches this user's own log; the other user's file is left as it was.
+TEST(LogErrores, UnLogCompartidoDeOtroUsuarioNoPierdeLineas) {
+    EntornoManejo entorno;
+    QTemporaryDir datos;
+    const pruebas::VariableTemporal xdg("XDG_DATA_HOME", QFile::encodeName(datos.path()));
+    ASSERT_TRUE(pruebas::Escribir(entorno.Log(), "del otro usuario\r\n"));
+    ASSERT_TRUE(pruebas::DeOtroUsuario(entorno.Log()));
+    const pruebas::ComoUsuarioComun comun;
+    pruebas::AvisosGuionados guion;
+    guion.Esperar(QString(), vbIgnore);
+    EXPECT_EQ(ManejoError(ErrorVB(9, QStringLiteral("operador"))), vbIgnore);
+    guion.Esperar(QString(), vbRetry);
+    EXPECT_EQ(CajaErrorOperador(ErrorVB(7, QStringLiteral("datos")), QVariant(), QVariant(), 5,
+                                entorno.Log()),
+              vbRetry);
+    EXPECT_TRUE(AgregarAlLog(RutaLogManejoError(), QStringLiteral("arranque\r\n")));
+    QFile propio(datos.filePath(QStringLiteral("rp_tolvexa/QVERR.LOG")));
+    ASSERT_TRUE(propio.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lineas = propio.readAll().split('\n');
+    ASSERT_EQ(lineas.size(), 4); // three lines and what follows the last line end
+    EXPECT_TRUE(lineas[0].contains("(9) operador"));
+    EXPECT_TRUE(lineas[1].contains("(7) datos"));
+    EXPECT_EQ(lineas[2], "arranque\r");
+    EXPECT_EQ(QFileInfo(entorno.Log()).size(), 18);
 }
 
 // A message cannot forge a second line, nor fill the disk with one.

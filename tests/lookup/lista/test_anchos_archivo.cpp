@@ -1,10 +1,13 @@
 // The column-width file under hostile conditions: widths that are no widths, a line the
-// reader cannot make sense of, a planted CONSULTASLEN.AUX link, a FIFO, a full disk. What is
-// left on disk byte for byte, and what the operator is told (nothing, for a bad width).
+// reader cannot make sense of, a link planted at an intermediate file's name, a FIFO, a full
+// disk, several processes saving at once, a file at its size limit. What is left on disk byte
+// for byte, and what the operator is told (nothing, for a bad width).
 #include "ApoyoLista.h"
 #include "lookup/AnchosColumnas.h"
 #include "tests/comun/DiscoPequeno.h"
+#include "tests/comun/Procesos.h"
 
+#include <QDir>
 #include <QFile>
 #include <cmath>
 #include <functional>
@@ -61,10 +64,11 @@ TEST(AnchosColumnas, GrabarConservaLoIlegibleYNoSigueEnlaces) {
          anterior + nueva,
          {qvx},
          ""},
-        {"CONSULTASLEN.AUX plantado como enlace",
+        {"enlace plantado con el nombre de un archivo intermedio",
          [](DiscoPequeno& d) {
              ASSERT_TRUE(Escribir(d.Archivo("victima"), "intacta"));
-             ASSERT_TRUE(CrearEnlace(d.Archivo("victima"), d.Archivo("CONSULTASLEN.AUX")));
+             ASSERT_TRUE(
+                 CrearEnlace(d.Archivo("victima"), d.Archivo(".CONSULTASLEN.QVX.0000000000000")));
          },
          true,
          anterior + nueva,
@@ -105,6 +109,53 @@ TEST(AnchosColumnas, GrabarConservaLoIlegibleYNoSigueEnlaces) {
         }
         disco.SoloLectura(false);
     }
+}
+
+// Three processes saving the widths of their own tables into one file, over and over: every
+// table's last widths are there at the end, and nothing else is left in the folder.
+TEST(AnchosColumnas, TresProcesosGrabanALaVezSinPerderNada) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("CONSULTASLEN.QVX");
+    ASSERT_TRUE(pruebas::EnProcesos(3, [&](int p) {
+        for (int i = 1; i <= 40; ++i)
+            for (int t = 0; t < 3; ++t)
+                if (!anchos::GrabarAnchosTabla(ruta, QStringLiteral("T%1_%2").arg(p).arg(t),
+                                               {double(i), double(p)}))
+                    return false;
+        return true;
+    }));
+    const std::vector<anchos::LineaAnchos> lineas = anchos::LeerArchivoAnchos(ruta);
+    EXPECT_EQ(lineas.size(), 9u);
+    for (int p = 0; p < 3; ++p)
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ(anchos::AnchosDeTabla(ruta, QStringLiteral("T%1_%2").arg(p).arg(t)),
+                      (std::vector<std::vector<double>>{{40, double(p)}}))
+                << p << " " << t;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"CONSULTASLEN.QVX"});
+}
+
+// A save that would take the file past what its reader accepts is refused with a message;
+// the file keeps being read.
+TEST(AnchosColumnas, UnArchivoAlLimiteRechazaLaLineaNueva) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("CONSULTASLEN.QVX");
+    const QByteArray linea = "\"A\",\"1|\"\r\n";
+    QByteArray lleno =
+        "\"B\",\"" + QByteArray(anchos::kLimiteArchivoAnchos - 12 - linea.size(), '1') + "|\"\r\n";
+    lleno += linea;
+    ASSERT_EQ(lleno.size(), anchos::kLimiteArchivoAnchos - 3);
+    ASSERT_TRUE(Escribir(ruta, lleno));
+    QString error;
+    EXPECT_FALSE(anchos::GrabarAnchosTabla(ruta, QStringLiteral("VT_CLIENTES"), {100}, &error));
+    EXPECT_TRUE(error.contains(ruta)) << error.toStdString();
+    EXPECT_TRUE(error.contains("pasaría de 4096 KB")) << error.toStdString();
+    EXPECT_EQ(Contenido(ruta), lleno);
+    EXPECT_EQ(anchos::AnchosDeTabla(ruta, QStringLiteral("A")),
+              (std::vector<std::vector<double>>{{1}}));
+    // Changing a line already there keeps the size: it goes through.
+    EXPECT_TRUE(anchos::GrabarAnchosTabla(ruta, QStringLiteral("A"), {2}, &error))
+        << error.toStdString();
 }
 
 TEST(AnchosColumnas, LaLineaTrasUnaIlegibleSeLee) {

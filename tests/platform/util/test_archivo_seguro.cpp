@@ -236,14 +236,13 @@ TEST(EscrituraArchivo, NombreIntermedioPlantadoComoEnlace) {
     QTemporaryDir dir;
     const QString victima = dir.filePath("victima.txt");
     ASSERT_TRUE(Escribir(victima, "no me toques"));
-    ASSERT_TRUE(CrearEnlace(victima, dir.filePath("AUX")));
-    util::EscrituraArchivo::Opciones o;
-    o.nombreIntermedio = QStringLiteral("AUX");
-    util::EscrituraArchivo e(dir.filePath("final.txt"), o);
+    const QString plantado = dir.filePath(".final.txt.0000000000000");
+    ASSERT_TRUE(CrearEnlace(victima, plantado));
+    util::EscrituraArchivo e(dir.filePath("final.txt"));
     ASSERT_TRUE(e.Abrir() && e.Escribir("nuevo") && e.Terminar()) << e.Error().toStdString();
     EXPECT_EQ(Contenido(victima), "no me toques");
     EXPECT_EQ(Contenido(dir.filePath("final.txt")), "nuevo");
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("AUX")));
+    EXPECT_FALSE(pruebas::EsEnlace(plantado));
 }
 
 TEST(AgregarArchivoPropio, ElAgregadoSeCompletaONoCambiaNada) {
@@ -324,7 +323,7 @@ TEST(ArchivosDeAjustes, EspecialesDanLosValoresPredeterminados) {
         QFile::remove(ruta);
         ASSERT_TRUE(CrearFifo(ruta));
         {
-            QSettings s = util::AjustesUsuario(QString::fromLatin1(nombre));
+            util::Ajustes s = util::AjustesUsuario(QString::fromLatin1(nombre));
             EXPECT_FALSE(s.contains("Zoom"));
             s.setValue("Zoom", "pagina");
             EXPECT_TRUE(util::GuardarAjustes(s));
@@ -338,7 +337,7 @@ TEST(ArchivosDeAjustes, EspecialesDanLosValoresPredeterminados) {
         ASSERT_TRUE(CrearEnlace(victima, ruta));
         {
             // What the session kept, never what the link points to.
-            QSettings s = util::AjustesUsuario(QString::fromLatin1(nombre));
+            util::Ajustes s = util::AjustesUsuario(QString::fromLatin1(nombre));
             EXPECT_EQ(s.value("Zoom").toString(), "pagina");
             s.setValue("Zoom", "75");
         }
@@ -347,7 +346,7 @@ TEST(ArchivosDeAjustes, EspecialesDanLosValoresPredeterminados) {
 
         // A regular file reads and writes as always.
         {
-            QSettings s = util::AjustesUsuario(QString::fromLatin1(nombre));
+            util::Ajustes s = util::AjustesUsuario(QString::fromLatin1(nombre));
             s.setValue("Zoom", "125");
             EXPECT_TRUE(util::GuardarAjustes(s));
         }
@@ -360,14 +359,8 @@ TEST(ArchivosDeAjustes, EspecialesDanLosValoresPredeterminados) {
 TEST(ArchivosDeAjustes, NoPoderGuardarloSeDiceNombrandoElArchivo) {
     DiscoPequeno disco;
     SALTAR_SIN_DISCO(disco);
-    // The settings folder of the test program comes back when the test ends.
-    QDir previa = QFileInfo(util::RutaAjustesUsuario("x")).dir();
-    previa.cdUp();
-    struct Restaurar {
-        QString ruta;
-        ~Restaurar() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ruta); }
-    } restaurar{previa.path()};
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, disco.Ruta());
+    const pruebas::VariableTemporal configuracion("XDG_CONFIG_HOME",
+                                                  QFile::encodeName(disco.Ruta()));
     const QString ruta = util::RutaAjustesUsuario("formularios");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).path()));
     const QByteArray anterior = "[General]\nZoom=ancho\n";
@@ -377,7 +370,7 @@ TEST(ArchivosDeAjustes, NoPoderGuardarloSeDiceNombrandoElArchivo) {
         pruebas::AvisosGuionados avisos;
         avisos.Esperar(QStringLiteral("No se pudieron guardar los ajustes en ") + ruta,
                        plataforma::vbOK);
-        QSettings s = util::AjustesUsuario("formularios");
+        util::Ajustes s = util::AjustesUsuario("formularios");
         EXPECT_EQ(s.value("Zoom").toString(), "ancho");
         s.setValue("Zoom", "pagina");
         EXPECT_FALSE(util::GuardarAjustes(s));

@@ -19,16 +19,10 @@ namespace {
 // Window state goes to a temporary folder, never to the user's own settings.
 class Formularios : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(carpeta_.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, carpeta_.path());
-    }
-    void TearDown() override {
-        // Anything later in this program still writes to a throw-away folder.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QDir::tempPath() + "/rp_util_ajustes");
-    }
+    void SetUp() override { ASSERT_TRUE(carpeta_.isValid()); }
     QTemporaryDir carpeta_;
+    const pruebas::VariableTemporal configuracion_{"XDG_CONFIG_HOME",
+                                                   QFile::encodeName(carpeta_.path())};
     const util::Utilidades u_{};
 };
 

@@ -1,8 +1,11 @@
 // A form's control values kept by GuardarFormulario and put back by RestaurarFormulario.
+#include "platform/util/AjustesUsuario.h"
 #include "platform/util/Utilidades.h"
+#include "tests/comun/Arnes.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
@@ -44,7 +47,7 @@ struct Form : QWidget {
 
 TEST(ValoresFormulario, VuelvenLasOpcionesYLosTextos) {
     QTemporaryDir dir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    const pruebas::VariableTemporal configuracion("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
     const util::Utilidades u;
     {
         Form f;
@@ -65,6 +68,36 @@ TEST(ValoresFormulario, VuelvenLasOpcionesYLosTextos) {
     EXPECT_FALSE(f.apagada->isChecked());
     EXPECT_EQ(f.t->text(), "0102");
     EXPECT_EQ(f.soloLectura->text(), "");
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       QDir::tempPath() + "/rp_util_ajustes");
+}
+
+// An account that has never run a desktop program: no ~/.config at all. The first close
+// makes the folder and the next start reads what it wrote; nothing else is left behind.
+TEST(ValoresFormulario, LaPrimeraSesionDeUnaCuentaNueva) {
+    QTemporaryDir casa;
+    const pruebas::VariableTemporal home("HOME", QFile::encodeName(casa.path()));
+    const pruebas::VariableTemporal configuracion("XDG_CONFIG_HOME", QByteArray());
+    const util::Utilidades u;
+    {
+        Form f;
+        u.RestaurarFormulario(&f);
+        EXPECT_TRUE(f.a->isChecked());
+        f.b->setChecked(true);
+        f.t->setText("0102");
+        u.GuardarFormulario(&f);
+    }
+    {
+        util::Ajustes vista = util::AjustesUsuario("vista-previa");
+        vista.setValue("Zoom", "pagina");
+    }
+    const QString config = casa.filePath(".config");
+    EXPECT_EQ(QDir(config).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"rp_tolvexa"});
+    EXPECT_EQ(QDir(config + "/rp_tolvexa").entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"formularios.ini", "vista-previa.ini"}));
+
+    Form f;
+    u.RestaurarFormulario(&f);
+    EXPECT_TRUE(f.b->isChecked());
+    EXPECT_EQ(f.t->text(), "0102");
+    EXPECT_EQ(util::AjustesUsuario("vista-previa").value("Zoom").toString(), "pagina");
 }
