@@ -147,6 +147,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
 
     const auto abrir = [&] {
         gCnn->SetCursorLocation(lCursor);
+        OlvidarVistasOpcionales();
         gCnn->Open(gConnString, QString(), QString(), -1);
     };
     const auto validarAdministrador = [&] {
@@ -208,6 +209,7 @@ void DB_Dll::ReintentaConectar() {
         {[&] { gOpenFlag = false; }, [&] { gCnn->SetCommandTimeout(90); }, [&] { gCnn->Close(); },
          [&] {
              const DB_Dll& principal = gDBPrincipal();
+             OlvidarVistasOpcionales();
              gCnn->Open(gCnn->ConnectionString(), principal.gUsuario, principal.gUserPassWord, -1);
          },
          [&] { gOpenFlag = true; }},
@@ -238,6 +240,7 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaID,
         const QString cadena =
             (ConnString.isEmpty() ? ConnStringJet(CadenaID, CadenaPWD) : ConnString) + claveBase;
         try {
+            OlvidarVistasOpcionales();
             gCnn->Open(cadena, QString(), QString(), -1);
             gConnString = cadena;
             return;
