@@ -148,6 +148,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
 
     const auto abrir = [&] {
         gCnn->SetCursorLocation(lCursor);
+        OlvidarVistasOpcionales();
         gCnn->Open(gConnString, QString(), QString(), -1);
     };
     const auto validarAdministrador = [&] {
@@ -208,7 +209,10 @@ void DB_Dll::ReintentaConectar() {
     protocolo::EjecutarPasos(
         {[&] { gOpenFlag = false; }, [&] { gCnn->SetCommandTimeout(90); }, [&] { gCnn->Close(); },
          // Each connection with its own login: the statistics database has its own.
-         [&] { gCnn->Open(gCnn->ConnectionString(), gUsuario, gUserPassWord, -1); },
+         [&] {
+             OlvidarVistasOpcionales();
+             gCnn->Open(gCnn->ConnectionString(), gUsuario, gUserPassWord, -1);
+         },
          [&] { gOpenFlag = true; }},
         [&](const ErrorVB& e, std::size_t) -> int {
             if (e.Number == ado::Errores::ObjetoCerrado) return plataforma::vbIgnore;
@@ -237,6 +241,7 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaID,
         const QString cadena =
             (ConnString.isEmpty() ? ConnStringJet(CadenaID, CadenaPWD) : ConnString) + claveBase;
         try {
+            OlvidarVistasOpcionales();
             gCnn->Open(cadena, QString(), QString(), -1);
             gConnString = cadena;
             return;

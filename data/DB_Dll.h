@@ -13,6 +13,7 @@
 #include "platform/util/Utilidades.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -132,6 +133,13 @@ public:
                     const QString& Tipo = QString(), bool PermiteNulos = false,
                     const QVariant& ValorDefault = QVariant());
     QString SS_TSinonimos(const QString& sql);
+    // SS_TSinonimos as a text function of the user and settings given. `vistasOpcionales`
+    // names the restricted views the database defines among VistasRestringidasOpcionales():
+    // the objects of the others are left as written.
+    static QString SinonimosRestringidos(const QString& sql, bool esAdmin, bool confidencialidad,
+                                         const QStringList& vistasOpcionales);
+    // Restricted views that only some company databases define.
+    static const QStringList& VistasRestringidasOpcionales();
     QVariant ArchivoErrores() const;
     void ArchivoErrores(const QVariant& vNewValue);
     // `Botones` null: 18 (Abort/Retry/Ignore, critical). `Rutina` null: no routine given.
@@ -155,6 +163,19 @@ private:
     void EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected, ado::RecordsetPtr* Lrcs,
                            bool conReconexion);
     QString PrepararSentencia(const QString& SentenciaSQL);
+
+    // ---- Restricted views ------------------------------------------------------------------
+    // Those of VistasRestringidasOpcionales() that the connection's database defines: asked
+    // once per connection and database, and asked again after the connection is reopened.
+    QStringList VistasOpcionalesDeLaBase();
+    void OlvidarVistasOpcionales();
+    struct VistasOpcionalesLeidas {
+        std::weak_ptr<ado::Connection> conexion;
+        QString base;
+        QStringList vistas;
+        bool leidas = false;
+    };
+    VistasOpcionalesLeidas vistasOpcionales_;
 
     // ---- Oracle --------------------------------------------------------------------------
     QString FiltraSentenciaOracle(QString& sentencia);

@@ -29,9 +29,11 @@ bool mismoNombre(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-// The restricted view of each object that has one.
-const std::vector<std::pair<const char*, const char*>>& vistasRestringidas() {
-    static const std::vector<std::pair<const char*, const char*>> v = {
+using ParesVistas = std::vector<std::pair<const char*, const char*>>;
+
+// The restricted view of each object that has one: every company database defines these.
+const ParesVistas& vistasRestringidas() {
+    static const ParesVistas v = {
         {"MA_CUENTAS", "SS_MA_CUENTAS"},
         {"V_TA_DEPOSITO", "SS_V_TA_DEPOSITO"},
         {"MV_ASIENTOS", "SS_MV_ASIENTOS"},
@@ -39,8 +41,15 @@ const std::vector<std::pair<const char*, const char*>>& vistasRestringidas() {
         {"V_TA_CAJAS", "SS_V_TA_CAJAS"},
         {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO"},
         {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"},
-        // Views of the suite that read accounts, families or the statistics: without their
-        // restricted counterparts a lookup or a report would show what the tables above hide.
+    };
+    return v;
+}
+
+// Views of the suite that read accounts, families or the statistics: without their
+// restricted counterparts a lookup or a report would show what the tables above hide. Not
+// every company database defines those counterparts, so each is swapped only where it exists.
+const ParesVistas& vistasRestringidasOpcionales() {
+    static const ParesVistas v = {
         {"VT_CLIENTES", "SS_VT_CLIENTES"},
         {"VT_PROVEEDORES", "SS_VT_PROVEEDORES"},
         {"V_MA_ARTICULOS", "SS_V_MA_ARTICULOS"},
@@ -260,16 +269,27 @@ QString estilo103(const QString& sql) {
 
 } // namespace
 
-QString DB_Dll::SS_TSinonimos(const QString& sql) {
-    if (gEsAdmin) return QuitarMarcasAdmin(sql);
+const QStringList& DB_Dll::VistasRestringidasOpcionales() {
+    static const QStringList vistas = [] {
+        QStringList v;
+        for (const auto& par : vistasRestringidasOpcionales())
+            v << QString::fromLatin1(par.second);
+        return v;
+    }();
+    return vistas;
+}
+
+QString DB_Dll::SinonimosRestringidos(const QString& sql, bool esAdmin, bool confidencialidad,
+                                      const QStringList& vistasOpcionales) {
+    if (esAdmin) return QuitarMarcasAdmin(sql);
     const bool mencionaAsientos = textosql::AlgunaPalabra(sql, [](const QString& palabra) {
         const QString nombre = EsMarcaAdmin(palabra) ? SinMarcaAdmin(palabra) : palabra;
         return mismoNombre(nombre, "MV_ASIENTOS");
     });
-    if (mencionaAsientos && !SSConfidencialidad) return QuitarMarcasAdmin(sql);
+    if (mencionaAsientos && !confidencialidad) return QuitarMarcasAdmin(sql);
     // A statement that carries any marker reads the real accounts table everywhere.
     const bool marcada = TieneMarcaAdmin(sql);
-    return textosql::TransformarPalabras(sql, [marcada](const QString& palabra) {
+    return textosql::TransformarPalabras(sql, [&](const QString& palabra) {
         if (EsMarcaAdmin(palabra)) return SinMarcaAdmin(palabra);
         if (marcada) {
             if (mismoNombre(palabra, "MA_CUENTAS")) return palabra;
@@ -277,8 +297,54 @@ QString DB_Dll::SS_TSinonimos(const QString& sql) {
         }
         for (const auto& [objeto, vista] : vistasRestringidas())
             if (mismoNombre(palabra, objeto)) return QString::fromLatin1(vista);
+        for (const auto& [objeto, vista] : vistasRestringidasOpcionales()) {
+            if (!mismoNombre(palabra, objeto)) continue;
+            const QString nombreVista = QString::fromLatin1(vista);
+            return vistasOpcionales.contains(nombreVista, Qt::CaseInsensitive) ? nombreVista
+                                                                               : palabra;
+        }
         return palabra;
     });
+}
+
+QString DB_Dll::SS_TSinonimos(const QString& sql) {
+    // The database is asked only for a statement that names one of the optional objects.
+    const bool pideOpcionales = !gEsAdmin && textosql::AlgunaPalabra(sql, [](const QString& p) {
+        return std::any_of(vistasRestringidasOpcionales().begin(),
+                           vistasRestringidasOpcionales().end(),
+                           [&p](const auto& par) { return mismoNombre(p, par.first); });
+    });
+    return SinonimosRestringidos(sql, gEsAdmin, SSConfidencialidad,
+                                 pideOpcionales ? VistasOpcionalesDeLaBase() : QStringList());
+}
+
+void DB_Dll::OlvidarVistasOpcionales() {
+    vistasOpcionales_ = VistasOpcionalesLeidas();
+}
+
+QStringList DB_Dll::VistasOpcionalesDeLaBase() {
+    const ado::ConnectionPtr cnn = gCnn;
+    // A closed connection runs nothing: swapping everything costs no query and shows nothing.
+    if (!cnn || cnn->State() != ado::adStateOpen) return VistasRestringidasOpcionales();
+    VistasOpcionalesLeidas& c = vistasOpcionales_;
+    const QString base = cnn->DefaultDatabase();
+    if (c.leidas && c.conexion.lock() == cnn && c.base == base) return c.vistas;
+    QStringList halladas;
+    try {
+        const ado::RecordsetPtr rs = cnn->OpenSchema(ado::adSchemaTables);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QString nombre =
+                rs->GetFields().Item(QStringLiteral("TABLE_NAME")).Value().toString().trimmed();
+            if (VistasRestringidasOpcionales().contains(nombre, Qt::CaseInsensitive))
+                halladas << nombre;
+        }
+    } catch (const plataforma::ErrorVB&) {
+        // Unanswered: the views are swapped, since a failure must not show what they hide,
+        // and the question is asked again on the next need.
+        return VistasRestringidasOpcionales();
+    }
+    c = VistasOpcionalesLeidas{cnn, base, halladas, true};
+    return halladas;
 }
 
 QString DB_Dll::ORACLE_Dicc(const QString& Valor) {

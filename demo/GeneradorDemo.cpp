@@ -341,6 +341,14 @@ bool CargarProcedimientos(sqlite3* db, QString* error) {
                          QStringLiteral("recons_estadisticas.sql"), error);
 }
 
+// Marks a finished database with the generator's version.
+bool FijarVersion(sqlite3* db, QString* error) {
+    const QByteArray sql = "PRAGMA user_version = " + QByteArray::number(VersionDemo) + ';';
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    *error = ErrorSqlite(db, QStringLiteral("user_version"));
+    return false;
+}
+
 bool CrearEmpresa(const QString& ruta, const OpcionesDemo& op, const QDate& desde,
                   const QDate& hasta, QString* error, ResumenDemo* resumen) {
     BaseSqlite db = AbrirNueva(ruta, error);
@@ -381,6 +389,7 @@ bool CrearEmpresa(const QString& ruta, const OpcionesDemo& op, const QDate& desd
         *error = ErrorSqlite(b, QStringLiteral("ANALYZE"));
         bien = false;
     }
+    bien = bien && FijarVersion(b, error);
     if (bien && resumen) {
         resumen->articulos = Contar(b, "SELECT COUNT(*) FROM MA_ARTICULOS");
         resumen->proveedores = Contar(b, "SELECT COUNT(*) FROM MA_CUENTAS WHERE TIPO = 'P'");
@@ -398,7 +407,8 @@ bool CrearEstadisticas(const QString& ruta, QString* error) {
     if (!db) return false;
     return EjecutarRecurso(db.get(), QStringLiteral("esquema_estadisticas.sql"), {}, error) &&
            sqlite3_exec(db.get(), "PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr) ==
-               SQLITE_OK;
+               SQLITE_OK &&
+           FijarVersion(db.get(), error);
 }
 
 } // namespace
@@ -447,6 +457,38 @@ bool CrearDemo(const QString& carpeta, const OpcionesDemo& opciones, QString* er
     }
     return Reemplazar(empresa + sufijo, empresa, error) &&
            Reemplazar(estadisticas + sufijo, estadisticas, error);
+}
+
+int VersionDeBase(const QString& ruta) {
+    if (!QFileInfo(ruta).isFile()) return 0;
+    sqlite3* crudo = nullptr;
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(ruta).constData(), &crudo, SQLITE_OPEN_READONLY, nullptr);
+    BaseSqlite db(crudo);
+    if (rc != SQLITE_OK) return 0;
+    sqlite3_stmt* st = nullptr;
+    int version = 0;
+    // A file that is not a database fails here, not at opening.
+    if (sqlite3_prepare_v2(db.get(), "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
+bool DemoVigente(const QString& carpeta, const QString& nombreEmpresa) {
+    const QDir datos(QDir(carpeta).filePath(QStringLiteral("datos")));
+    return VersionDeBase(datos.filePath(nombreEmpresa + QStringLiteral(".sqlite"))) >=
+               VersionDemo &&
+           VersionDeBase(datos.filePath(QString::fromLatin1(BaseEstadisticas) +
+                                        QStringLiteral(".sqlite"))) >= VersionDemo;
+}
+
+bool CrearDemoSiHaceFalta(const QString& carpeta, const OpcionesDemo& opciones, QString* error,
+                          bool* creada, ResumenDemo* resumen) {
+    const bool hace = !DemoVigente(carpeta, opciones.nombreEmpresa);
+    if (creada) *creada = hace;
+    return !hace || CrearDemo(carpeta, opciones, error, resumen);
 }
 
 bool CrearDemo(const QString& carpeta, int escala, QString* error, const QString& nombreEmpresa) {

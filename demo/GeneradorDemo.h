@@ -11,6 +11,11 @@ namespace demo {
 // The statistics database; its name is also its login.
 inline constexpr const char* BaseEstadisticas = "ZR_MIRADORES_KX";
 
+// The version of what the generator writes, kept in both databases (SQLite's user_version).
+// Raised with every change to the scripts or the content, so that a program folder holding
+// databases of an older build gets new ones.
+inline constexpr int VersionDemo = 1;
+
 // Application users of the demo company (passwords stored with Encriptar).
 inline constexpr const char* UsuarioAdministrador = "ADMIN";
 inline constexpr const char* ClaveAdministrador = "admin123";
@@ -47,5 +52,16 @@ bool CrearDemo(const QString& carpeta, const OpcionesDemo& opciones, QString* er
                ResumenDemo* resumen = nullptr);
 bool CrearDemo(const QString& carpeta, int escala, QString* error,
                const QString& nombreEmpresa = QStringLiteral("DEMO"));
+
+// The version written into a demo database file; 0 for a file that is missing, that is not a
+// database, or that was written before versions were kept.
+int VersionDeBase(const QString& ruta);
+// True when both databases of the company named are in <carpeta>/datos/, of VersionDemo or
+// later.
+bool DemoVigente(const QString& carpeta, const QString& nombreEmpresa = QStringLiteral("DEMO"));
+// Writes both databases, as CrearDemo, only when DemoVigente says otherwise; `creada` tells
+// which happened.
+bool CrearDemoSiHaceFalta(const QString& carpeta, const OpcionesDemo& opciones, QString* error,
+                          bool* creada = nullptr, ResumenDemo* resumen = nullptr);
 
 } // namespace demo

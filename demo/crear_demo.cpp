@@ -1,5 +1,6 @@
-// crear_demo --carpeta DIR [--escala N] [--nombre DEMO] [--hasta YYYY-MM-DD]
-// Writes the demo company database and the statistics database into DIR/datos/.
+// crear_demo --carpeta DIR [--escala N] [--nombre DEMO] [--hasta YYYY-MM-DD] [--si-hace-falta]
+// Writes the demo company database and the statistics database into DIR/datos/; with
+// --si-hace-falta only when one is missing or was written by an older generator.
 #include "demo/GeneradorDemo.h"
 
 #include <QCommandLineParser>
@@ -29,7 +30,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption hasta(QStringLiteral("hasta"),
                                    QStringLiteral("Último día de las compras (por omisión, hoy)."),
                                    QStringLiteral("AAAA-MM-DD"));
-    parser.addOptions({carpeta, escala, nombre, hasta});
+    const QCommandLineOption siHaceFalta(
+        QStringLiteral("si-hace-falta"),
+        QStringLiteral("Solo si falta una de las bases o es de una versión anterior."));
+    parser.addOptions({carpeta, escala, nombre, hasta, siHaceFalta});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -58,9 +62,20 @@ int main(int argc, char* argv[]) {
     reloj.start();
     QString error;
     demo::ResumenDemo resumen;
-    if (!demo::CrearDemo(parser.value(carpeta), opciones, &error, &resumen)) {
+    bool creada = true;
+    const bool bien =
+        parser.isSet(siHaceFalta)
+            ? demo::CrearDemoSiHaceFalta(parser.value(carpeta), opciones, &error, &creada, &resumen)
+            : demo::CrearDemo(parser.value(carpeta), opciones, &error, &resumen);
+    if (!bien) {
         err << "crear_demo: " << error << "\n";
         return 1;
+    }
+    if (!creada) {
+        out << "Bases " << opciones.nombreEmpresa << " y " << demo::BaseEstadisticas
+            << " al día (versión " << demo::VersionDemo << ") en " << parser.value(carpeta)
+            << "/datos\n";
+        return 0;
     }
     out << "Base " << opciones.nombreEmpresa << " y " << demo::BaseEstadisticas << " creadas en "
         << parser.value(carpeta) << "/datos: " << resumen.articulos << " artículos, "

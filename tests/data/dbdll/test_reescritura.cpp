@@ -106,10 +106,43 @@ TEST_F(PruebaDB, SS_TSinonimos) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        DB_Dll db;
-        db.gEsAdmin = c.admin;
-        SSConfidencialidad = c.confidencialidad;
-        EXPECT_EQ(db.SS_TSinonimos(c.entrada), c.salida);
+        // A database that defines every restricted view.
+        EXPECT_EQ(DB_Dll::SinonimosRestringidos(c.entrada, c.admin, c.confidencialidad,
+                                                DB_Dll::VistasRestringidasOpcionales()),
+                  c.salida);
+    }
+}
+
+// The views that only some databases define are swapped only when the database has them; the
+// tables of every database are swapped always.
+TEST_F(PruebaDB, SinonimosSegunLasVistasDeLaBase) {
+    const QString sql = QStringLiteral(
+        "SELECT * FROM VT_PROVEEDORES P JOIN MA_CUENTAS C ON 1=1, VT_RankingConsumo R");
+    const struct {
+        const char* nombre;
+        QStringList vistas;
+        QString salida;
+    } casos[] = {
+        {"ninguna",
+         {},
+         "SELECT * FROM VT_PROVEEDORES P JOIN SS_MA_CUENTAS C ON 1=1, VT_RankingConsumo R"},
+        {"una, sin distinguir mayusculas",
+         {"ss_vt_proveedores"},
+         "SELECT * FROM SS_VT_PROVEEDORES P JOIN SS_MA_CUENTAS C ON 1=1, VT_RankingConsumo R"},
+        {"la de otro objeto no cuenta",
+         {"SS_VT_RankingConsumoMes"},
+         "SELECT * FROM VT_PROVEEDORES P JOIN SS_MA_CUENTAS C ON 1=1, VT_RankingConsumo R"},
+        {"todas", DB_Dll::VistasRestringidasOpcionales(),
+         "SELECT * FROM SS_VT_PROVEEDORES P JOIN SS_MA_CUENTAS C ON 1=1, SS_VT_RankingConsumo R"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(DB_Dll::SinonimosRestringidos(sql, false, false, c.vistas), c.salida);
+        // The marker still asks for the object itself.
+        EXPECT_EQ(
+            DB_Dll::SinonimosRestringidos(QStringLiteral("SELECT * FROM @Admin_VT_PROVEEDORES"),
+                                          false, false, c.vistas),
+            QStringLiteral("SELECT * FROM VT_PROVEEDORES"));
     }
 }
 
