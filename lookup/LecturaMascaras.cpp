@@ -3,8 +3,7 @@
 #include "core/ArchivoMascaras.h"
 #include "core/TextoUtil.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/util/ArchivoSeguro.h"
 
 namespace consultas {
 
@@ -30,18 +29,16 @@ MascaraConsulta DecodificarMascara(const QByteArray& registro) {
 
 namespace {
 
-// Calls `f` with each record until it returns true. Only a regular file is read, and the
-// loop ends on the first short or failed read, so nothing can keep it reading forever.
+// Calls `f` with each record until it returns true. The file is read once through the safe
+// reader (a regular file of a sensible size, never a link or a FIFO put there after a check),
+// then walked in memory; a trailing fragment is still handed over.
 template <class F> void RecorrerMascaras(const QString& ruta, F f) {
-    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) return;
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) return;
-    for (;;) {
-        const QByteArray registro = archivo.read(LargoRegistroMascara);
-        if (registro.isEmpty()) return;
-        if (f(DecodificarMascara(registro))) return;
-        if (registro.size() < LargoRegistroMascara) return;
-    }
+    if (ruta.isEmpty()) return;
+    const util::LecturaArchivo lectura = util::LeerArchivoPropio(ruta);
+    if (!lectura.Leido()) return;
+    const QByteArray& datos = lectura.datos;
+    for (qsizetype desde = 0; desde < datos.size(); desde += LargoRegistroMascara)
+        if (f(DecodificarMascara(datos.mid(desde, LargoRegistroMascara)))) return;
 }
 
 } // namespace

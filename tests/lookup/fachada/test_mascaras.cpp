@@ -2,6 +2,7 @@
 // fragment and files that cannot be read.
 #include "ApoyoFachada.h"
 #include "lookup/LecturaMascaras.h"
+#include "tests/comun/DiscoPequeno.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -84,6 +85,15 @@ TEST_F(Mascaras, ArchivosQueNoSePuedenLeerNoTienenRegistros) {
     EXPECT_TRUE(LeerMascaras(dir_.filePath(QStringLiteral("carpeta.qvx"))).empty());
     // A device that never ends is not a file: the read does not start.
     EXPECT_TRUE(LeerMascaras(QStringLiteral("/dev/zero")).empty());
+    // A FIFO or a link planted where the file is: nothing waits on a writer, nothing is followed.
+    const QString fifo = dir_.filePath(QStringLiteral("fifo.qvx"));
+    ASSERT_TRUE(pruebas::CrearFifo(fifo));
+    EXPECT_TRUE(LeerMascaras(fifo).empty());
+    EXPECT_FALSE(BuscarMascara(fifo, QStringLiteral("V_TA_A")).has_value());
+    apoyo::Escribir(Ruta(), apoyo::Registro("A", "V_TA_A", "|A|B|"));
+    const QString enlace = dir_.filePath(QStringLiteral("enlace.qvx"));
+    ASSERT_TRUE(pruebas::CrearEnlace(Ruta(), enlace));
+    EXPECT_TRUE(LeerMascaras(enlace).empty());
 }
 
 } // namespace
