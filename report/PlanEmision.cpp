@@ -8,6 +8,7 @@
 #include "platform/util/Utilidades.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace emision {
 
@@ -191,16 +192,6 @@ void NombreYGrupos(const EstadoFormulario& e, Plan& p) {
                 grupo.replace(QStringLiteral("ma_cuentas"), QStringLiteral("ma_cuentas_1"),
                               Qt::CaseInsensitive);
             p.Formulas[formula::Grupo] = QStringLiteral("Grupo=") + grupo;
-            // "unit dd/mm/yyyy" sorts by the day of the month; the days go in calendar order
-            // by "unit yyyymmdd". Only the daily view holds a date (the monthly one 'M/YYYY').
-            if (p.TipoReporte == tipo::PorUNegocioFecha &&
-                (e.chkRMensual == 1 || e.chkDetalleMensual == 0))
-                p.Formulas[formula::OrdenGrupo] = QStringLiteral(
-                    "OrdenGrupo={VT_RankingConsumo.UNegocio} & ' ' & "
-                    "ToText(year({VT_RankingConsumo.Fecha}) * 10000 + "
-                    "month({VT_RankingConsumo.Fecha}) * 100 + ({VT_RankingConsumo.Fecha} - "
-                    "Date(year({VT_RankingConsumo.Fecha}), month({VT_RankingConsumo.Fecha}), 1)) "
-                    "+ 1, 0)");
         }
         p.NombreBase = QStringLiteral("RankingConsumoG");
         if (e.chkDetalleMensual != 0) {
@@ -457,6 +448,74 @@ bool EsPeriodoMesCompleto(const QString& Desde, const QString& Hasta, const QDat
     return d.day() == 1 && h.day() == h.daysInMonth();
 }
 
+QStringList OperandosDeConcatenacion(const QString& formula) {
+    QStringList operandos;
+    QChar comilla;
+    int llaves = 0, parentesis = 0;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < formula.size(); ++i) {
+        const QChar c = formula[i];
+        if (!comilla.isNull()) {
+            // A doubled quote stays inside the text.
+            if (c == comilla) {
+                if (i + 1 < formula.size() && formula[i + 1] == comilla)
+                    ++i;
+                else
+                    comilla = QChar();
+            }
+        } else if (c == u'\'' || c == u'"') {
+            comilla = c;
+        } else if (c == u'{') {
+            ++llaves;
+        } else if (c == u'}') {
+            llaves = std::max(0, llaves - 1);
+        } else if (c == u'(') {
+            ++parentesis;
+        } else if (c == u')') {
+            parentesis = std::max(0, parentesis - 1);
+        } else if (c == u'&' && llaves == 0 && parentesis == 0) {
+            operandos << formula.mid(inicio, i - inicio).trimmed();
+            inicio = i + 1;
+        }
+    }
+    operandos << formula.mid(inicio).trimmed();
+    return operandos;
+}
+
+QString OrdenDeGrupo(const QString& grupo, bool vistaMensual) {
+    // Compared without blanks and letter case, as the formula language reads them.
+    const auto igual = [](QString a, const char* b) {
+        a.remove(u' ');
+        return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    };
+    const char* fecha = "{VT_RankingConsumo.FECHA}";
+    const QString mes = QStringLiteral(
+        "ToText(year({VT_RankingConsumo.FECHA}) * 100 + month({VT_RankingConsumo.FECHA}), 0)");
+    const QString dia = QStringLiteral(
+        "ToText(year({VT_RankingConsumo.FECHA}) * 10000 + month({VT_RankingConsumo.FECHA}) * 100 "
+        "+ ({VT_RankingConsumo.FECHA} - Date(year({VT_RankingConsumo.FECHA}), "
+        "month({VT_RankingConsumo.FECHA}), 1)) + 1, 0)");
+    const QStringList operandos = OperandosDeConcatenacion(grupo);
+    QStringList orden;
+    bool cambiado = false;
+    for (qsizetype i = 0; i < operandos.size(); ++i) {
+        if (igual(operandos[i], fecha)) {
+            orden << (vistaMensual ? mes : dia);
+            cambiado = true;
+        } else if (i + 2 < operandos.size() &&
+                   igual(operandos[i], "month({VT_RankingConsumo.FECHA})") &&
+                   igual(operandos[i + 1], "'/'") &&
+                   igual(operandos[i + 2], "year({VT_RankingConsumo.FECHA})")) {
+            orden << mes;
+            cambiado = true;
+            i += 2;
+        } else {
+            orden << operandos[i];
+        }
+    }
+    return cambiado ? orden.join(QStringLiteral(" & ")) : QString();
+}
+
 QString RangosPeriodos(QString& Desde, QString& Hasta, const QString& vista, const QDate& hoy) {
     const QDate d = util::FechaTecleada(Desde);
     QDate h = RecortarBlancos(Hasta).isEmpty() ? hoy : util::FechaTecleada(Hasta);
@@ -547,6 +606,12 @@ Plan PlanificarEmision(const EstadoFormulario& entrada, const Configuracion& con
 
     p.Plantilla = Plantilla(e, p);
     p.RutaPlantilla = config.CarpetaInformes + p.Plantilla;
+    if (!p.Formulas[formula::Grupo].isEmpty()) {
+        const QString orden = OrdenDeGrupo(p.Formulas[formula::Grupo].section(u'=', 1),
+                                           PlantillaMensual(p.Plantilla));
+        if (!orden.isEmpty())
+            p.Formulas[formula::OrdenGrupo] = QStringLiteral("OrdenGrupo=") + orden;
+    }
 
     if (!ValidarFechas(e, config, p) || !ValidarNivel(e, config, p)) return p;
 

@@ -132,4 +132,15 @@ void NormalizarFamilias(QString& desde, QString& hasta);
 // A text between apostrophes in a formula, its apostrophes doubled so it stays one text.
 QString TextoFormula(const QString& texto);
 
+// The operands of a formula's outermost "&" operators, trimmed: "{A} & ' ' & {B}" gives
+// "{A}", "' '", "{B}". Texts, fields and parentheses are kept whole.
+QStringList OperandosDeConcatenacion(const QString& formula);
+
+// A group formula whose text holds a date ("0002 01/04/2025") or a month ("3/2025") sorts as
+// text: by the day, or the month, before the year. Its order key is the same formula with
+// each such part written year first, as digits ("0002 20250401", "202503"), so the groups go
+// in calendar order and print as before. `vistaMensual`: the statistics are the monthly view's,
+// whose FECHA is 'M/YYYY'. Empty when the formula holds no date or month.
+QString OrdenDeGrupo(const QString& grupo, bool vistaMensual);
+
 } // namespace emision

@@ -539,6 +539,16 @@ public:
             return Valor::Numero(std::fabs(a->numero()));
         case Funcion::Month:
         case Funcion::Year: {
+            // A monthly view's 'M/YYYY' text (or a date text) is read as comparisons read it.
+            if (a->EsTexto()) {
+                FechaDeTexto f;
+                if (!LeerFechaDeTexto(a->texto(), f)) FallaTipo(QStringLiteral("una fecha"), *a);
+                if (f.clase == FechaDeTexto::Clase::Mes)
+                    return Valor::Numero(f_ == Funcion::Month ? f.mes : f.anio);
+                const QDate d = QDate::fromJulianDay(
+                    f.clase == FechaDeTexto::Clase::Dia ? f.dia : f.ms / MsPorDia);
+                return Valor::Numero(f_ == Funcion::Month ? d.month() : d.year());
+            }
             if (!a->EsFecha()) FallaTipo(QStringLiteral("una fecha"), *a);
             const QDate d = QDate::fromJulianDay(a->dia());
             return Valor::Numero(f_ == Funcion::Month ? d.month() : d.year());

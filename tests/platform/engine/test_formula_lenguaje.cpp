@@ -223,6 +223,10 @@ TEST(FormulaLenguaje, ConcatenacionYGrupos) {
         {"1.5 & '|' & 10/4 & '|' & 3*1.0 & '|' & -0.25 & '|' & 1/3",
          "1.5|2.5|3|-0.25|0.333333333333333"},
         {"Date(2026,3,1) & ''", "01/03/2026"},
+        // A monthly view's 'M/YYYY' text, or a date text, gives its month and year.
+        {"month('11/2025') & '/' & year(' 3/2026 ') & '|' & month('15/03/2026') & '|' & "
+         "year('2026-03-15 10:30')",
+         "11/2026|3|2026"},
         {"true & ''", "True"},
         {"trim({VT_RankingConsumo.IdArticulo}) & \" \" & trim({V_MA_ARTICULOS.DESCRIPCION})",
          "ART1 Yerba 1kg"},
@@ -401,6 +405,7 @@ TEST(FormulaLenguaje, ErroresAlEnlazarYAlEvaluar) {
         {"tonumber({T.A})", 13, "'abc' no es un número"},
         {"1 / {T.N}", 11, "División por cero"},
         {"month({T.A})", 13, "se esperaba una fecha"},
+        {"year('13/2025')", 13, "se esperaba una fecha"},
         {"{T.N}", 13, "se esperaba un valor lógico"}, // as a selection
         {"Date(2026, 13, {T.N})", 5, "no es una fecha"},
     };

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
@@ -761,5 +763,105 @@ TEST_F(EmisionDemo, PeriodosLargosPorMesesDanSuReporte) {
         const auto total = FilasDe(*f, motor::FilaExportable::Tipo::TotalGeneral);
         ASSERT_EQ(total.size(), 1u);
         EXPECT_EQ(Centavos(Numero(total[0], 1)), Centavos(exacto));
+    }
+}
+
+// Groups whose text holds a day ("dd/mm/yyyy") or a month ("M/YYYY") print that text and
+// come in calendar order, not in text order, wherever the form lets a user group by them:
+// "Por U.Negocio-Fecha" in the monthly summary, "Otros..." with "Fecha" or "Mensual" over
+// the daily view, the daily summary and the monthly view.
+TEST_F(EmisionDemo, GruposPorDiaOMesEnOrdenDeCalendario) {
+    const int anio = plataforma::Hoy().year() - 1;
+    enum Campo { Fecha = 0, Articulo = 1, Mensual = 16 };
+    struct Caso {
+        const char* nombre;
+        int tipo;
+        std::vector<int> campos; // "Otros...": the fields ticked, in order
+        bool resumenDiario, resumenMensual;
+        const char* desde; // day/month of last year
+        const char* hasta;
+        int nivel; // the level of the report type's groups
+        bool porMes;
+    } casos[] = {
+        {"U.Negocio-Fecha, Resumen Mensual", 10, {}, false, true, "1/1", "31/12", 1, true},
+        {"Otros: Articulo Fecha", 11, {Articulo, Fecha}, false, false, "1/2", "31/3", 1, false},
+        {"Otros: Fecha, Resumen Diario", 11, {Fecha}, true, false, "1/2", "31/3", 0, false},
+        {"Otros: Fecha, Resumen Mensual", 11, {Fecha}, false, true, "1/1", "31/12", 1, true},
+        {"Otros: Mensual, meses enteros", 11, {Mensual}, false, false, "1/1", "31/12", 1, true},
+        {"Otros: Articulo Mensual",
+         11,
+         {Articulo, Mensual},
+         false,
+         false,
+         "15/1",
+         "15/12",
+         1,
+         true},
+    };
+    const QRegularExpression dia(u"^(.*?) ?(\\d{2}/\\d{2}/\\d{4})$"_qs);
+    const QRegularExpression mes(u"^(.*?) ?([1-9]\\d?/\\d{4})$"_qs);
+    for (const auto& c : casos) {
+        auto f = Cargar();
+        f->OptTipoRep[c.tipo]->setChecked(true);
+        for (int campo : c.campos)
+            f->LstCampos->item(campo)->setCheckState(Qt::Checked);
+        f->chkRMensual->setChecked(c.resumenDiario);
+        f->chkDetalleMensual->setChecked(c.resumenMensual);
+        Emitir(*f, QStringLiteral("%1/%2").arg(QString::fromLatin1(c.desde)).arg(anio),
+               QStringLiteral("%1/%2").arg(QString::fromLatin1(c.hasta)).arg(anio),
+               pruebas::CarpetaDemo().Archivo(QStringLiteral("dias-meses.pdf")));
+        ASSERT_TRUE(f->UltimoDocumento) << c.nombre;
+        EXPECT_TRUE(f->CrystalReport1->Advertencias().isEmpty()) << c.nombre;
+        // A group with a head prints it first; the innermost one of a report without detail
+        // prints as its total line.
+        const auto tipo = FilasDe(*f, motor::FilaExportable::Tipo::Detalle).empty()
+                              ? motor::FilaExportable::Tipo::GrupoTotal
+                              : motor::FilaExportable::Tipo::GrupoCabecera;
+        // Per outer group, per prefix (unit or article), the days or months as they print.
+        struct Grupo {
+            QString texto, prefijo;
+            int momento; // the day's Julian day or the month's year * 12 + month
+        };
+        std::vector<std::vector<Grupo>> porFuera(1);
+        std::size_t grupos = 0;
+        for (const auto& fila : f->UltimoDocumento->Filas()) {
+            if (fila.tipo != tipo || fila.nivel > c.nivel) continue;
+            if (fila.nivel < c.nivel) {
+                if (!porFuera.back().empty()) porFuera.emplace_back();
+                continue;
+            }
+            const QString texto = fila.celdas.front().valor.toString();
+            const auto m = (c.porMes ? mes : dia).match(texto);
+            ASSERT_TRUE(m.hasMatch()) << c.nombre << ": " << qPrintable(texto);
+            int momento = 0;
+            if (c.porMes) {
+                momento = m.captured(2).section(u'/', 1).toInt() * 12 +
+                          m.captured(2).section(u'/', 0, 0).toInt();
+            } else {
+                const QDate d = QDate::fromString(m.captured(2), u"dd/MM/yyyy"_qs);
+                ASSERT_TRUE(d.isValid()) << c.nombre << ": " << qPrintable(texto);
+                momento = int(d.toJulianDay());
+            }
+            porFuera.back().push_back({texto, m.captured(1), momento});
+            ++grupos;
+        }
+        EXPECT_GT(grupos, 10u) << c.nombre;
+        bool textoDesordenado = false;
+        for (const auto& lista : porFuera) {
+            std::set<QString> vistos;
+            for (std::size_t i = 0; i < lista.size(); ++i) {
+                if (i == 0 || lista[i].prefijo != lista[i - 1].prefijo) {
+                    EXPECT_TRUE(vistos.insert(lista[i].prefijo).second)
+                        << c.nombre << ": " << qPrintable(lista[i].texto);
+                    continue;
+                }
+                EXPECT_LT(lista[i - 1].momento, lista[i].momento)
+                    << c.nombre << ": " << qPrintable(lista[i - 1].texto) << " then "
+                    << qPrintable(lista[i].texto);
+                textoDesordenado |= lista[i - 1].texto > lista[i].texto;
+            }
+        }
+        // The period is one whose days or months, read as text, would go out of order.
+        EXPECT_TRUE(textoDesordenado) << c.nombre;
     }
 }

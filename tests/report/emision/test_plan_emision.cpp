@@ -1,7 +1,11 @@
 // The report run as a plan: formulas, selection, template and rebuild from the form's state.
 #include "report/PlanEmision.h"
 
+#include "platform/engine/FormulaEvaluador.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace emision;
 
@@ -631,14 +635,13 @@ TEST(PlanEmision, NotaDeMesesAmpliadosConUnSoloExtremoParcial) {
     }
 }
 
-// "Por U.Negocio-Fecha" prints "unit dd/mm/yyyy" and orders its groups by unit and day: the
-// order key goes where the daily view holds the date (detail or daily summary), not to the
-// monthly summary's 'M/YYYY' months.
+// "Por U.Negocio-Fecha" prints "unit dd/mm/yyyy" (the monthly summary "unit M/YYYY") and
+// orders its groups by unit and day, or unit and month, whichever view it reads.
 TEST(PlanEmision, PorUNegocioFechaOrdenaPorUnidadYDia) {
     struct Caso {
         int resumenDiario, resumenMensual;
         bool conOrden;
-    } casos[] = {{0, 0, true}, {1, 0, true}, {1, 1, true}, {0, 1, false}};
+    } casos[] = {{0, 0, true}, {1, 0, true}, {1, 1, true}, {0, 1, true}};
     for (const auto& c : casos) {
         auto e = Estado();
         Elegir(e, 10);
@@ -650,11 +653,147 @@ TEST(PlanEmision, PorUNegocioFechaOrdenaPorUnidadYDia) {
         ASSERT_FALSE(p.Rechazado) << p.Mensaje.toStdString();
         EXPECT_EQ(p.Entradas[28], "Grupo={VT_RankingConsumo.UNegocio} & \" \" & "
                                   "{VT_RankingConsumo.Fecha}");
-        EXPECT_EQ(p.Entradas[12].startsWith("OrdenGrupo={VT_RankingConsumo.UNegocio} & ' ' & "),
+        EXPECT_EQ(p.Entradas[12].startsWith(
+                      "OrdenGrupo={VT_RankingConsumo.UNegocio} & \" \" & ToText(year("),
                   c.conOrden)
             << c.resumenDiario << c.resumenMensual << " " << p.Entradas[12].toStdString();
     }
     auto e = Estado();
     Elegir(e, 1);
     EXPECT_EQ(PlanificarEmision(e, Config()).Entradas[12], "");
+}
+
+// The order key of the groups, evaluated as the engine does on records of the view the run
+// reads: whatever the report type and the fields of "Otros...", the groups sorted by their
+// key, then their text, come in calendar order, and their texts are the group formula's.
+TEST(PlanEmision, GruposConFechasOMesesEnOrdenDeCalendario) {
+    const char* fecha = "{VT_RankingConsumo.FECHA}";
+    const char* articulo = "{VT_RankingConsumo.IDARTICULO}";
+    const char* mensual =
+        "month({VT_RankingConsumo.FECHA}) & '/' & year({VT_RankingConsumo.FECHA})";
+    struct Caso {
+        const char* nombre;
+        int tipo;
+        std::vector<const char*> campos; // "Otros...": the ticked fields, in order
+        int resumenDiario, resumenMensual;
+        const char* hasta;       // from 1/1/2025; "31/12/2025" is whole months
+        bool vistaMensual;       // the run reads 'M/YYYY' months
+        const char* textoPrimer; // the group text of the first record below
+    } casos[] = {
+        {"U.Negocio-Fecha", 10, {}, 0, 0, "31/12/2025", false, "0002 02/03/2025"},
+        {"U.Negocio-Fecha, diario", 10, {}, 1, 0, "31/12/2025", false, "0002 02/03/2025"},
+        {"U.Negocio-Fecha, mensual", 10, {}, 0, 1, "31/12/2025", true, "0002 3/2025"},
+        {"Fecha", 11, {fecha}, 0, 0, "31/12/2025", false, "02/03/2025"},
+        {"Articulo Fecha", 11, {articulo, fecha}, 0, 0, "31/12/2025", false, "A1 02/03/2025"},
+        {"Fecha Articulo", 11, {fecha, articulo}, 0, 0, "31/12/2025", false, "02/03/2025 A1"},
+        {"Fecha, diario", 11, {fecha}, 1, 0, "31/12/2025", false, "02/03/2025"},
+        {"Fecha, mensual", 11, {fecha}, 0, 1, "31/12/2025", true, "3/2025"},
+        {"Articulo Fecha, mensual", 11, {articulo, fecha}, 0, 1, "31/12/2025", true, "A1 3/2025"},
+        {"Mensual, meses enteros", 11, {mensual}, 0, 0, "31/12/2025", true, "3/2025"},
+        {"Mensual, por dias", 11, {mensual}, 0, 0, "15/12/2025", false, "3/2025"},
+        {"Articulo Mensual", 11, {articulo, mensual}, 0, 0, "15/12/2025", false, "A1 3/2025"},
+        {"Mensual Fecha", 11, {mensual, fecha}, 0, 0, "15/12/2025", false, "3/2025 02/03/2025"},
+        {"Mensual, mensual", 11, {mensual}, 0, 1, "15/12/2025", true, "3/2025"},
+    };
+    // Days whose texts interleave across months and years ("02/03" before "10/02", "1/2026"
+    // before "10/2025"), for two units and two articles.
+    const QDate dias[] = {QDate(2025, 3, 2),  QDate(2025, 2, 10), QDate(2025, 10, 1),
+                          QDate(2025, 1, 31), QDate(2026, 1, 5),  QDate(2025, 12, 20),
+                          QDate(2025, 2, 1),  QDate(2024, 11, 30)};
+    for (const auto& c : casos) {
+        auto e = Estado();
+        Elegir(e, c.tipo);
+        QStringList campos;
+        for (const char* campo : c.campos)
+            campos << QString::fromUtf8(campo);
+        const QString primero = campos.value(0), ultimo = campos.value(campos.size() - 1);
+        e.FormulaOtros = campos.join(" & ' ' & ");
+        e.LstCamposFecha = campos.contains(QString::fromUtf8(fecha));
+        e.chkRMensual = c.resumenDiario;
+        e.chkDetalleMensual = c.resumenMensual;
+        e.Campos["FECHA_DESDE"] = "1/1/2025";
+        e.Campos["FECHA_Hasta"] = QString::fromUtf8(c.hasta);
+        const Plan p = PlanificarEmision(e, Config());
+        ASSERT_FALSE(p.Rechazado) << c.nombre << ": " << p.Mensaje.toStdString();
+        EXPECT_EQ(p.Plantilla.contains("Mes"), c.vistaMensual) << c.nombre;
+        ASSERT_TRUE(p.Entradas[12].startsWith("OrdenGrupo=")) << c.nombre;
+
+        auto esquema = std::make_shared<motor::Esquema>();
+        for (const char* nombre : {"VT_RankingConsumo.UNegocio", "VT_RankingConsumo.FECHA",
+                                   "VT_RankingConsumo.IDARTICULO"})
+            esquema->Agregar(QString::fromLatin1(nombre));
+        motor::ConjuntoFormulas formulas;
+        formulas.Agregar(p.Entradas[12]);
+        formulas.Agregar(p.Entradas[28]);
+        const auto grupo = motor::FormulaCompilada::Compilar("{@Grupo}", *esquema, &formulas);
+        const auto orden = motor::FormulaCompilada::Compilar("{@OrdenGrupo}", *esquema, &formulas);
+        struct Grupo {
+            QString orden, texto;
+            QString prefijo; // the unit or the article, where the group text has one first
+            QDate dia;
+        };
+        std::vector<Grupo> grupos;
+        for (const QString unidad : {"0002", "0010"})
+            for (const QString art : {"A1", "B2"})
+                for (const QDate& d : dias) {
+                    motor::Registro r(esquema);
+                    r.Fijar("VT_RankingConsumo.UNegocio", unidad);
+                    r.Fijar("VT_RankingConsumo.IDARTICULO", art);
+                    r.Fijar("VT_RankingConsumo.FECHA",
+                            c.vistaMensual
+                                ? QVariant(QStringLiteral("%1/%2").arg(d.month()).arg(d.year()))
+                                : QVariant(d));
+                    const QString prefijo = c.tipo == 10          ? unidad
+                                            : primero == articulo ? art
+                                                                  : QString();
+                    grupos.push_back({motor::TextoDeValor(orden.Evaluar(r)),
+                                      motor::TextoDeValor(grupo.Evaluar(r)), prefijo, d});
+                }
+        EXPECT_EQ(grupos.front().texto, QString::fromUtf8(c.textoPrimer)) << c.nombre;
+        std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) {
+            if (a.orden != b.orden) return a.orden < b.orden;
+            return a.texto.compare(b.texto, Qt::CaseInsensitive) < 0;
+        });
+        // Each prefix in one run; within it the days (the months of a monthly text) ascend.
+        const bool porMes = c.vistaMensual || primero == mensual || ultimo == mensual;
+        const auto mes = [](QDate d) { return d.year() * 12 + d.month(); };
+        QStringList vistos;
+        for (std::size_t i = 0; i < grupos.size(); ++i) {
+            const auto& g = grupos[i];
+            if (i == 0 || g.prefijo != grupos[i - 1].prefijo) {
+                EXPECT_FALSE(vistos.contains(g.prefijo))
+                    << c.nombre << ": " << g.texto.toStdString();
+                vistos << g.prefijo;
+                continue;
+            }
+            const QDate a = grupos[i - 1].dia;
+            EXPECT_LE(porMes ? mes(a) : a.toJulianDay(), porMes ? mes(g.dia) : g.dia.toJulianDay())
+                << c.nombre << ": " << grupos[i - 1].texto.toStdString() << " then "
+                << g.texto.toStdString();
+        }
+    }
+}
+
+// Group formulas with no date or month in them keep their text order; the outermost "&"
+// operands are found past texts, fields and parentheses that hold one.
+TEST(PlanEmision, OrdenSoloParaGruposConFechasOMeses) {
+    for (const char* grupo :
+         {"", "{V_MA_ARTICULOS.IDRUBRO} + \"-\" + {V_TA_Rubros.Descripcion}",
+          "{VT_RankingConsumo.IDARTICULO} & ' ' & {V_MA_ARTICULOS.DESCRIPCION}",
+          "trim({VT_RankingConsumo.FECHA} & '')", "'{VT_RankingConsumo.FECHA}'",
+          "month({VT_RankingConsumo.FECHA}) & '-' & year({VT_RankingConsumo.FECHA})"})
+        for (bool mensual : {false, true})
+            EXPECT_EQ(OrdenDeGrupo(QString::fromUtf8(grupo), mensual), "") << grupo;
+    struct Caso {
+        const char* formula;
+        QStringList operandos;
+    } casos[] = {
+        {"{A.B} & ' ' & {A.C}", {"{A.B}", "' '", "{A.C}"}},
+        {"'a & b' & \"c \"\"&\"\" d\" & 'it''s & x'",
+         {"'a & b'", "\"c \"\"&\"\" d\"", "'it''s & x'"}},
+        {"trim({A.B} & 'x') & {A&B.C}", {"trim({A.B} & 'x')", "{A&B.C}"}},
+        {"{A.B}", {"{A.B}"}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(OperandosDeConcatenacion(QString::fromUtf8(c.formula)), c.operandos) << c.formula;
 }
