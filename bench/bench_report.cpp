@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -445,6 +446,9 @@ void Pdf(const Caso& c) {
         razones.push_back(desnudo / propio);
     }
     const double s = Mediana(propios), desnudo = Mediana(desnudos);
+    std::printf("%-20s PDF files: %.1f MB, bare %.1f MB\n", c.nombre,
+                double(QFileInfo(dir.filePath(QStringLiteral("r.pdf"))).size()) / 1048576,
+                double(QFileInfo(dir.filePath(QStringLiteral("d.pdf"))).size()) / 1048576);
     const int paginas = doc->PaginasListas();
     qint64 textos = 0;
     for (int i = 0; i < paginas; ++i)
