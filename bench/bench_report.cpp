@@ -18,7 +18,8 @@
 //   build-bench/bench/bench_report --carpeta DIR
 // `--solo-pdf` runs only the PDF export (to profile it); `--memoria N` only the peak memory of
 // report N (0 "Por Artículo", 1 "Ranking", 2 F7 "Por Rubro"), alone in the process;
-// `--volcar FILE` writes every page of
+// `--pdf BASE` writes both reports' PDF files (BASE-<template>.pdf); `--volcar FILE` writes
+// every page of
 // each report as text (to compare two builds' display lists); `--por-linea DIR,DIR,DIR` times
 // the last page per statistics line on several scales in the same rounds (constant across
 // scales within 1.3x).
@@ -512,6 +513,7 @@ int main(int argc, char** argv) {
     int escala = 100;
     bool soloPdf = false; // only the PDF export, e.g. under a profiler
     QString volcado;
+    QString pdfs;
     int memoria = -1;
     QStringList porLinea;
     std::vector<char*> resto{argv[0]};
@@ -525,6 +527,8 @@ int main(int argc, char** argv) {
             escala = std::atoi(argv[++i]);
         else if (a == "--memoria" && i + 1 < argc)
             memoria = std::atoi(argv[++i]);
+        else if (a == "--pdf" && i + 1 < argc)
+            pdfs = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--volcar" && i + 1 < argc)
             volcado = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--por-linea" && i + 1 < argc)
@@ -556,6 +560,16 @@ int main(int argc, char** argv) {
     if (memoria >= 0 && memoria <= 2) {
         const Caso* casos[] = {&PorArticulo(), &Ranking(), &PorRubro()};
         MemoriaDeUnReporte(*casos[memoria]);
+        gConexion.reset();
+        return 0;
+    }
+    if (!pdfs.isEmpty()) {
+        for (const Caso* c : {&PorArticulo(), &Ranking()}) {
+            auto m = Motor(*c);
+            m->Ejecutar();
+            motor::ExportarPdf(*m->Documento(),
+                               pdfs + u'-' + QString::fromUtf8(c->plantilla) + u".pdf"_qs);
+        }
         gConexion.reset();
         return 0;
     }
