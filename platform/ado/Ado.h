@@ -424,7 +424,8 @@ public:
     // Runs a statement that returns rows, handing each row to `fila` as it is read and keeping
     // none: for results too large to hold whole. What `fila` throws ends the statement and
     // reaches the caller as it was thrown; other errors as Execute. Time spent in `fila` does
-    // not count against the command's time-out.
+    // not count against the command's time-out. Values come as the database gives them: the
+    // numbers of a computed column are not brought to one type as a recordset's are.
     using ReceptorFila = std::function<void(const QVector<QVariant>& fila)>;
     void ExecuteFilas(const ReceptorFila& fila);
 
