@@ -505,7 +505,7 @@ private:
     static int vencido(void* datos) {
         auto* b = static_cast<BackendEmbebido*>(datos);
         return b->tiempoEspera_ > 0 && b->reloj_.isValid() &&
-               b->reloj_.elapsed() - b->fueraDeLaBase_ > qint64(b->tiempoEspera_) * 1000;
+               b->reloj_.nsecsElapsed() - b->fueraDeLaBase_ > qint64(b->tiempoEspera_) * 1000000000;
     }
 
     ErrorVB errorApertura(const QString& archivo, const QString& detalle) const {
@@ -670,7 +670,7 @@ private:
                     fila[i] = valorColumna(st, i, conversiones[i], fechas);
                 fuera.start();
                 (*receptor_)(fila);
-                fueraDeLaBase_ += fuera.elapsed();
+                fueraDeLaBase_ += fuera.nsecsElapsed();
             }
             if (rc != SQLITE_DONE) lanzar();
             return;
@@ -872,7 +872,7 @@ private:
     long nivel_ = 0;
     long tiempoEspera_ = 30;
     QElapsedTimer reloj_;
-    // While rows go to a receptor: where they go, and the milliseconds spent there.
+    // While rows go to a receptor: where they go, and the nanoseconds spent there.
     const Command::ReceptorFila* receptor_ = nullptr;
     qint64 fueraDeLaBase_ = 0;
 };
