@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -81,13 +82,25 @@ std::unique_ptr<Lib_FrmCons3> Mostrar(const QString& sentencia) {
     return d;
 }
 
+// Bytes the heap holds in use, whatever it keeps of what was freed.
+double MonticuloEnUsoMB() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1048576.0;
+}
+
+// The memory a shown list adds, measured in every iteration of every repetition: what earlier
+// iterations freed is given back first, so the heap they leave does not hide this one's.
 void BM_Mostrar100000Filas(benchmark::State& state) {
     datos();
-    double extra = 0;
+    double extra = 0, monticulo = 0;
     for (auto _ : state) {
-        const double antes = MemoriaResidenteMB();
+        state.PauseTiming();
+        malloc_trim(0);
+        const double antes = MemoriaResidenteMB(), antesMonticulo = MonticuloEnUsoMB();
+        state.ResumeTiming();
         auto d = Mostrar(consulta);
         extra = std::max(extra, MemoriaResidenteMB() - antes);
+        monticulo = std::max(monticulo, MonticuloEnUsoMB() - antesMonticulo);
         if (d->Modelo().rowCount() != filas) state.SkipWithError("filas de menos");
         state.PauseTiming();
         d.reset();
@@ -95,7 +108,8 @@ void BM_Mostrar100000Filas(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * filas);
-    state.counters["MB_extra"] = extra;
+    state.counters["MB_extra"] = extra;         // resident
+    state.counters["MB_monticulo"] = monticulo; // heap in use
 }
 BENCHMARK(BM_Mostrar100000Filas)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -2,7 +2,8 @@
 // descriptions as long as the demo's, grouped by rubro with one detail line per purchase and
 // the columns of the ranking, laid out to the last page. Prints the pages, the texts, what the
 // display list holds and the process's resident memory before and after.
-// Target: ≤ 120 MB for the engine at 2,000 pages. Run by hand: ./bench/bench_memoria
+// Target: ≤ 120 MB for the engine at 2,000 pages. Run by hand (no display needed):
+// ./bench/bench_memoria
 #include "platform/ado/Ado.h"
 #include "platform/engine/MotorReporte.h"
 #include "platform/ui/Sistema.h"
@@ -35,6 +36,8 @@ void Escribir(const QString& ruta, const QString& texto) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // No display needed: the report is laid out, never shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir carpeta;
     // The embedded store opens databases in the program folder's "datos".

@@ -4,15 +4,25 @@
 //    first, the few sums joined to the masters), run in process on a warm cache; and the same
 //    rows joined first, as a reference;
 //  - time to the first and to the last page laid out, each as a ratio to the anchor
-//    (target <= 1.2x), and the time per statistics line of the period (constant across
-//    scales within 1.3x);
+//    (target <= 1.2x);
 //  - F7 "Por Rubro": the statistics check and the run to the first page (target <= 700 ms);
 //  - PDF export in pages per second and per text, beside a bare QPainter -> QPdfWriter program
-//    drawing the same texts (target >= 1.0x), and peak memory with the whole report laid out.
-// Run by hand from a Release build:
+//    drawing the same texts (target >= 1.0x);
+//  - each report's peak memory laid out to its last page, the program's own apart (target
+//    <= 300 MB);
+//  - the database file read or mapped (PRAGMA mmap_size): the same statements both ways, and
+//    what the map leaves resident.
+// Ratios are medians of rounds that interleave what they compare. Run by hand from a Release
+// build:
 //   build-bench/demo/crear_demo --carpeta DIR --escala 100
 //   build-bench/bench/bench_report --carpeta DIR
-// `--solo-pdf` runs only the PDF export (to profile it).
+// `--solo-pdf` runs only the PDF export (to profile it); `--memoria N` only the peak memory of
+// report N (0 "Por Artículo", 1 "Ranking", 2 F7 "Por Rubro"), alone in the process;
+// `--pdf BASE` writes both reports' PDF files (BASE-<template>.pdf); `--volcar FILE` writes
+// every page of
+// each report as text (to compare two builds' display lists); `--por-linea DIR,DIR,DIR` times
+// the last page per statistics line on several scales in the same rounds (constant across
+// scales within 1.3x).
 #include "demo/GeneradorDemo.h"
 #include "platform/ado/Dialecto.h"
 #include "platform/engine/MotorReporte.h"
@@ -24,17 +34,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -106,12 +118,30 @@ const Caso& PorRubro() {
 // The embedded store in this process, opened once and set up as the program sets it up.
 sqlite3* gDb = nullptr;
 
-double Sentencia(const char* sql) {
+double Mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+sqlite3* AbrirBase(const QString& carpeta) {
+    const QByteArray ruta = QDir(carpeta).filePath(QStringLiteral("datos/DEMO.sqlite")).toUtf8();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(ruta.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "Cannot open %s\n", ruta.constData());
+        std::exit(1);
+    }
+    ado::RegistrarExtensionesSqlite(db);
+    return db;
+}
+
+double Sentencia(const char* sql, sqlite3* db = nullptr) {
+    if (!db) db = gDb;
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(gDb, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(gDb));
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         std::exit(1);
     }
     long filas = 0;
@@ -122,9 +152,9 @@ double Sentencia(const char* sql) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-qint64 LineasDelPeriodo() {
+qint64 LineasDelPeriodo(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(gDb,
+    sqlite3_prepare_v2(db,
                        "SELECT COUNT(*) FROM VT_RankingConsumo WHERE FECHA >= '2025-01-01' AND "
                        "FECHA <= '2025-12-31'",
                        -1, &st, nullptr);
@@ -134,11 +164,11 @@ qint64 LineasDelPeriodo() {
     return n;
 }
 
-std::unique_ptr<motor::MotorReporte> Motor(const Caso& c) {
+std::unique_ptr<motor::MotorReporte> Motor(const Caso& c, ado::ConnectionPtr cn = nullptr) {
     auto m = std::make_unique<motor::MotorReporte>();
     m->FijarCarpetaPlantillas(QStringLiteral(RP_DIR_FUENTES "/report/plantillas"));
     m->FijarArchivoReporte(QString::fromUtf8(c.plantilla));
-    m->FijarConexion(gConexion);
+    m->FijarConexion(cn ? cn : gConexion);
     m->FijarFormulaSeleccion(QString::fromUtf8(kSeleccion));
     for (int i = 0; i < c.formulas.size(); ++i)
         m->FijarFormula(i, c.formulas[i]);
@@ -146,8 +176,9 @@ std::unique_ptr<motor::MotorReporte> Motor(const Caso& c) {
 }
 
 // Milliseconds to the first page and to the last one.
-std::pair<double, double> Paginas(const Caso& c, int* paginas = nullptr) {
-    auto m = Motor(c);
+std::pair<double, double> Paginas(const Caso& c, int* paginas = nullptr,
+                                  ado::ConnectionPtr cn = nullptr) {
+    auto m = Motor(c, std::move(cn));
     QElapsedTimer t;
     t.start();
     m->Ejecutar(); // the window destination lays out the first page
@@ -160,7 +191,7 @@ std::pair<double, double> Paginas(const Caso& c, int* paginas = nullptr) {
     return {primera, ultima};
 }
 
-void Informe(const Caso& c, qint64 lineas) {
+void Informe(const Caso& c) {
     double ancla = 1e18, unidas = 1e18, primera = 1e18, ultima = 1e18;
     int paginas = 0;
     Sentencia(c.ancla); // warm cache
@@ -173,9 +204,66 @@ void Informe(const Caso& c, qint64 lineas) {
     }
     std::printf("%-20s anchor (summed, then joined) %7.1f ms | joined first %7.1f ms (%.2fx)\n"
                 "%-20s first page %7.1f ms (%.2fx anchor, target <= 1.2x) | last page %7.1f ms "
-                "(%.2fx) | %d pages | %.3f us per statistics line (%lld lines)\n",
+                "(%.2fx) | %d pages\n",
                 c.nombre, ancla, unidas, unidas / ancla, "", primera, primera / ancla, ultima,
-                ultima / ancla, paginas, ultima * 1000 / double(lineas), lineas);
+                ultima / ancla, paginas);
+}
+
+// The last page per statistics line of the period on several scales, each scale once a round
+// (the first one turning), so that a busy machine weighs on all alike: per scale the median,
+// then the spread (the slowest over the fastest), for the report and for its statement alone.
+void PorLinea(const QStringList& carpetas) {
+    struct Escala {
+        QString carpeta;
+        ado::ConnectionPtr cn;
+        sqlite3* db = nullptr;
+        qint64 lineas = 0;
+        std::vector<double> reporte[2], sentencia[2];
+    };
+    std::vector<Escala> escalas;
+    for (const QString& carpeta : carpetas) {
+        Escala e;
+        e.carpeta = carpeta;
+        qputenv(plataforma::VariableCarpetaPrograma, carpeta.toLocal8Bit());
+        e.cn = ado::Connection::Crear();
+        e.cn->Open(
+            QStringLiteral("PROVIDER=SQLOLEDB;Server=(local);Database =DEMO;UId=DEMO;Pwd=DEMO;"));
+        e.db = AbrirBase(carpeta);
+        e.lineas = LineasDelPeriodo(e.db);
+        escalas.push_back(std::move(e));
+    }
+    const Caso* casos[2] = {&PorArticulo(), &Ranking()};
+    for (auto& e : escalas) // warm caches
+        for (const Caso* c : casos) {
+            Sentencia(c->ancla, e.db);
+            Paginas(*c, nullptr, e.cn);
+        }
+    const int rondas = 5;
+    for (int r = 0; r < rondas; ++r)
+        for (size_t k = 0; k < escalas.size(); ++k) {
+            Escala& e = escalas[(k + size_t(r)) % escalas.size()];
+            for (int i = 0; i < 2; ++i) {
+                e.sentencia[i].push_back(Sentencia(casos[i]->ancla, e.db) * 1000 /
+                                         double(e.lineas));
+                e.reporte[i].push_back(Paginas(*casos[i], nullptr, e.cn).second * 1000 /
+                                       double(e.lineas));
+            }
+        }
+    for (int i = 0; i < 2; ++i) {
+        double minR = 1e18, maxR = 0, minS = 1e18, maxS = 0;
+        std::printf("%-20s last page per statistics line, median of %d rounds:", casos[i]->nombre,
+                    rondas);
+        for (const auto& e : escalas) {
+            const double r = Mediana(e.reporte[i]), s = Mediana(e.sentencia[i]);
+            minR = std::min(minR, r), maxR = std::max(maxR, r);
+            minS = std::min(minS, s), maxS = std::max(maxS, s);
+            std::printf(" %.3f us (%lld lines; statement %.3f us)", r, e.lineas, s);
+        }
+        std::printf("\n%-20s spread %.2fx (target <= 1.3x); the statement alone %.2fx\n", "",
+                    maxR / minR, maxS / minS);
+    }
+    for (auto& e : escalas)
+        sqlite3_close(e.db);
 }
 
 // F7: the statistics check the form runs first, then the report to its first page.
@@ -222,6 +310,62 @@ double MemoriaActual(const char* clave) {
             return linea.mid(int(std::strlen(clave))).trimmed().split(' ').value(0).toDouble() /
                    1024;
     return 0;
+}
+
+// The resident-memory peak starts again from the present (Linux: "5" to clear_refs), so each
+// report's own peak can be read from VmHWM.
+double gPicoCorrida = 0; // the whole run's peak, kept across the restarts
+void ReiniciarPico() {
+    gPicoCorrida = std::max(gPicoCorrida, MemoriaActual("VmHWM:"));
+    malloc_trim(0); // what earlier runs freed is given back, not counted again
+
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// Peak memory of one report laid out to its last page: the process's peak since the report
+// started, and of it what is not file-backed (libraries, fonts; the database file is read,
+// not mapped), the program's own.
+void MemoriaDeUnReporte(const Caso& c) {
+    ReiniciarPico();
+    const double antes = MemoriaActual("VmRSS:");
+    auto m = Motor(c);
+    m->Ejecutar();
+    auto doc = m->Documento();
+    while (doc->Avanzar(100)) {
+    }
+    const double pico = MemoriaActual("VmHWM:"), archivos = MemoriaActual("RssFile:");
+    std::printf("%-20s %d pages laid out: peak %.0f MB, the program's own %.0f MB (files %.0f MB; "
+                "%.0f MB before the run, %.0f MB with the report laid out; target <= 300 MB)\n",
+                c.nombre, doc->PaginasListas(), pico, pico - archivos, archivos, antes,
+                MemoriaActual("VmRSS:"));
+}
+
+// Every page of a report as text: each item with its role, box and style, to compare the
+// display lists of two builds.
+void Volcar(const Caso& c, FILE* salida) {
+    auto m = Motor(c);
+    m->Ejecutar();
+    auto doc = m->Documento();
+    while (doc->Avanzar(100)) {
+    }
+    std::fprintf(salida, "== %s: %d pages\n", c.nombre, doc->PaginasListas());
+    for (int n = 0; n < doc->PaginasListas(); ++n) {
+        const motor::PaginaDibujo& p = doc->Pagina(n);
+        std::fprintf(salida, "-- page %d %.2fx%.2f\n", n + 1, p.tamano.width(), p.tamano.height());
+        for (const auto& f : p.formas)
+            std::fprintf(salida, "shape %d %s %.3f %.3f %.3f %.3f %.2f\n", int(f.tipo),
+                         qPrintable(motor::NombreRol(f.rol)), f.rect.x(), f.rect.y(),
+                         f.rect.width(), f.rect.height(), f.grosor);
+        for (int i = 0; i < p.CantidadTextos(); ++i) {
+            const QRectF r = p.Caja(i);
+            const motor::EstiloTexto& e = p.Estilo(i);
+            std::fprintf(salida, "text %s %.3f %.3f %.3f %.3f %.3f %d %d |%s|\n",
+                         qPrintable(motor::NombreRol(p.Rol(i))), r.x(), r.y(), r.width(),
+                         r.height(), e.puntos, int(e.negrita), int(e.alineacion),
+                         p.Texto(i).toString().toUtf8().constData());
+        }
+    }
 }
 
 // The anchor of the PDF export: the same texts at the same places drawn by a bare program,
@@ -275,8 +419,8 @@ double PdfDesnudo(const motor::DocumentoReporte& doc, const QString& ruta) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// The export (best of three, each beside the bare program), then the memory with the whole
-// report laid out.
+// The export beside the bare program, in rounds that take turns at going first: the medians
+// and the median of the rounds' ratios.
 void Pdf(const Caso& c) {
     auto m = Motor(c);
     m->Ejecutar();
@@ -284,14 +428,28 @@ void Pdf(const Caso& c) {
     while (doc->Avanzar(100)) {
     }
     QTemporaryDir dir;
-    double s = 1e18, desnudo = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        motor::ExportarPdf(*doc, dir.filePath(QStringLiteral("r.pdf")));
-        s = std::min(s, double(t.nsecsElapsed()) / 1e9);
-        desnudo = std::min(desnudo, PdfDesnudo(*doc, dir.filePath(QStringLiteral("d.pdf"))));
+    std::vector<double> propios, desnudos, razones;
+    PdfDesnudo(*doc, dir.filePath(QStringLiteral("d.pdf"))); // warm the font caches
+    for (int i = 0; i < 7; ++i) {
+        double propio = 0, desnudo = 0;
+        for (int lado = 0; lado < 2; ++lado) {
+            if ((lado + i) % 2 == 0) {
+                QElapsedTimer t;
+                t.start();
+                motor::ExportarPdf(*doc, dir.filePath(QStringLiteral("r.pdf")));
+                propio = double(t.nsecsElapsed()) / 1e9;
+            } else {
+                desnudo = PdfDesnudo(*doc, dir.filePath(QStringLiteral("d.pdf")));
+            }
+        }
+        propios.push_back(propio);
+        desnudos.push_back(desnudo);
+        razones.push_back(desnudo / propio);
     }
+    const double s = Mediana(propios), desnudo = Mediana(desnudos);
+    std::printf("%-20s PDF files: %.1f MB, bare %.1f MB\n", c.nombre,
+                double(QFileInfo(dir.filePath(QStringLiteral("r.pdf"))).size()) / 1048576,
+                double(QFileInfo(dir.filePath(QStringLiteral("d.pdf"))).size()) / 1048576);
     const int paginas = doc->PaginasListas();
     qint64 textos = 0;
     for (int i = 0; i < paginas; ++i)
@@ -300,15 +458,35 @@ void Pdf(const Caso& c) {
     std::printf("%-20s PDF %d pages in %.2f s: %.0f pages/s, %.0f texts a page, %.1f us a text "
                 "| bare QPdfWriter, same texts: %.1f us a text (%.2fx, target >= 1.0x)\n",
                 c.nombre, paginas, s, paginas / s, double(textos) / paginas,
-                s * 1e6 / double(textos), desnudo * 1e6 / double(textos), desnudo / s);
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    // The peak counts the database file's pages the store mapped in; what the program holds of
-    // its own is the anonymous part.
-    std::printf("%-20s peak memory %.0f MB, now %.0f MB of the program's own and %.0f MB of "
-                "mapped files\n",
-                "", double(uso.ru_maxrss) / 1024, MemoriaActual("RssAnon:"),
-                MemoriaActual("RssFile:"));
+                s * 1e6 / double(textos), desnudo * 1e6 / double(textos), Mediana(razones));
+}
+
+// The file read (as the program reads it) or mapped with PRAGMA mmap_size: the anchors on two
+// handles of the same file, interleaved; and what the map leaves resident.
+void MapaDelArchivo() {
+    sqlite3* mapeado = AbrirBase(gCarpeta);
+    sqlite3_exec(mapeado, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    const double archivos = MemoriaActual("RssFile:");
+    const Caso* casos[2] = {&PorArticulo(), &Ranking()};
+    for (const Caso* c : casos) {
+        std::vector<double> leido, mapa, razones;
+        Sentencia(c->ancla, mapeado);
+        for (int i = 0; i < 7; ++i) {
+            double l = 0, m = 0;
+            for (int lado = 0; lado < 2; ++lado)
+                ((lado + i) % 2 == 0 ? l : m) =
+                    Sentencia(c->ancla, (lado + i) % 2 == 0 ? gDb : mapeado);
+            leido.push_back(l);
+            mapa.push_back(m);
+            razones.push_back(l / m);
+        }
+        std::printf("%-20s anchor with the file read %7.1f ms | mapped %7.1f ms (%.2fx faster "
+                    "mapped)\n",
+                    c->nombre, Mediana(leido), Mediana(mapa), Mediana(razones));
+    }
+    std::printf("%-20s the map left %.0f MB of the file resident\n", "",
+                MemoriaActual("RssFile:") - archivos);
+    sqlite3_close(mapeado);
 }
 
 void BM_AnclaPorArticulo(benchmark::State& estado) {
@@ -334,6 +512,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int escala = 100;
     bool soloPdf = false; // only the PDF export, e.g. under a profiler
+    QString volcado;
+    QString pdfs;
+    int memoria = -1;
+    QStringList porLinea;
     std::vector<char*> resto{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -343,8 +525,20 @@ int main(int argc, char** argv) {
             soloPdf = true;
         else if (a == "--escala" && i + 1 < argc)
             escala = std::atoi(argv[++i]);
+        else if (a == "--memoria" && i + 1 < argc)
+            memoria = std::atoi(argv[++i]);
+        else if (a == "--pdf" && i + 1 < argc)
+            pdfs = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--volcar" && i + 1 < argc)
+            volcado = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--por-linea" && i + 1 < argc)
+            porLinea = QString::fromLocal8Bit(argv[++i]).split(u',', Qt::SkipEmptyParts);
         else
             resto.push_back(argv[i]);
+    }
+    if (!porLinea.isEmpty()) {
+        PorLinea(porLinea);
+        return 0;
     }
     QTemporaryDir temporal;
     if (gCarpeta.isEmpty()) {
@@ -363,31 +557,59 @@ int main(int argc, char** argv) {
     gConexion->Open(
         QStringLiteral("PROVIDER=SQLOLEDB;Server=(local);Database =DEMO;UId=DEMO;Pwd=DEMO;"));
 
+    if (memoria >= 0 && memoria <= 2) {
+        const Caso* casos[] = {&PorArticulo(), &Ranking(), &PorRubro()};
+        MemoriaDeUnReporte(*casos[memoria]);
+        gConexion.reset();
+        return 0;
+    }
+    if (!pdfs.isEmpty()) {
+        for (const Caso* c : {&PorArticulo(), &Ranking()}) {
+            auto m = Motor(*c);
+            m->Ejecutar();
+            motor::ExportarPdf(*m->Documento(),
+                               pdfs + u'-' + QString::fromUtf8(c->plantilla) + u".pdf"_qs);
+        }
+        gConexion.reset();
+        return 0;
+    }
+    if (!volcado.isEmpty()) {
+        FILE* salida = std::fopen(QFile::encodeName(volcado).constData(), "w");
+        if (!salida) return 1;
+        for (const Caso* c : {&PorArticulo(), &Ranking(), &PorRubro()})
+            Volcar(*c, salida);
+        std::fclose(salida);
+        gConexion.reset();
+        return 0;
+    }
     if (soloPdf) {
         Pdf(PorArticulo());
         Pdf(Ranking());
         gConexion.reset();
         return 0;
     }
-    const QByteArray ruta = QDir(gCarpeta).filePath(QStringLiteral("datos/DEMO.sqlite")).toUtf8();
-    sqlite3_open_v2(ruta.constData(), &gDb, SQLITE_OPEN_READONLY, nullptr);
-    ado::RegistrarExtensionesSqlite(gDb);
-    sqlite3_exec(gDb, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    const qint64 lineas = LineasDelPeriodo();
+    // Read as the program reads it: not mapped.
+    gDb = AbrirBase(gCarpeta);
 
     SentenciaDelMotor(PorArticulo());
     SentenciaDelMotor(Ranking());
     SentenciaDelMotor(PorRubro());
-    Informe(PorArticulo(), lineas);
-    Informe(Ranking(), lineas);
+    Informe(PorArticulo());
+    Informe(Ranking());
     F7(PorRubro());
     Pdf(PorArticulo());
     Pdf(Ranking());
+    for (const Caso* c : {&PorArticulo(), &Ranking(), &PorRubro()})
+        MemoriaDeUnReporte(*c);
+    // Last: the map's pages stay resident while its handle is open.
+    MapaDelArchivo();
 
     int n = int(resto.size());
     benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("peak memory of the whole run %.0f MB\n",
+                std::max(gPicoCorrida, MemoriaActual("VmHWM:")));
     sqlite3_close(gDb);
     gConexion.reset();
     return 0;

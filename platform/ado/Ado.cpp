@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <exception>
 
 namespace ado {
 
@@ -788,6 +789,46 @@ void Connection::ejecutarEn(Recordset& rs, const QString& texto, long* afectados
 
 void Connection::ejecutarEn(Recordset& rs, const QString& texto, const QVariantList* parametros,
                             long* afectados) {
+    antesDeEjecutar();
+    Resultado r;
+    try {
+        r = parametros ? backend_->EjecutarConParametros(texto, *parametros, afectados)
+                       : backend_->Ejecutar(texto, afectados);
+    } catch (const ErrorVB& e) {
+        fallar(e);
+    }
+    if (r.conFilas) {
+        rs.Cargar(std::move(r.columnas), std::move(r.filas));
+        rs.origen_ = texto;
+        rs.conexion_ = shared_from_this();
+    }
+}
+
+void Connection::recorrerEn(const QString& texto, const QVariantList& parametros,
+                            const Command::ReceptorFila& fila) {
+    antesDeEjecutar();
+    // The caller's own failure passes through untouched: it is no provider error.
+    std::exception_ptr delReceptor;
+    const Command::ReceptorFila receptor = [&](const QVector<QVariant>& f) {
+        try {
+            fila(f);
+        } catch (...) {
+            delReceptor = std::current_exception();
+            throw;
+        }
+    };
+    try {
+        backend_->RecorrerConParametros(texto, parametros, receptor);
+    } catch (const ErrorVB& e) {
+        if (delReceptor) std::rethrow_exception(delReceptor);
+        fallar(e);
+    } catch (...) {
+        if (delReceptor) std::rethrow_exception(delReceptor);
+        throw;
+    }
+}
+
+void Connection::antesDeEjecutar() {
     errores_.Clear();
     requerirAbierta();
     requerirTransaccionViva();
@@ -808,18 +849,6 @@ void Connection::ejecutarEn(Recordset& rs, const QString& texto, const QVariantL
         }
         lanzarAdo(Errores::ConexionInvalida, fuenteConexion());
     }
-    Resultado r;
-    try {
-        r = parametros ? backend_->EjecutarConParametros(texto, *parametros, afectados)
-                       : backend_->Ejecutar(texto, afectados);
-    } catch (const ErrorVB& e) {
-        fallar(e);
-    }
-    if (r.conFilas) {
-        rs.Cargar(std::move(r.columnas), std::move(r.filas));
-        rs.origen_ = texto;
-        rs.conexion_ = shared_from_this();
-    }
 }
 
 RecordsetPtr Command::Execute(long* recordsAffected) {
@@ -831,6 +860,15 @@ RecordsetPtr Command::Execute(long* recordsAffected) {
     auto rs = std::make_shared<Recordset>();
     conexion_->ejecutarEn(*rs, texto_, &valores, recordsAffected);
     return rs;
+}
+
+void Command::ExecuteFilas(const ReceptorFila& fila) {
+    if (!conexion_) lanzarAdo(Errores::ConexionInvalida, QStringLiteral("ADODB.Command"));
+    QVariantList valores;
+    valores.reserve(qsizetype(parametros_.size()));
+    for (const Parameter& p : parametros_)
+        valores.push_back(p.Value);
+    conexion_->recorrerEn(texto_, valores, fila);
 }
 
 long Connection::ejecutarConValores(const QString& texto, const QVariantList& valores) {

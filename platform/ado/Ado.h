@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -381,6 +382,10 @@ private:
     void ejecutarEn(Recordset& rs, const QString& texto, long* afectados);
     void ejecutarEn(Recordset& rs, const QString& texto, const QVariantList* parametros,
                     long* afectados);
+    void recorrerEn(const QString& texto, const QVariantList& parametros,
+                    const std::function<void(const QVector<QVariant>&)>& fila);
+    // What every statement checks first: open, no lost transaction, the test seam, a link.
+    void antesDeEjecutar();
     void requerirAbierta() const;
     [[noreturn]] void fallar(const plataforma::ErrorVB& e);
     void requerirTransaccionViva();
@@ -420,6 +425,13 @@ public:
     // Runs the statement; the rows when it returned any, else a closed recordset. 3709
     // without an open connection; provider errors as Connection::Execute.
     RecordsetPtr Execute(long* recordsAffected = nullptr);
+    // Runs a statement that returns rows, handing each row to `fila` as it is read and keeping
+    // none: for results too large to hold whole. What `fila` throws ends the statement and
+    // reaches the caller as it was thrown; other errors as Execute. Time spent in `fila` does
+    // not count against the command's time-out. Values come as the database gives them: the
+    // numbers of a computed column are not brought to one type as a recordset's are.
+    using ReceptorFila = std::function<void(const QVector<QVariant>& fila)>;
+    void ExecuteFilas(const ReceptorFila& fila);
 
 private:
     ConnectionPtr conexion_;

@@ -36,6 +36,14 @@ public:
     // into the text.
     virtual Resultado EjecutarConParametros(const QString& texto, const QVariantList& parametros,
                                             long* afectados) = 0;
+    // As EjecutarConParametros, each row handed to `fila` instead of kept; a back end that
+    // cannot read rows one by one reads them whole first.
+    virtual void RecorrerConParametros(const QString& texto, const QVariantList& parametros,
+                                       const Command::ReceptorFila& fila) {
+        const Resultado r = EjecutarConParametros(texto, parametros, nullptr);
+        for (const auto& f : r.filas)
+            fila(f);
+    }
     // Transaction level after the call; Confirmar/Deshacer fail when none is active.
     virtual long Comenzar() = 0;
     virtual void Confirmar() = 0;

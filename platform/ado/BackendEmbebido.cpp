@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -296,9 +297,9 @@ public:
         // WAL lets readers and a writer of other connections work at once.
         sqlite3_exec(h_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_exec(h_, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
-        // Pages are read from a mapping of the file instead of being copied out of the
-        // kernel's cache on every read (a fifth of a large report's time otherwise).
-        sqlite3_exec(h_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+        // Pages are read, never mapped: a file another program truncates under a map ends
+        // this one with SIGBUS, and a map was measured no faster here.
+        sqlite3_exec(h_, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
         FijarTiempoEspera(tiempoEspera);
         sqlite3_progress_handler(h_, 1000, &BackendEmbebido::vencido, this);
     }
@@ -358,6 +359,29 @@ public:
 
     Resultado EjecutarConParametros(const QString& texto, const QVariantList& parametros,
                                     long* afectados) override {
+        Resultado r;
+        long total = -1;
+        ejecutarSql(unaSentencia(texto), &parametros, r, total);
+        if (afectados) *afectados = total;
+        return r;
+    }
+
+    void RecorrerConParametros(const QString& texto, const QVariantList& parametros,
+                               const Command::ReceptorFila& fila) override {
+        const QString sql = unaSentencia(texto);
+        receptor_ = &fila;
+        fueraDeLaBase_ = 0;
+        const auto fin = qScopeGuard([this] {
+            receptor_ = nullptr;
+            fueraDeLaBase_ = 0;
+        });
+        Resultado r;
+        long total = -1;
+        ejecutarSql(sql, &parametros, r, total);
+    }
+
+    // The one statement of a command with parameters, through the dialect pass.
+    QString unaSentencia(const QString& texto) {
         reloj_.start();
         QVector<SentenciaSqlite> sentencias;
         try {
@@ -371,11 +395,7 @@ public:
                                  QStringLiteral("A command with parameters takes exactly one "
                                                 "statement."),
                                  QStringLiteral("42000"));
-        Resultado r;
-        long total = -1;
-        ejecutarSql(sentencias[0].sql, &parametros, r, total);
-        if (afectados) *afectados = total;
-        return r;
+        return sentencias[0].sql;
     }
 
     long Comenzar() override {
@@ -485,7 +505,7 @@ private:
     static int vencido(void* datos) {
         auto* b = static_cast<BackendEmbebido*>(datos);
         return b->tiempoEspera_ > 0 && b->reloj_.isValid() &&
-               b->reloj_.elapsed() > qint64(b->tiempoEspera_) * 1000;
+               b->reloj_.nsecsElapsed() - b->fueraDeLaBase_ > qint64(b->tiempoEspera_) * 1000000000;
     }
 
     ErrorVB errorApertura(const QString& archivo, const QString& detalle) const {
@@ -641,6 +661,20 @@ private:
         QVector<QVector<QVariant>> filas;
         FechasHechas fechas;
         int rc;
+        if (receptor_) {
+            // One row at a time, none kept; the receptor's time is not the statement's.
+            QVector<QVariant> fila(n);
+            QElapsedTimer fuera;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                for (int i = 0; i < n; ++i)
+                    fila[i] = valorColumna(st, i, conversiones[i], fechas);
+                fuera.start();
+                (*receptor_)(fila);
+                fueraDeLaBase_ += fuera.nsecsElapsed();
+            }
+            if (rc != SQLITE_DONE) lanzar();
+            return;
+        }
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             QVector<QVariant> fila(n);
             for (int i = 0; i < n; ++i)
@@ -838,6 +872,9 @@ private:
     long nivel_ = 0;
     long tiempoEspera_ = 30;
     QElapsedTimer reloj_;
+    // While rows go to a receptor: where they go, and the nanoseconds spent there.
+    const Command::ReceptorFila* receptor_ = nullptr;
+    qint64 fueraDeLaBase_ = 0;
 };
 
 } // namespace

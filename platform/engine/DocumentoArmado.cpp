@@ -415,7 +415,7 @@ void ReporteArmado::armarPagina() {
         // Groups that go on from the previous page repeat their heading.
         std::vector<int> repetir;
         if (siguiente_ > 0)
-            for (int c : abiertas[size_t(siguiente_)])
+            for (int c : AbiertasEn(interior, siguiente_))
                 repetir.push_back(c);
         const int capacidad = std::max(1 + int(repetir.size()), int((fondo - y) / altoLinea));
         const int libres = capacidad - int(repetir.size());

@@ -25,7 +25,7 @@ public:
     bool apaisada = false;
     std::vector<ColumnaMostrada> columnas;
     std::vector<Linea> lineas;
-    std::vector<std::vector<int>> abiertas; // per line: the headings open at it, outermost first
+    std::vector<int> interior; // per line: the innermost heading open at it (LineasReporte)
     std::vector<PedidoGrafico> graficos;
     QString fechaImpresion;
 

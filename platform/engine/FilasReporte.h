@@ -3,8 +3,10 @@
 // statement summed), turned into the report's rows: each row's group keys, detail order and
 // label, column values and month, with the selection's untranslated parts applied. The
 // formulas are compiled against the plan's schema; nothing here reads the database.
+#include "platform/ado/Ado.h"
 #include "platform/engine/FormulaEvaluador.h"
 
+#include <QSet>
 #include <QVariant>
 #include <QVector>
 #include <memory>
@@ -47,8 +49,33 @@ struct LecturaFilas {
     QStringList idsColumnas; // per value, for "no da un número"
 };
 
+// The report's rows made one result row at a time, so that the result itself is never held:
+// a large report keeps only its rows, whose repeated texts (group keys, labels) share one copy.
+class ArmadorFilas {
+public:
+    explicit ArmadorFilas(const LecturaFilas& lectura);
+    // One row of the result, its columns in the statement's order.
+    void Agregar(const QVector<QVariant>& fila);
+    std::vector<Fila> Terminar();
+
+private:
+    Valor Compartido(Valor v);
+    QString Compartido(QString t);
+    const LecturaFilas& l_;
+    std::vector<Valor> campos_;
+    std::vector<Fila> filas_;
+    QSet<QString> textos_;
+};
+
 // The rows of a result laid out by column (datos[columna][fila]), in the result's order.
 std::vector<Fila> FilasDeDatos(const LecturaFilas& lectura,
                                const QVector<QVector<QVariant>>& datos);
+
+// Runs the statement (`sql` with its bound `parametros`) and makes the report's rows as its rows
+// arrive; `leidas` gets how many it read. Throws ErrorDeDatos naming the template when the
+// database refuses or fails to read it.
+std::vector<Fila> LeerFilas(const LecturaFilas& lectura, const QString& sql,
+                            const QVariantList& parametros, const ado::ConnectionPtr& conexion,
+                            qint64* leidas = nullptr);
 
 } // namespace motor

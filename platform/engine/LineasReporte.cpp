@@ -1,5 +1,7 @@
 #include "platform/engine/LineasReporte.h"
 
+#include <algorithm>
+
 namespace motor {
 
 namespace {
@@ -13,7 +15,7 @@ struct Emisor {
     std::vector<int> abiertas;
 
     void Agregar(Linea l) {
-        salida.abiertas.push_back(abiertas);
+        salida.interior.push_back(abiertas.empty() ? -1 : abiertas.back());
         salida.lineas.push_back(std::move(l));
     }
 
@@ -38,7 +40,7 @@ struct Emisor {
         }
         // The total line still counts its own heading as open: a page that starts with it
         // repeats the heading above.
-        salida.abiertas.push_back(abiertas);
+        salida.interior.push_back(abiertas.back());
         abiertas.pop_back();
         salida.lineas.push_back({ClaseLinea::Pie, nivel, QStringLiteral("Total %1").arg(n.etiqueta),
                                  reglas.Valores(n.totales, n.meses), cabecera});
@@ -46,6 +48,14 @@ struct Emisor {
 };
 
 } // namespace
+
+std::vector<int> AbiertasEn(const std::vector<int>& interior, int i) {
+    std::vector<int> r;
+    for (int c = interior[size_t(i)]; c >= 0; c = interior[size_t(c)])
+        r.push_back(c);
+    std::reverse(r.begin(), r.end());
+    return r;
+}
 
 LineasReporte ArmarLineas(const Nodo& raiz, const std::vector<Fila>& filas,
                           const std::vector<int>& indices, size_t niveles, bool conDetalle,

@@ -19,9 +19,17 @@ struct Linea {
     int abre = -1;               // Pie: index of its Cabecera
 };
 
+// The headings open at line `i`, outermost first, from the lines' innermost ones.
+std::vector<int> AbiertasEn(const std::vector<int>& interior, int i);
+
+// The lines with the headings open at each, kept as one index a line: a report has hundreds of
+// thousands of lines and only a few levels.
 struct LineasReporte {
     std::vector<Linea> lineas;
-    std::vector<std::vector<int>> abiertas; // per line: the headings open at it, outermost first
+    // Per line: the innermost heading open at it (-1: none). A heading's own entry is the one
+    // it opens inside, so following the entries gives every open heading.
+    std::vector<int> interior;
+    std::vector<int> Abiertas(int i) const { return AbiertasEn(interior, i); }
 };
 
 // The lines of a tree of `niveles` levels. Without detail, the innermost groups print as one

@@ -1,10 +1,12 @@
 #include "platform/engine/ListaDibujo.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPen>
 #include <QPolygonF>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -136,7 +138,31 @@ QPen PlumaDe(const ElementoDibujo& e) {
     return pluma;
 }
 
-// A page uses a handful of text styles: their fonts and metrics are made once per page.
+// The characters amounts print with. A text made only of them is placed by adding their
+// advances, once the font is seen to kern no pair of them and to join none into one glyph.
+constexpr char16_t kCifras[] = u"0123456789.,-%$ ";
+constexpr int kCantidadCifras = int(std::size(kCifras)) - 1;
+
+int IndiceCifra(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    switch (c) {
+    case u'.':
+        return 10;
+    case u',':
+        return 11;
+    case u'-':
+        return 12;
+    case u'%':
+        return 13;
+    case u'$':
+        return 14;
+    case u' ':
+        return 15;
+    }
+    return -1;
+}
+
+// A page uses a handful of text styles: their fonts and metrics are made once per painter.
 struct Fuente {
     double puntos;
     bool negrita, cursiva;
@@ -144,7 +170,76 @@ struct Fuente {
     QFontMetricsF metricas;
     QString suspensivos;      // what ends an elided text: "…", or "..." without that glyph
     double puntosSuspensivos; // its width
+    // Amounts: whether their advances add up, each character's advance, and the line's
+    // ascent and descent as a laid-out line has them. Worked out on the first amount.
+    enum class Cifras : quint8 { SinVer, Suman, NoSuman } cifras = Cifras::SinVer;
+    std::array<double, kCantidadCifras> avanceCifra{};
+    double ascenso = 0, descenso = 0;
 };
+
+// Lays every ordered pair of the amount characters out in one line (a sequence in which each
+// pair follows once) and checks that each glyph stands where the advances before it add up to:
+// then any text of them is as wide as its characters' advances, with no shaping at all.
+void VerCifras(Fuente& f, const QPaintDevice* dispositivo) {
+    f.cifras = Fuente::Cifras::NoSuman;
+    for (int i = 0; i < kCantidadCifras; ++i) {
+        f.avanceCifra[size_t(i)] = f.metricas.horizontalAdvance(QChar(kCifras[i]));
+        if (!f.metricas.inFont(QChar(kCifras[i]))) return;
+    }
+    // An Eulerian circuit of the complete graph with loops: every pair once.
+    QString secuencia;
+    std::array<int, kCantidadCifras> siguiente{};
+    std::vector<int> pila{0};
+    while (!pila.empty()) {
+        const int v = pila.back();
+        if (siguiente[size_t(v)] < kCantidadCifras) {
+            pila.push_back(siguiente[size_t(v)]++);
+        } else {
+            secuencia.prepend(QChar(kCifras[v]));
+            pila.pop_back();
+        }
+    }
+    QTextLayout capa(secuencia, f.fuente, dispositivo);
+    QTextOption opcion;
+    opcion.setTextDirection(Qt::LeftToRight);
+    capa.setTextOption(opcion);
+    capa.beginLayout();
+    QTextLine linea = capa.createLine();
+    linea.setLineWidth(0x01000000);
+    capa.endLayout();
+    const QList<QGlyphRun> corridas = linea.glyphRuns();
+    if (corridas.size() != 1) return;
+    const QList<QPointF> posiciones = corridas[0].positions();
+    if (posiciones.size() != secuencia.size()) return;
+    double x = posiciones[0].x();
+    for (qsizetype i = 0; i < secuencia.size(); ++i) {
+        if (posiciones[i].x() != x || posiciones[i].y() != posiciones[0].y()) return;
+        x += f.avanceCifra[size_t(IndiceCifra(secuencia[i].unicode()))];
+    }
+    if (linea.horizontalAdvance() != x - posiciones[0].x()) return;
+    f.ascenso = linea.ascent();
+    f.descenso = linea.descent();
+    f.cifras = Fuente::Cifras::Suman;
+}
+
+// The width of an amount by its characters' advances; negative when `texto` is no amount (a
+// character of another kind, a blank at its end) or the font's amounts do not add up.
+double AnchoDeCifras(QStringView texto, Fuente& f, const QPaintDevice* dispositivo) {
+    if (texto.isEmpty() || texto.back() == u' ') return -1;
+    double ancho = 0;
+    for (QChar c : texto) {
+        const int i = IndiceCifra(c.unicode());
+        if (i < 0) return -1;
+        ancho += f.avanceCifra[size_t(i)];
+    }
+    if (f.cifras == Fuente::Cifras::SinVer) {
+        VerCifras(f, dispositivo);
+        ancho = 0;
+        for (QChar c : texto)
+            ancho += f.avanceCifra[size_t(IndiceCifra(c.unicode()))];
+    }
+    return f.cifras == Fuente::Cifras::Suman ? ancho : -1;
+}
 
 // One line of text laid out once: the same layout gives the width that decides elision and
 // the glyphs that are drawn, so each text is shaped a single time.
@@ -189,8 +284,8 @@ QString Elidir(const QTextLayout& capa, const QTextLine& linea, const Fuente& f,
 
 // Draws one line of text in its box as QPainter::drawText(box, flags | TextSingleLine) does
 // (same placement, same clipping when the text overflows), without laying it out twice.
-void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& estilo,
-                  const Fuente& f, const QRectF& caja) {
+void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& estilo, Fuente& f,
+                  const QRectF& caja) {
     // The page's characters are read in place unless a break or a tab must become a blank
     // (elsewhere `texto` is only read, through a const reference: writing would copy it).
     QString texto = QString::fromRawData(original.data(), original.size());
@@ -200,6 +295,29 @@ void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& est
                     [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\t'; }))
         for (QChar& c : texto)
             if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
+    // An amount that fits its box is drawn at its baseline, placed by its advances: where the
+    // laid-out line below would put it.
+    if (const double ancho = pintor.layoutDirection() != Qt::RightToLeft
+                                 ? AnchoDeCifras(texto, f, pintor.device())
+                                 : -1;
+        ancho >= 0 && ancho <= caja.width()) {
+        const Qt::Alignment a = estilo.alineacion;
+        const double alto = f.ascenso + f.descenso;
+        double dy = 0;
+        if (a & Qt::AlignBottom)
+            dy = caja.height() - alto;
+        else if (a & Qt::AlignVCenter)
+            dy = (caja.height() - alto) / 2;
+        double dx = 0;
+        if (a & Qt::AlignRight)
+            dx = caja.width() - ancho;
+        else if (a & Qt::AlignHCenter)
+            dx = (caja.width() - ancho) / 2;
+        if (dy >= 0 && dy + alto <= caja.height()) {
+            pintor.drawText(QPointF(caja.x() + dx, caja.y() + dy + f.ascenso), texto);
+            return;
+        }
+    }
     const Qt::LayoutDirection direccion = pintor.layoutDirection();
     std::optional<Renglon> renglon(std::in_place, texto, f.fuente, pintor.device(), direccion);
     if (estilo.elidir) {
@@ -245,7 +363,20 @@ void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& est
 
 } // namespace
 
+struct PintorPaginas::Fuentes {
+    std::vector<Fuente> lista;
+};
+
+PintorPaginas::PintorPaginas(QPainter& pintor)
+    : pintor_(pintor), fuentes_(std::make_unique<Fuentes>()) {}
+PintorPaginas::~PintorPaginas() = default;
+
 void PintarPagina(QPainter& pintor, const PaginaDibujo& pagina, const QRectF& destino) {
+    PintorPaginas(pintor).Pintar(pagina, destino);
+}
+
+void PintorPaginas::Pintar(const PaginaDibujo& pagina, const QRectF& destino) {
+    QPainter& pintor = pintor_;
     if (pagina.tamano.isEmpty() || destino.isEmpty()) return;
     const double escala = std::min(destino.width() / pagina.tamano.width(),
                                    destino.height() / pagina.tamano.height());
@@ -262,7 +393,7 @@ void PintarPagina(QPainter& pintor, const PaginaDibujo& pagina, const QRectF& de
     enOctavos.scale(0.125, 0.125);
     int fuenteActual = -1;
     std::optional<QColor> colorActual; // the pen is a text's colour
-    std::vector<Fuente> fuentes;
+    std::vector<Fuente>& fuentes = fuentes_->lista;
     auto fuenteDe = [&](const EstiloTexto& estilo) -> int {
         for (std::size_t i = 0; i < fuentes.size(); ++i) {
             const Fuente& f = fuentes[i];

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace motor {
@@ -104,6 +105,22 @@ private:
 // Draws one page onto a painter whose device is `destino` (in device pixels); the page is
 // scaled to fit `destino` keeping its proportions. Used by the preview, the printer and PDF.
 void PintarPagina(QPainter& pintor, const PaginaDibujo& pagina, const QRectF& destino);
+
+// The same for many pages drawn one after another on one painter and device (a printer, a
+// PDF file): the fonts resolved for the device are kept from page to page.
+class PintorPaginas {
+public:
+    explicit PintorPaginas(QPainter& pintor);
+    ~PintorPaginas();
+    PintorPaginas(const PintorPaginas&) = delete;
+    PintorPaginas& operator=(const PintorPaginas&) = delete;
+    void Pintar(const PaginaDibujo& pagina, const QRectF& destino);
+
+private:
+    struct Fuentes;
+    QPainter& pintor_;
+    std::unique_ptr<Fuentes> fuentes_;
+};
 
 // One row of the report as data, for spreadsheets: numbers stay numbers.
 struct CeldaExportable {

@@ -13,17 +13,18 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
     ComprobarExpansionPlantilla(pedido.plantilla, pedido.formulas);
     PlanReporte plan = PlanearReporte(pedido);
     if (pedido.reescribir) plan.consulta.sql = pedido.reescribir(plan.consulta.sql);
-    const auto datos = LeerConsulta(plan.consulta, pedido.conexion, plan.plantilla);
+    // The result's rows become the report's as they arrive: the result is never held whole.
+    qint64 leidas = 0;
+    std::vector<Fila> filas = LeerFilas(plan.lectura, plan.consulta.sql, plan.consulta.parametros,
+                                        pedido.conexion, &leidas);
     if (diagnostico) {
         diagnostico->sql = plan.consulta.sql;
         diagnostico->parametros = int(plan.consulta.parametros.size());
         diagnostico->agrupadoEnSql = plan.consulta.agrupada;
         diagnostico->sumaAntesDeUnir = plan.consulta.sumaAntesDeUnir;
         diagnostico->pendientes = plan.pendientes;
-        diagnostico->filasLeidas = datos.isEmpty() ? 0 : datos[0].size();
+        diagnostico->filasLeidas = leidas;
     }
-
-    std::vector<Fila> filas = FilasDeDatos(plan.lectura, datos);
     const std::vector<int> meses = NumerarMeses(filas);
     plan.totales.meses = meses.size();
     const std::vector<int> indices = OrdenarFilas(filas, plan.descendente);
@@ -44,7 +45,7 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
     LineasReporte lineas =
         ArmarLineas(raiz, filas, indices, plan.niveles.size(), plan.conDetalle, plan.totales);
     reporte->lineas = std::move(lineas.lineas);
-    reporte->abiertas = std::move(lineas.abiertas);
+    reporte->interior = std::move(lineas.interior);
     reporte->graficos = ArmarGraficos(raiz, plan.niveles.size(), plan.totales, plan.graficos);
     return reporte;
 }

@@ -44,6 +44,7 @@ bool Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pi
     if (avance && !avance(0, total)) return false;
     bool primera = true;
     int hechas = 0;
+    PintorPaginas pintorPaginas(pintor);
     for (const int n : paginas) {
         const PaginaDibujo& pagina = documento.Pagina(n - 1);
         if (!primera) {
@@ -53,7 +54,7 @@ bool Dibujar(DocumentoReporte& documento, Dispositivo& dispositivo, QPainter& pi
         primera = false;
         const QRectF destino(QPointF(0, 0),
                              QSizeF(pintor.device()->width(), pintor.device()->height()));
-        PintarPagina(pintor, pagina, destino);
+        pintorPaginas.Pintar(pagina, destino);
         if (avance && !avance(++hechas, total)) return false;
     }
     return true;

@@ -56,4 +56,54 @@ TEST(Comando, ParametrosEnlazadosEnOrden) {
     }
 }
 
+// Rows handed one by one: the same rows and values as Execute gives, the parameters bound as
+// there; a failure of the caller's own reaches it as thrown, not as an error of the database.
+TEST(Comando, ExecuteFilasDaLasFilasDeExecuteUnaPorUna) {
+    pruebas::CarpetaProgramaTemporal carpeta;
+    pruebas::CrearBase(carpeta, QStringLiteral("CMD"),
+                       {QStringLiteral("CREATE TABLE T (A TEXT, B REAL, N INTEGER)"),
+                        QStringLiteral("INSERT INTO T VALUES ('uno', 1.5, 1)"),
+                        QStringLiteral("INSERT INTO T VALUES (NULL, 2.5, 2)"),
+                        QStringLiteral("INSERT INTO T VALUES ('tres', NULL, 3)")});
+    auto cn = ado::Connection::Crear();
+    cn->Open(pruebas::CadenaLocal(QStringLiteral("CMD")));
+    ado::Command c;
+    c.SetActiveConnection(cn);
+    c.SetCommandText(
+        QStringLiteral("SELECT A, B, N, SUM(B) OVER () FROM T WHERE N >= ? ORDER BY N"));
+    c.AgregarValor(2);
+    const auto todas = c.Execute()->GetRows();
+    std::vector<QVector<QVariant>> filas;
+    c.ExecuteFilas([&](const QVector<QVariant>& f) { filas.push_back(f); });
+    ASSERT_EQ(filas.size(), 2u);
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << r << ", column " << i);
+            EXPECT_EQ(filas[size_t(r)][i], todas[i][r]);
+            EXPECT_EQ(filas[size_t(r)][i].isNull(), todas[i][r].isNull());
+        }
+
+    struct Propio {};
+    int vistas = 0;
+    EXPECT_THROW(c.ExecuteFilas([&](const QVector<QVariant>&) {
+        ++vistas;
+        throw Propio{};
+    }),
+                 Propio);
+    EXPECT_EQ(vistas, 1);
+    const plataforma::ErrorVB delCaller(5, QStringLiteral("fórmula"));
+    try {
+        c.ExecuteFilas([&](const QVector<QVariant>&) { throw delCaller; });
+        FAIL();
+    } catch (const plataforma::ErrorVB& e) {
+        EXPECT_EQ(e.Number, 5);
+        EXPECT_EQ(cn->GetErrors().Count(), 0);
+    }
+    // The connection goes on.
+    c.SetCommandText(QStringLiteral("SELECT COUNT(*) FROM T"));
+    long n = 0;
+    c.ExecuteFilas([&](const QVector<QVariant>& f) { n = f[0].toInt(); });
+    EXPECT_EQ(n, 3);
+}
+
 } // namespace

@@ -238,9 +238,9 @@ TEST(EtapasLineas, ConDetalleSinDetalleYSinNiveles) {
         EXPECT_EQ(l.lineas[3].etiqueta, u"Total x"_qs);
         EXPECT_EQ(l.lineas[3].abre, 1);
         // A detail line has its group headings open; a total still has its own.
-        EXPECT_EQ(l.abiertas[2], (std::vector<int>{0, 1}));
-        EXPECT_EQ(l.abiertas[3], (std::vector<int>{0, 1}));
-        EXPECT_EQ(l.abiertas[7], (std::vector<int>{0}));
+        EXPECT_EQ(l.Abiertas(2), (std::vector<int>{0, 1}));
+        EXPECT_EQ(l.Abiertas(3), (std::vector<int>{0, 1}));
+        EXPECT_EQ(l.Abiertas(7), (std::vector<int>{0}));
         EXPECT_EQ(l.lineas.back().etiqueta, u"Total general"_qs);
         EXPECT_DOUBLE_EQ(l.lineas.back().valores[0], 7.75);
     }
