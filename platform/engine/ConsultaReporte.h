@@ -3,8 +3,9 @@
 // source with a LEFT JOIN for each other source it reads (and those it joins through), the
 // selection's translated parts its WHERE, every value bound. When the plan sums fields, the
 // statement groups by every other field and ends with the count of records, so the database
-// hands back one row per distinct line of the report. Where only the main source is summed
-// and filtered, it is summed first and the joins meet the sums, not every record.
+// hands back one row per distinct line of the report. The sources a join reaches through fields
+// the report groups by (the names of currencies, rubros) are joined after the sums, so they
+// meet the few sums, not every record.
 #include "platform/ado/Ado.h"
 #include "platform/engine/AnalisisPlantilla.h"
 #include "platform/engine/FormulaSql.h"
@@ -32,7 +33,7 @@ struct ConsultaReporte {
     QString sql;
     QVariantList parametros;      // the joins' bound formulas, then the WHERE's values
     bool agrupada = false;        // GROUP BY, with the count of records as the last column
-    bool sumaAntesDeUnir = false; // the main source summed before the joins
+    bool sumaAntesDeUnir = false; // summed before some of the joins
     // The fields as the rows stage reads them (FilasReporte.h).
     std::shared_ptr<Esquema> esquema;
     std::vector<std::vector<int>> posiciones;

@@ -255,3 +255,42 @@ TEST(PlanEtapas, CamposQueLaConsultaLeeYSuma) {
         EXPECT_FALSE(campos.detalle);
     }
 }
+
+// The statement's shape: the article (joined on a field the report does not group by) inside
+// the sums, the currency's name after them; the keys compared by their bytes only where the
+// embedded store groups, SQL Server's text left plain.
+TEST(PlanEtapas, FormaDeLaConsultaEnCadaAlmacen) {
+    Caso c(R"(
+[fuentes]
+L = L
+A = A : ID = L.ART
+M = M : COD = L.MON
+[grupos]
+grupo = {L.MON} & ' ' & {M.NOMBRE}
+grupo = {A.RUBRO}
+[detalle]
+mostrar = false
+[columnas]
+cant = 'Cantidad' | {L.CANT} | cantidad | 60
+)",
+           {});
+    for (bool embebido : {true, false}) {
+        SCOPED_TRACE(embebido ? "embebido" : "SQL Server");
+        AnalisisPlantilla an(c.formulas, c.pl);
+        const NivelesActivos n = PlanearNiveles(an, c.pl, c.formulas);
+        const FormulasDeRegistro f = PlanearFormulas(an, c.pl, n, {});
+        const SeleccionPlan s = PlanearSeleccion(an, c.pl, {}, c.formulas, embebido);
+        const ConsultaReporte q =
+            ArmarConsulta(an, c.pl, PlanearCampos(an, f, s, n.conDetalle), s.sql, embebido);
+        EXPECT_TRUE(q.sumaAntesDeUnir);
+        const qsizetype corte = q.sql.lastIndexOf(u") AS "_qs);
+        const QString interior = q.sql.left(corte);
+        const QString exterior = q.sql.mid(corte);
+        const QString a = embebido ? u"\"A\""_qs : u"[A]"_qs;
+        const QString m = embebido ? u"\"M\""_qs : u"[M]"_qs;
+        EXPECT_TRUE(interior.contains(u"LEFT JOIN "_qs + a)) << q.sql.toStdString();
+        EXPECT_TRUE(exterior.contains(u"LEFT JOIN "_qs + m)) << q.sql.toStdString();
+        EXPECT_FALSE(interior.contains(u"LEFT JOIN "_qs + m)) << q.sql.toStdString();
+        EXPECT_EQ(q.sql.contains(u"COLLATE BINARY"_qs), embebido) << q.sql.toStdString();
+    }
+}
