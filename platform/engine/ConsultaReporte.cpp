@@ -149,24 +149,41 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
 
     QString joinsInteriores, joinsExteriores;
     QVariantList parametrosInteriores, parametrosExteriores;
+    std::vector<ComprobacionUnica> unicas; // of the joins after the sums
     for (const FuentePlantilla* f : unidas) {
         const bool dentro = !antes || interior.contains(f->alias.toLower());
         QStringList on;
+        // A statement with a row when the source has two records for one value of the join.
+        QStringList noNulas, porClave;
+        ComprobacionUnica unica;
         for (const auto& [a, b] : f->claves) {
             QString derecha;
+            const QString izquierda = Columna(f->alias, a);
             if (b.startsWith(u'@')) {
                 an.Contexto(QStringLiteral("fuente %1").arg(f->alias));
                 const Valor v = an.Constante(u'{' + b + u'}');
                 (dentro ? parametrosInteriores : parametrosExteriores) << v.AVariant();
                 derecha = u"?"_qs;
+                noNulas << izquierda + u" = ?"_qs;
+                unica.parametros << v.AVariant();
             } else {
+                noNulas << izquierda + u" IS NOT NULL"_qs;
+                porClave << izquierda;
                 const QString destino = Destino(b.section(u'.', 0, 0));
                 derecha = dentro ? Columna(destino, b.section(u'.', 1, 1))
                                  : Ref(destino, b.section(u'.', 1, 1));
             }
-            on << Columna(f->alias, a) + u" = "_qs + derecha;
+            on << izquierda + u" = "_qs + derecha;
         }
         if (on.isEmpty()) on << u"1 = 1"_qs;
+        if (!dentro) {
+            unica.sql = u"SELECT 1 FROM "_qs + Cita(f->tabla, embebido) + u" AS "_qs +
+                        Cita(f->alias, embebido);
+            if (!noNulas.isEmpty()) unica.sql += u" WHERE "_qs + noNulas.join(u" AND "_qs);
+            if (!porClave.isEmpty()) unica.sql += u" GROUP BY "_qs + porClave.join(u", "_qs);
+            unica.sql += u" HAVING COUNT(*) > 1"_qs;
+            unicas.push_back(std::move(unica));
+        }
         (dentro ? joinsInteriores : joinsExteriores) +=
             QStringLiteral(" LEFT JOIN %1 AS %2 ON %3")
                 .arg(Cita(f->tabla, embebido), Cita(f->alias, embebido), on.join(u" AND "_qs));
@@ -200,15 +217,24 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
         }
         interiores << u"COUNT(*) AS "_qs + Cita(u"RP_FILAS"_qs, embebido);
         const QString filas = Columna(fuentes[0].alias, u"RP_FILAS"_qs);
-        QStringList exterior = reagrupar ? select : plano;
-        exterior << (reagrupar ? QStringLiteral("SUM(%1)").arg(filas) : filas) +
-                        QStringLiteral(" AS c%1").arg(exterior.size());
         QString sub = u"SELECT "_qs + interiores.join(u", "_qs) + u" FROM "_qs + desde +
                       joinsInteriores + where;
         if (!grupoInterior.isEmpty()) sub += u" GROUP BY "_qs + grupoInterior.join(u", "_qs);
-        q.sql = u"SELECT "_qs + exterior.join(u", "_qs) + u" FROM ("_qs + sub + u") AS "_qs +
-                Cita(fuentes[0].alias, embebido) + joinsExteriores;
-        if (reagrupar) q.sql += u" GROUP BY "_qs + grupoExterior.join(u", "_qs);
+        const QString cuerpo =
+            u" FROM ("_qs + sub + u") AS "_qs + Cita(fuentes[0].alias, embebido) + joinsExteriores;
+        QStringList exterior = plano;
+        exterior << filas + QStringLiteral(" AS c%1").arg(exterior.size());
+        q.sql = u"SELECT "_qs + exterior.join(u", "_qs) + cuerpo;
+        if (reagrupar) {
+            // The twins come only from a join that finds two records for one key: where the
+            // checks find none, the rows go as they come.
+            q.sqlSinReagrupar = q.sql;
+            q.unicas = std::move(unicas);
+            exterior = select;
+            exterior << QStringLiteral("SUM(%1) AS c%2").arg(filas).arg(exterior.size());
+            q.sql = u"SELECT "_qs + exterior.join(u", "_qs) + cuerpo + u" GROUP BY "_qs +
+                    grupoExterior.join(u", "_qs);
+        }
         q.parametros = parametrosInteriores + sel.parametros + parametrosExteriores;
         q.sumaAntesDeUnir = true;
         return q;
@@ -223,24 +249,33 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
 
 QVector<QVector<QVariant>> LeerConsulta(const ConsultaReporte& consulta,
                                         const ado::ConnectionPtr& conexion,
-                                        const QString& plantilla) {
-    ado::Command cmd;
-    cmd.SetActiveConnection(conexion);
-    cmd.SetCommandText(consulta.sql);
-    for (const QVariant& v : consulta.parametros)
-        cmd.AgregarValor(v);
-    ado::RecordsetPtr rs;
-    try {
-        rs = cmd.Execute();
-    } catch (const ErrorVB& e) {
-        throw ErrorVB(ErroresMotor::ErrorDeDatos,
-                      QStringLiteral("Plantilla %1: la base de datos no pudo leer los datos del "
-                                     "reporte: %2")
-                          .arg(plantilla, e.Description),
-                      e.Source, e.SQLState, e.NativeError);
-    }
-    return rs->State() == ado::adStateOpen && !rs->EOF_() ? rs->GetRows()
-                                                          : QVector<QVector<QVariant>>();
+                                        const QString& plantilla, QString* sqlLeida) {
+    auto ejecutar = [&](const QString& sql, const QVariantList& parametros) {
+        ado::Command cmd;
+        cmd.SetActiveConnection(conexion);
+        cmd.SetCommandText(sql);
+        for (const QVariant& v : parametros)
+            cmd.AgregarValor(v);
+        try {
+            return cmd.Execute();
+        } catch (const ErrorVB& e) {
+            throw ErrorVB(ErroresMotor::ErrorDeDatos,
+                          QStringLiteral("Plantilla %1: la base de datos no pudo leer los datos "
+                                         "del reporte: %2")
+                              .arg(plantilla, e.Description),
+                          e.Source, e.SQLState, e.NativeError);
+        }
+    };
+    auto vacio = [](const ado::RecordsetPtr& rs) {
+        return rs->State() != ado::adStateOpen || rs->EOF_();
+    };
+    bool reagrupar = consulta.sqlSinReagrupar.isEmpty();
+    for (size_t i = 0; i < consulta.unicas.size() && !reagrupar; ++i)
+        reagrupar = !vacio(ejecutar(consulta.unicas[i].sql, consulta.unicas[i].parametros));
+    const QString& sql = reagrupar ? consulta.sql : consulta.sqlSinReagrupar;
+    if (sqlLeida) *sqlLeida = sql;
+    const ado::RecordsetPtr rs = ejecutar(sql, consulta.parametros);
+    return vacio(rs) ? QVector<QVector<QVariant>>() : rs->GetRows();
 }
 
 } // namespace motor

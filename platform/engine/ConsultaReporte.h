@@ -29,11 +29,23 @@ struct CamposConsulta {
     bool detalle = true;             // the report prints a line per row the statement returns
 };
 
+// A statement that returns a row when a source joined after the sums has two records for one
+// value of its join.
+struct ComprobacionUnica {
+    QString sql;
+    QVariantList parametros;
+};
+
 struct ConsultaReporte {
     QString sql;
     QVariantList parametros;      // the joins' bound formulas, then the WHERE's values
     bool agrupada = false;        // GROUP BY, with the count of records as the last column
     bool sumaAntesDeUnir = false; // summed before some of the joins
+    // Detail lines over sums: `sql` adds up the twins a join that matches twice gives. When
+    // none of `unicas` returns a row no join can, and this statement (same parameters) gives
+    // the same rows without adding them up; empty when there is nothing to add up.
+    QString sqlSinReagrupar;
+    std::vector<ComprobacionUnica> unicas;
     // The fields as the rows stage reads them (FilasReporte.h).
     std::shared_ptr<Esquema> esquema;
     std::vector<std::vector<int>> posiciones;
@@ -53,10 +65,11 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
                               const CamposConsulta& campos, const TraduccionSql& seleccion,
                               bool embebido);
 
-// Runs the statement: the result by column (datos[columna][fila]). Throws ErrorDeDatos
-// naming the template.
+// Runs the statement (the one without adding up when the checks allow it; `sqlLeida` says
+// which): the result by column (datos[columna][fila]). Throws ErrorDeDatos naming the
+// template.
 QVector<QVector<QVariant>> LeerConsulta(const ConsultaReporte& consulta,
                                         const ado::ConnectionPtr& conexion,
-                                        const QString& plantilla);
+                                        const QString& plantilla, QString* sqlLeida = nullptr);
 
 } // namespace motor

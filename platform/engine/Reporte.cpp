@@ -12,10 +12,17 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
                                                DiagnosticoDatos* diagnostico) {
     ComprobarExpansionPlantilla(pedido.plantilla, pedido.formulas);
     PlanReporte plan = PlanearReporte(pedido);
-    if (pedido.reescribir) plan.consulta.sql = pedido.reescribir(plan.consulta.sql);
-    const auto datos = LeerConsulta(plan.consulta, pedido.conexion, plan.plantilla);
+    if (pedido.reescribir) {
+        plan.consulta.sql = pedido.reescribir(plan.consulta.sql);
+        if (!plan.consulta.sqlSinReagrupar.isEmpty())
+            plan.consulta.sqlSinReagrupar = pedido.reescribir(plan.consulta.sqlSinReagrupar);
+        for (auto& u : plan.consulta.unicas)
+            u.sql = pedido.reescribir(u.sql);
+    }
+    QString sql;
+    const auto datos = LeerConsulta(plan.consulta, pedido.conexion, plan.plantilla, &sql);
     if (diagnostico) {
-        diagnostico->sql = plan.consulta.sql;
+        diagnostico->sql = sql;
         diagnostico->parametros = int(plan.consulta.parametros.size());
         diagnostico->agrupadoEnSql = plan.consulta.agrupada;
         diagnostico->sumaAntesDeUnir = plan.consulta.sumaAntesDeUnir;

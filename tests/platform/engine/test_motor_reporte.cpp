@@ -445,6 +445,11 @@ cant = 'Cantidad' | {L.CANT} | cantidad | 60
                                                       {u"r1 uno"_qs, 47},
                                                       {u"d dólares"_qs, 32},
                                                       {u"r2 dos"_qs, 32}}));
+        // With detail lines over sums the twins of the currency found twice are added up.
+        if (k.seleccion && *k.detalle == '1') {
+            EXPECT_TRUE(d.sql.mid(d.sql.lastIndexOf(u") AS "_qs)).contains(u"GROUP BY"_qs))
+                << d.sql.toStdString();
+        }
         resultados.push_back(std::move(filas));
     }
     // The same lines both ways, spelling of the keys aside.
@@ -456,6 +461,22 @@ cant = 'Cantidad' | {L.CANT} | cantidad | 60
                           resultados[i + 2][n].celdas[k].valor.toString().toLower())
                     << n << " " << k;
     }
+    // Where every name is found once there is nothing to add up: the rows go as they come.
+    cn->Execute(QStringLiteral("DELETE FROM M WHERE rowid = (SELECT MAX(rowid) FROM M)"));
+    PedidoReporte p;
+    p.plantilla = CargarPlantilla(c.Ruta(), QStringLiteral("Cola"));
+    for (const auto& [n, t] : p.plantilla.formulas)
+        p.formulas.Definir(n, t);
+    p.formulas.Definir(u"Detalle"_qs, u"1"_qs);
+    p.conexion = cn;
+    DiagnosticoDatos d;
+    const auto filas = ArmarReporte(p, &d)->Filas();
+    EXPECT_TRUE(d.sumaAntesDeUnir);
+    EXPECT_FALSE(d.sql.mid(d.sql.lastIndexOf(u") AS "_qs)).contains(u"GROUP BY"_qs))
+        << d.sql.toStdString();
+    EXPECT_EQ(d.filasLeidas, 3);
+    ASSERT_EQ(filas.size(), resultados[1].size());
+    EXPECT_EQ(filas.back().celdas[1].valor.toDouble(), 63); // the grand total, counted once
 }
 
 TEST_F(Demo, RankingTopNEnAmbosOrdenes) {
