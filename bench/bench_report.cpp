@@ -260,7 +260,8 @@ struct Sentencias {
     }
     // The fastest of them.
     double Mejor() const {
-        return std::min(Mediana(ancla), binaria.empty() ? 1e18 : Mediana(binaria));
+        return std::min(
+            {Mediana(ancla), binaria.empty() ? 1e18 : Mediana(binaria), Mediana(unidas)});
     }
 };
 
