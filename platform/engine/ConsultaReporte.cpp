@@ -90,8 +90,9 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
     // that matches twice gives a sum twice, as joining first counts its records twice: the
     // rows of a report that prints no detail are added up by their group keys anyway, so they
     // go as they come; detail lines are one per row, so an outer GROUP BY adds such twins up
-    // first. The statement stays plain SQL both stores run; only the embedded one is told to
-    // compare keys by their bytes.
+    // first, unless a check before the statement finds that no such source has two records
+    // for one value of its join. The statement stays plain SQL both stores run; only the
+    // embedded one is told to compare keys by their bytes.
     QSet<QString> interior{principal};
     interior.unite(campos.aliasSeleccion);
     for (const QString& k : campos.sumados)
