@@ -5,7 +5,10 @@
 //    rows joined first, as a reference;
 //  - time to the first and to the last page laid out, each as a ratio to the anchor
 //    (target <= 1.2x);
-//  - F7 "Por Rubro": the statistics check and the run to the first page (target <= 700 ms);
+//  - F7 "Por Rubro" as the form sends it, daily (a part-month period: a line per day and
+//    account) and monthly (whole months: the monthly view, the months as one list): the
+//    statistics check and the run to the preview's first page, and to the last page, as a
+//    ratio to the fastest statement giving the same rows (target <= 1.2x);
 //  - PDF export in pages per second and per text, beside a bare QPainter -> QPdfWriter program
 //    drawing the same texts (target >= 1.0x);
 //  - each report's peak memory laid out to its last page, the program's own apart (target
@@ -16,13 +19,12 @@
 // build:
 //   build-bench/demo/crear_demo --carpeta DIR --escala 100
 //   build-bench/bench/bench_report --carpeta DIR
-// `--solo-pdf` runs only the PDF export (to profile it); `--memoria N` only the peak memory of
-// report N (0 "Por Artículo", 1 "Ranking", 2 F7 "Por Rubro"), alone in the process;
-// `--pdf BASE` writes both reports' PDF files (BASE-<template>.pdf); `--volcar FILE` writes
-// every page of
-// each report as text (to compare two builds' display lists); `--por-linea DIR,DIR,DIR` times
-// the last page per statistics line on several scales in the same rounds (constant across
-// scales within 1.3x).
+// `--solo-pdf` runs only the PDF export, `--solo-f7` only the F7 runs (to profile them);
+// `--memoria N` only the peak memory of report N (0 "Por Artículo", 1 "Ranking", 2 F7 "Por
+// Rubro"), alone in the process; `--pdf BASE` writes both reports' PDF files
+// (BASE-<template>.pdf); `--volcar FILE` writes every page of each report as text (to compare
+// two builds' display lists); `--por-linea DIR,DIR,DIR` times the last page per statistics line
+// on several scales in the same rounds (constant across scales within 1.3x).
 #include "demo/GeneradorDemo.h"
 #include "platform/ado/Dialecto.h"
 #include "platform/engine/MotorReporte.h"
@@ -62,6 +64,9 @@ struct Caso {
     QStringList formulas;
     const char* ancla;  // the report's rows: statistics summed first, then joined
     const char* unidas; // the same rows joined first, then summed
+    // The same rows grouped by the keys' bytes, the collation applied only to the sums.
+    const char* binaria = nullptr;
+    const char* seleccion = nullptr; // the selection, when not the year by dates
 };
 
 const Caso& PorArticulo() {
@@ -98,20 +103,95 @@ const Caso& Ranking() {
         "SELECT r.IDARTICULO, a.DESCRIPCION, SUM(r.CONSUMO), SUM(r.VALORCOSTO), "
         "SUM(r.VALORVENTA), COUNT(*) FROM VT_RankingConsumo r LEFT JOIN V_MA_ARTICULOS a ON "
         "a.IDARTICULO = r.IDARTICULO WHERE r.FECHA >= '2025-01-01' AND r.FECHA <= '2025-12-31' "
-        "GROUP BY r.IDARTICULO, a.DESCRIPCION"};
+        "GROUP BY r.IDARTICULO, a.DESCRIPCION",
+        "SELECT s.IDARTICULO, a.DESCRIPCION, SUM(s.C), SUM(s.VC), SUM(s.VV), SUM(s.N) FROM "
+        "(SELECT IDARTICULO, SUM(CONSUMO) AS C, SUM(VALORCOSTO) AS VC, SUM(VALORVENTA) AS VV, "
+        "COUNT(*) AS N FROM VT_RankingConsumo WHERE FECHA >= '2025-01-01' AND FECHA <= "
+        "'2025-12-31' GROUP BY IDARTICULO COLLATE BINARY) s LEFT JOIN V_MA_ARTICULOS a ON "
+        "a.IDARTICULO = s.IDARTICULO GROUP BY s.IDARTICULO, a.DESCRIPCION"};
     return c;
 }
 
-// F7 "Por Rubro" as the form sends it (the preview, groups by currency and rubro, detail).
+// F7 "Por Rubro" as the form sends it (the preview, groups by currency and rubro). For a
+// part-month period the daily template with its detail lines (a line per day and account).
+// The statements giving its rows: the article alone (for its rubro) joined before summing,
+// the names (currency, rubro) after; by the keys' collation, or by their bytes with the sums
+// then merged under the collation; and everything joined first, as a reference.
+QStringList FormulasF7() {
+    return {QStringLiteral("NombreEmpresa = 'Distribuidora La Pampeana S.A.'"),
+            QStringLiteral("SubTitulo='Por Rubro de Artículo'"),
+            QStringLiteral("Grupo={V_MA_ARTICULOS.IDRUBRO} + \"-\" + {V_TA_Rubros.Descripcion}")};
+}
+
 const Caso& PorRubro() {
     static const Caso c{
         "Por Rubro (F7)",
         "RankingConsumoG",
-        {QStringLiteral("NombreEmpresa = 'Distribuidora La Pampeana S.A.'"),
-         QStringLiteral("SubTitulo='Por Rubro de Artículo'"),
-         QStringLiteral("Grupo={V_MA_ARTICULOS.IDRUBRO} + \"-\" + {V_TA_Rubros.Descripcion}")},
-        nullptr,
-        nullptr};
+        FormulasF7(),
+        "SELECT s.ARTMONEDA, m.DESCRIPCION, s.IDRUBRO, r.DESCRIPCION, s.FECHA, s.CUENTA, s.C, "
+        "s.VC, s.VV, s.N FROM (SELECT e.ARTMONEDA, a.IDRUBRO, e.FECHA, e.CUENTA, SUM(e.CONSUMO) "
+        "AS C, SUM(e.VALORCOSTO) AS VC, SUM(e.VALORVENTA) AS VV, COUNT(*) AS N FROM "
+        "VT_RankingConsumo e LEFT JOIN V_MA_ARTICULOS a ON a.IDARTICULO = e.IDARTICULO WHERE "
+        "e.FECHA >= '2025-01-01' AND e.FECHA <= '2025-12-31' GROUP BY e.ARTMONEDA, a.IDRUBRO, "
+        "e.FECHA, e.CUENTA) s LEFT JOIN TA_MONEDAS m ON m.CODIGO = s.ARTMONEDA LEFT JOIN "
+        "V_TA_RUBROS r ON r.IDRUBRO = s.IDRUBRO",
+        "SELECT e.ARTMONEDA, m.DESCRIPCION, a.IDRUBRO, r.DESCRIPCION, e.FECHA, e.CUENTA, "
+        "SUM(e.CONSUMO), SUM(e.VALORCOSTO), SUM(e.VALORVENTA), COUNT(*) FROM VT_RankingConsumo e "
+        "LEFT JOIN V_MA_ARTICULOS a ON a.IDARTICULO = e.IDARTICULO LEFT JOIN TA_MONEDAS m ON "
+        "m.CODIGO = e.ARTMONEDA LEFT JOIN V_TA_RUBROS r ON r.IDRUBRO = a.IDRUBRO WHERE e.FECHA >= "
+        "'2025-01-01' AND e.FECHA <= '2025-12-31' GROUP BY e.ARTMONEDA, m.DESCRIPCION, "
+        "a.IDRUBRO, r.DESCRIPCION, e.FECHA, e.CUENTA",
+        "SELECT s.ARTMONEDA, m.DESCRIPCION, s.IDRUBRO, r.DESCRIPCION, s.FECHA, s.CUENTA, "
+        "SUM(s.C), SUM(s.VC), SUM(s.VV), SUM(s.N) FROM (SELECT e.ARTMONEDA, a.IDRUBRO, e.FECHA, "
+        "e.CUENTA, SUM(e.CONSUMO) AS C, SUM(e.VALORCOSTO) AS VC, SUM(e.VALORVENTA) AS VV, "
+        "COUNT(*) AS N FROM VT_RankingConsumo e LEFT JOIN V_MA_ARTICULOS a ON a.IDARTICULO = "
+        "e.IDARTICULO WHERE e.FECHA >= '2025-01-01' AND e.FECHA <= '2025-12-31' GROUP BY "
+        "e.ARTMONEDA COLLATE BINARY, a.IDRUBRO COLLATE BINARY, e.FECHA, e.CUENTA COLLATE BINARY) "
+        "s LEFT JOIN TA_MONEDAS m ON m.CODIGO = s.ARTMONEDA LEFT JOIN V_TA_RUBROS r ON "
+        "r.IDRUBRO = s.IDRUBRO GROUP BY s.ARTMONEDA, m.DESCRIPCION, s.IDRUBRO, r.DESCRIPCION, "
+        "s.FECHA, s.CUENTA"};
+    return c;
+}
+
+// The months of 2025 as the form writes them for whole months.
+const char* const kMeses2025 =
+    "({VT_RankingConsumo.Fecha} = '1/2025' or {VT_RankingConsumo.Fecha} = '2/2025' or "
+    "{VT_RankingConsumo.Fecha} = '3/2025' or {VT_RankingConsumo.Fecha} = '4/2025' or "
+    "{VT_RankingConsumo.Fecha} = '5/2025' or {VT_RankingConsumo.Fecha} = '6/2025' or "
+    "{VT_RankingConsumo.Fecha} = '7/2025' or {VT_RankingConsumo.Fecha} = '8/2025' or "
+    "{VT_RankingConsumo.Fecha} = '9/2025' or {VT_RankingConsumo.Fecha} = '10/2025' or "
+    "{VT_RankingConsumo.Fecha} = '11/2025' or {VT_RankingConsumo.Fecha} = '12/2025')";
+
+#define RP_MESES_2025                                                                              \
+    " e.FECHA COLLATE SQLSERVER IN ('1/2025', '2/2025', '3/2025', '4/2025', '5/2025', '6/2025', "  \
+    "'7/2025', '8/2025', '9/2025', '10/2025', '11/2025', '12/2025') "
+
+// F7 for whole months: the monthly template, month columns of the quantity.
+const Caso& PorRubroMes() {
+    static const Caso c{
+        "Por Rubro mes (F7)",
+        "RankingConsumoGMes",
+        FormulasF7(),
+        "SELECT s.ARTMONEDA, m.DESCRIPCION, s.IDRUBRO, r.DESCRIPCION, s.FECHA, s.C, s.VC, s.VV, "
+        "s.N FROM (SELECT e.ARTMONEDA, a.IDRUBRO, e.FECHA, SUM(e.CONSUMO) AS C, "
+        "SUM(e.VALORCOSTO) AS VC, SUM(e.VALORVENTA) AS VV, COUNT(*) AS N FROM "
+        "VT_RankingConsumoMes e LEFT JOIN V_MA_ARTICULOS a ON a.IDARTICULO = e.IDARTICULO "
+        "WHERE" RP_MESES_2025 "GROUP BY e.ARTMONEDA, a.IDRUBRO, e.FECHA) s LEFT JOIN TA_MONEDAS "
+        "m ON m.CODIGO = s.ARTMONEDA LEFT JOIN V_TA_RUBROS r ON r.IDRUBRO = s.IDRUBRO",
+        "SELECT e.ARTMONEDA, m.DESCRIPCION, a.IDRUBRO, r.DESCRIPCION, e.FECHA, SUM(e.CONSUMO), "
+        "SUM(e.VALORCOSTO), SUM(e.VALORVENTA), COUNT(*) FROM VT_RankingConsumoMes e LEFT JOIN "
+        "V_MA_ARTICULOS a ON a.IDARTICULO = e.IDARTICULO LEFT JOIN TA_MONEDAS m ON m.CODIGO = "
+        "e.ARTMONEDA LEFT JOIN V_TA_RUBROS r ON r.IDRUBRO = a.IDRUBRO WHERE" RP_MESES_2025
+        "GROUP BY e.ARTMONEDA, m.DESCRIPCION, a.IDRUBRO, r.DESCRIPCION, e.FECHA",
+        "SELECT s.ARTMONEDA, m.DESCRIPCION, s.IDRUBRO, r.DESCRIPCION, s.FECHA, SUM(s.C), "
+        "SUM(s.VC), SUM(s.VV), SUM(s.N) FROM (SELECT e.ARTMONEDA, a.IDRUBRO, e.FECHA, "
+        "SUM(e.CONSUMO) AS C, SUM(e.VALORCOSTO) AS VC, SUM(e.VALORVENTA) AS VV, COUNT(*) AS N "
+        "FROM VT_RankingConsumoMes e LEFT JOIN V_MA_ARTICULOS a ON a.IDARTICULO = e.IDARTICULO "
+        "WHERE" RP_MESES_2025 "GROUP BY e.ARTMONEDA COLLATE BINARY, a.IDRUBRO COLLATE BINARY, "
+        "e.FECHA) s LEFT JOIN TA_MONEDAS m ON m.CODIGO = s.ARTMONEDA LEFT JOIN V_TA_RUBROS r ON "
+        "r.IDRUBRO = s.IDRUBRO GROUP BY s.ARTMONEDA, m.DESCRIPCION, s.IDRUBRO, r.DESCRIPCION, "
+        "s.FECHA",
+        kMeses2025};
     return c;
 }
 
@@ -169,7 +249,7 @@ std::unique_ptr<motor::MotorReporte> Motor(const Caso& c, ado::ConnectionPtr cn 
     m->FijarCarpetaPlantillas(QStringLiteral(RP_DIR_FUENTES "/report/plantillas"));
     m->FijarArchivoReporte(QString::fromUtf8(c.plantilla));
     m->FijarConexion(cn ? cn : gConexion);
-    m->FijarFormulaSeleccion(QString::fromUtf8(kSeleccion));
+    m->FijarFormulaSeleccion(QString::fromUtf8(c.seleccion ? c.seleccion : kSeleccion));
     for (int i = 0; i < c.formulas.size(); ++i)
         m->FijarFormula(i, c.formulas[i]);
     return m;
@@ -189,24 +269,6 @@ std::pair<double, double> Paginas(const Caso& c, int* paginas = nullptr,
     const double ultima = double(t.nsecsElapsed()) / 1e6;
     if (paginas) *paginas = doc->PaginasListas();
     return {primera, ultima};
-}
-
-void Informe(const Caso& c) {
-    double ancla = 1e18, unidas = 1e18, primera = 1e18, ultima = 1e18;
-    int paginas = 0;
-    Sentencia(c.ancla); // warm cache
-    for (int i = 0; i < 3; ++i) {
-        ancla = std::min(ancla, Sentencia(c.ancla));
-        unidas = std::min(unidas, Sentencia(c.unidas));
-        const auto [p, u] = Paginas(c, &paginas);
-        primera = std::min(primera, p);
-        ultima = std::min(ultima, u);
-    }
-    std::printf("%-20s anchor (summed, then joined) %7.1f ms | joined first %7.1f ms (%.2fx)\n"
-                "%-20s first page %7.1f ms (%.2fx anchor, target <= 1.2x) | last page %7.1f ms "
-                "(%.2fx) | %d pages\n",
-                c.nombre, ancla, unidas, unidas / ancla, "", primera, primera / ancla, ultima,
-                ultima / ancla, paginas);
 }
 
 // The last page per statistics line of the period on several scales, each scale once a round
@@ -266,22 +328,74 @@ void PorLinea(const QStringList& carpetas) {
         sqlite3_close(e.db);
 }
 
-// F7: the statistics check the form runs first, then the report to its first page.
+// Rounds, each measuring the statements and the report one after the other; medians.
+constexpr int kRondas = 5;
+
+// The statements giving the report's rows, measured in one round.
+struct Sentencias {
+    std::vector<double> ancla, binaria, unidas;
+    void Medir(const Caso& c) {
+        ancla.push_back(Sentencia(c.ancla));
+        if (c.binaria) binaria.push_back(Sentencia(c.binaria));
+        unidas.push_back(Sentencia(c.unidas));
+    }
+    // The fastest of them.
+    double Mejor() const {
+        return std::min(
+            {Mediana(ancla), binaria.empty() ? 1e18 : Mediana(binaria), Mediana(unidas)});
+    }
+};
+
+void Informe(const Caso& c, qint64 lineas) {
+    Sentencias s;
+    std::vector<double> primera, ultima;
+    int paginas = 0;
+    Sentencia(c.ancla); // warm cache
+    for (int i = 0; i < kRondas; ++i) {
+        s.Medir(c);
+        const auto [p, u] = Paginas(c, &paginas);
+        primera.push_back(p);
+        ultima.push_back(u);
+    }
+    const double a = s.Mejor();
+    std::printf("%-20s anchor (summed, then joined) %7.1f ms, by bytes %7.1f ms | joined first "
+                "%7.1f ms (%.2fx)\n"
+                "%-20s first page %7.1f ms (%.2fx the fastest, target <= 1.2x) | last page "
+                "%7.1f ms (%.2fx) | %d pages | %.3f us per statistics line (%lld lines)\n",
+                c.nombre, Mediana(s.ancla), Mediana(s.binaria), Mediana(s.unidas),
+                Mediana(s.unidas) / a, "", Mediana(primera), Mediana(primera) / a, Mediana(ultima),
+                Mediana(ultima) / a, paginas, Mediana(ultima) * 1000 / double(lineas), lineas);
+}
+
+// F7: the statistics check the form runs first, then the report to the preview's first page
+// (the window destination lays it out), then on to the last page; beside the fastest
+// statement giving the same rows.
 void F7(const Caso& c) {
-    double mejor = 1e18, chequeo = 1e18;
-    for (int i = 0; i < 3; ++i) {
+    Sentencias s;
+    std::vector<double> chequeo, primera, ultima;
+    Sentencia(c.ancla); // warm cache
+    for (int i = 0; i < kRondas; ++i) {
+        s.Medir(c);
         QElapsedTimer t;
         t.start();
         gConexion->Execute(QStringLiteral("EXEC QV_RECONS_ESTADISTICASCPRA_PASO1 'C'"));
-        const double c1 = double(t.nsecsElapsed()) / 1e6;
+        chequeo.push_back(double(t.nsecsElapsed()) / 1e6);
         auto m = Motor(c);
         m->Ejecutar();
-        mejor = std::min(mejor, double(t.nsecsElapsed()) / 1e6);
-        chequeo = std::min(chequeo, c1);
+        primera.push_back(double(t.nsecsElapsed()) / 1e6);
+        auto doc = m->Documento();
+        while (doc->Avanzar(100)) {
+        }
+        ultima.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("%-20s statistics check %6.1f ms + report to the first page: %7.1f ms "
-                "(target <= 700 ms)\n",
-                c.nombre, chequeo, mejor);
+    const double a = s.Mejor();
+    std::printf("%-20s statement: summed, then joined %7.1f ms, by bytes %7.1f ms | joined "
+                "first %7.1f ms\n"
+                "%-20s statistics check %6.1f ms + run to the preview's first page: %7.1f ms "
+                "(%.2fx the fastest statement, target <= 1.2x) | last page %7.1f ms (%.2fx)\n",
+                c.nombre, Mediana(s.ancla), Mediana(s.binaria), Mediana(s.unidas), "",
+                Mediana(chequeo), Mediana(primera), Mediana(primera) / a, Mediana(ultima),
+                Mediana(ultima) / a);
 }
 
 // The statement the engine sends, and how many rows it read.
@@ -293,7 +407,7 @@ void SentenciaDelMotor(const Caso& c) {
         p.formulas.Definir(n, t);
     for (const QString& f : c.formulas)
         if (auto e = motor::LeerEntradaFormula(f)) p.formulas.Definir(e->nombre, e->texto);
-    p.seleccion = QString::fromUtf8(kSeleccion);
+    p.seleccion = QString::fromUtf8(c.seleccion ? c.seleccion : kSeleccion);
     p.conexion = gConexion;
     motor::DiagnosticoDatos d;
     motor::ArmarReporte(p, &d);
@@ -516,6 +630,7 @@ int main(int argc, char** argv) {
     QString pdfs;
     int memoria = -1;
     QStringList porLinea;
+    bool soloF7 = false; // only the F7 runs
     std::vector<char*> resto{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -523,6 +638,8 @@ int main(int argc, char** argv) {
             gCarpeta = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--solo-pdf")
             soloPdf = true;
+        else if (a == "--solo-f7")
+            soloF7 = true;
         else if (a == "--escala" && i + 1 < argc)
             escala = std::atoi(argv[++i]);
         else if (a == "--memoria" && i + 1 < argc)
@@ -590,13 +707,23 @@ int main(int argc, char** argv) {
     }
     // Read as the program reads it: not mapped.
     gDb = AbrirBase(gCarpeta);
+    const qint64 lineas = LineasDelPeriodo(gDb);
+    if (soloF7) {
+        F7(PorRubro());
+        F7(PorRubroMes());
+        sqlite3_close(gDb);
+        gConexion.reset();
+        return 0;
+    }
 
     SentenciaDelMotor(PorArticulo());
     SentenciaDelMotor(Ranking());
     SentenciaDelMotor(PorRubro());
-    Informe(PorArticulo());
-    Informe(Ranking());
+    SentenciaDelMotor(PorRubroMes());
+    Informe(PorArticulo(), lineas);
+    Informe(Ranking(), lineas);
     F7(PorRubro());
+    F7(PorRubroMes());
     Pdf(PorArticulo());
     Pdf(Ranking());
     for (const Caso* c : {&PorArticulo(), &Ranking(), &PorRubro()})

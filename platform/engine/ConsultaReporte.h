@@ -3,8 +3,9 @@
 // source with a LEFT JOIN for each other source it reads (and those it joins through), the
 // selection's translated parts its WHERE, every value bound. When the plan sums fields, the
 // statement groups by every other field and ends with the count of records, so the database
-// hands back one row per distinct line of the report. Where only the main source is summed
-// and filtered, it is summed first and the joins meet the sums, not every record.
+// hands back one row per distinct line of the report. The sources a join reaches through fields
+// the report groups by (the names of currencies, rubros) are joined after the sums, so they
+// meet the few sums, not every record.
 #include "platform/ado/Ado.h"
 #include "platform/engine/AnalisisPlantilla.h"
 #include "platform/engine/FormulaSql.h"
@@ -28,11 +29,23 @@ struct CamposConsulta {
     bool detalle = true;             // the report prints a line per row the statement returns
 };
 
+// A statement that returns a row when a source joined after the sums has two records for one
+// value of its join.
+struct ComprobacionUnica {
+    QString sql;
+    QVariantList parametros;
+};
+
 struct ConsultaReporte {
     QString sql;
     QVariantList parametros;      // the joins' bound formulas, then the WHERE's values
     bool agrupada = false;        // GROUP BY, with the count of records as the last column
-    bool sumaAntesDeUnir = false; // the main source summed before the joins
+    bool sumaAntesDeUnir = false; // summed before some of the joins
+    // Detail lines over sums: `sql` adds up the twins a join that matches twice gives. When
+    // none of `unicas` returns a row no join can, and this statement (same parameters) gives
+    // the same rows without adding them up; empty when there is nothing to add up.
+    QString sqlSinReagrupar;
+    std::vector<ComprobacionUnica> unicas;
     // The fields as the rows stage reads them (FilasReporte.h).
     std::shared_ptr<Esquema> esquema;
     std::vector<std::vector<int>> posiciones;
@@ -52,10 +65,9 @@ ConsultaReporte ArmarConsulta(AnalisisPlantilla& an, const Plantilla& pl,
                               const CamposConsulta& campos, const TraduccionSql& seleccion,
                               bool embebido);
 
-// Runs the statement: the result by column (datos[columna][fila]). Throws ErrorDeDatos
-// naming the template.
-QVector<QVector<QVariant>> LeerConsulta(const ConsultaReporte& consulta,
-                                        const ado::ConnectionPtr& conexion,
-                                        const QString& plantilla);
+// The statement to run: the one without adding up when the checks allow it (each check run
+// here). Throws ErrorDeDatos naming the template.
+QString SentenciaAEjecutar(const ConsultaReporte& consulta, const ado::ConnectionPtr& conexion,
+                           const QString& plantilla);
 
 } // namespace motor

@@ -12,12 +12,6 @@ using plataforma::ErrorVB;
 
 namespace {
 
-// A formula read per record, with the part of the template it comes from.
-struct Uso {
-    QString contexto;
-    ArbolFormula arbol;
-};
-
 // The main source first: a template may name it under the alias of another record.
 void PrincipalPrimero(Plantilla& pl) {
     if (pl.fuentes.empty() || pl.fuentes[0].mismoQue.isEmpty()) return;
@@ -54,6 +48,295 @@ bool MismaFormula(const ConjuntoFormulas& formulas, QString a, QString b) {
 
 } // namespace
 
+std::vector<ColumnaPlantilla> ColumnasActivas(AnalisisPlantilla& an,
+                                              const std::vector<ColumnaPlantilla>& columnas) {
+    std::vector<ColumnaPlantilla> activas;
+    for (const auto& c : columnas) {
+        an.Contexto(QStringLiteral("columna %1").arg(c.id));
+        if (an.Verdadero(c.condicion, true)) activas.push_back(c);
+    }
+    return activas;
+}
+
+NivelesActivos PlanearNiveles(AnalisisPlantilla& an, const Plantilla& pl,
+                              const ConjuntoFormulas& formulas) {
+    // A formula "reads a field" when the run gave it a value over the data (a grouping).
+    auto leeCampos = [&](const QString& nombre) {
+        const QString* t = formulas.Texto(nombre.trimmed());
+        if (!t || t->trimmed().isEmpty()) return false;
+        const ArbolFormula a = an.ArbolNombrado(nombre.trimmed());
+        return a && !an.SinCampos(*a);
+    };
+    NivelesActivos n;
+    for (size_t i = 0; i < pl.grupos.size(); ++i) {
+        const GrupoPlantilla& g = pl.grupos[i];
+        an.Contexto(QStringLiteral("grupo %1").arg(i + 1));
+        bool activo = an.Verdadero(g.condicion, true);
+        for (const QString& c : g.con)
+            activo = activo && leeCampos(c);
+        for (const QString& s : g.sin)
+            activo = activo && !leeCampos(s);
+        if (activo) n.grupos.push_back(i);
+    }
+    an.Contexto(u"detalle"_qs);
+    n.conDetalle = an.Verdadero(pl.detalleMostrar, true) || n.grupos.empty();
+    return n;
+}
+
+bool SepararMonedas(AnalisisPlantilla& an, Plantilla& pl, const ConjuntoFormulas& formulas,
+                    NivelesActivos& niveles) {
+    an.Contexto(u"monedas"_qs);
+    if (pl.monedaCampo.trimmed().isEmpty() || !an.Verdadero(pl.monedaSeparar, false)) return false;
+    if (!niveles.grupos.empty() &&
+        MismaFormula(formulas, pl.grupos[niveles.grupos.front()].expresion, pl.monedaCampo))
+        return true;
+    GrupoPlantilla porMoneda;
+    porMoneda.expresion = pl.monedaCampo;
+    pl.grupos.push_back(porMoneda);
+    niveles.grupos.insert(niveles.grupos.begin(), pl.grupos.size() - 1);
+    // The detail shows as the template says once there is a level above it.
+    an.Contexto(u"detalle"_qs);
+    niveles.conDetalle = an.Verdadero(pl.detalleMostrar, true);
+    return true;
+}
+
+FormulasDeRegistro PlanearFormulas(AnalisisPlantilla& an, const Plantilla& pl,
+                                   const NivelesActivos& niveles, const QStringList& orden) {
+    FormulasDeRegistro f;
+    for (size_t i = 0; i < niveles.grupos.size(); ++i) {
+        an.Contexto(QStringLiteral("grupo %1").arg(i + 1));
+        const GrupoPlantilla& g = pl.grupos[niveles.grupos[i]];
+        const ArbolFormula orden = g.clave.trimmed().isEmpty() ? nullptr : an.Arbol(g.clave);
+        // An order key that reads no field orders nothing.
+        f.conClave.push_back(orden && !an.SinCampos(*orden));
+        if (f.conClave.back()) f.claves.push_back({an.ContextoActual(), orden});
+        f.claves.push_back({an.ContextoActual(), an.Arbol(g.expresion)});
+    }
+    for (const auto& c : pl.columnas) {
+        an.Contexto(QStringLiteral("columna %1").arg(c.id));
+        f.valores.push_back({an.ContextoActual(), c.DeTotales() ? nullptr : an.Arbol(c.valor)});
+    }
+    if (niveles.conDetalle) {
+        an.Contexto(u"detalle"_qs);
+        f.texto = {an.ContextoActual(), an.Arbol(pl.detalleTexto)};
+        QStringList campos = pl.detalleOrden.split(u',', Qt::SkipEmptyParts);
+        campos += orden;
+        for (QString o : campos) {
+            o = o.trimmed();
+            if (o.isEmpty()) continue;
+            bool desc = false;
+            if (o.startsWith(u'+') || o.startsWith(u'-')) {
+                desc = o.startsWith(u'-');
+                o = o.mid(1).trimmed();
+            }
+            an.Contexto(QStringLiteral("orden %1").arg(o));
+            f.ordenes.push_back({an.ContextoActual(), an.Arbol(o)});
+            f.descendente.push_back(desc);
+        }
+    }
+    if (!pl.mesCampo.isEmpty()) {
+        an.Contexto(u"meses"_qs);
+        f.mes = {an.ContextoActual(), an.Arbol(pl.mesCampo)};
+        f.columnaMes = ColumnaPorId(pl, pl.mesColumna);
+        if (f.columnaMes < 0 || pl.columnas[size_t(f.columnaMes)].DeTotales())
+            an.Fallar(ErroresMotor::PlantillaInvalida,
+                      QStringLiteral("columna de meses desconocida '%1'").arg(pl.mesColumna));
+        f.claseMes = pl.columnas[size_t(f.columnaMes)].clase;
+    }
+    return f;
+}
+
+SeleccionPlan PlanearSeleccion(AnalisisPlantilla& an, const Plantilla& pl, const QString& seleccion,
+                               const ConjuntoFormulas& formulas, bool embebido) {
+    SeleccionPlan s;
+    OpcionesTraduccion ot;
+    ot.dialecto = embebido ? DialectoSql::Sqlite : DialectoSql::SqlServer;
+    if (embebido) ot.colacion = u"SQLSERVER"_qs;
+    ot.formulas = &formulas;
+    ot.columna = [&](const QString& t, const QString& c) -> std::optional<QString> {
+        for (QChar ch : c)
+            if (!(ch.isLetterOrNumber() || ch == u'_')) return std::nullopt;
+        for (const auto& f : pl.fuentes)
+            if (f.alias.compare(t.isEmpty() ? pl.fuentes[0].alias : t, Qt::CaseInsensitive) == 0) {
+                const Campo k = an.Resolver(f.alias, c);
+                // Read only by the WHERE: its source is joined, the field is not selected.
+                s.aliasSeleccion.insert(k.alias.toLower());
+                return Cita(k.alias, embebido) + u'.' + Cita(c, embebido);
+            }
+        return std::nullopt;
+    };
+    ot.tipoColumna = [&](const QString& t, const QString& c) { return TipoDeColumna(pl, t, c); };
+    an.Contexto(u"fórmula de selección"_qs);
+    try {
+        s.sql = TraducirSeleccion(seleccion, ot);
+    } catch (const ErrorVB& e) {
+        an.Fallar(e.Number, e.Description);
+    }
+    return s;
+}
+
+CamposConsulta PlanearCampos(AnalisisPlantilla& an, const FormulasDeRegistro& f,
+                             const SeleccionPlan& seleccion, bool detalle) {
+    CamposConsulta campos;
+    campos.aliasSeleccion = seleccion.aliasSeleccion;
+    auto registrar = [&](const std::vector<Campo>& cs) {
+        for (const auto& c : cs)
+            campos.usados.emplace(c.Clave(), c);
+    };
+    an.Contexto(u"fórmula de selección"_qs);
+    std::vector<Campo> otros;
+    for (const auto& parte : seleccion.sql.pendientes)
+        an.Campos(*parte.arbol, otros);
+    for (const auto& u : f.claves)
+        an.Campos(*u.arbol, otros);
+    for (const auto& u : f.ordenes)
+        an.Campos(*u.arbol, otros);
+    if (f.texto.arbol) an.Campos(*f.texto.arbol, otros);
+    if (f.mes.arbol) an.Campos(*f.mes.arbol, otros);
+    registrar(otros);
+    std::vector<Campo> deColumnas;
+    for (const auto& u : f.valores)
+        if (u.arbol) {
+            an.Contexto(u.contexto);
+            an.Campos(*u.arbol, deColumnas);
+        }
+    // Summed fields: read only by the value columns, where every column is affine in them.
+    QSet<QString> fijos;
+    for (const auto& [k, c] : campos.usados)
+        fijos.insert(k);
+    for (const auto& c : deColumnas)
+        if (!fijos.contains(c.Clave())) campos.sumados.insert(c.Clave());
+    bool cambio = true;
+    while (cambio && !campos.sumados.isEmpty()) {
+        cambio = false;
+        for (const auto& u : f.valores) {
+            if (!u.arbol || an.Grado(*u.arbol, campos.sumados) <= 1) continue;
+            std::vector<Campo> cs;
+            an.Campos(*u.arbol, cs);
+            for (const auto& c : cs)
+                cambio |= campos.sumados.remove(c.Clave());
+        }
+    }
+    registrar(deColumnas);
+    std::vector<ArbolFormula> todos;
+    for (const auto& u : f.claves)
+        todos.push_back(u.arbol);
+    for (const auto& u : f.valores)
+        todos.push_back(u.arbol);
+    for (const auto& u : f.ordenes)
+        todos.push_back(u.arbol);
+    todos.push_back(f.texto.arbol);
+    todos.push_back(f.mes.arbol);
+    for (const auto& parte : seleccion.sql.pendientes)
+        todos.push_back(parte.arbol);
+    for (const auto& a : todos)
+        if (a) an.TodosLosCampos(*a, campos.todos);
+    campos.detalle = detalle;
+    return campos;
+}
+
+LecturaFilas PlanearLectura(AnalisisPlantilla& an, const Plantilla& pl, const FormulasDeRegistro& f,
+                            const SeleccionPlan& seleccion, const ConsultaReporte& consulta,
+                            const ConjuntoFormulas& formulas) {
+    const Esquema& esquema = *consulta.esquema;
+    auto compilar = [&](const FormulaLeida& u) {
+        if (!u.arbol) return FormulaDeFila{u.contexto, FormulaCompilada()};
+        try {
+            return FormulaDeFila{
+                u.contexto, FormulaCompilada::Compilar(u.arbol, esquema, &formulas, u.contexto)};
+        } catch (const ErrorVB& e) {
+            an.Contexto(u.contexto);
+            an.Fallar(e.Number, e.Description);
+        }
+    };
+    LecturaFilas l;
+    l.plantilla = pl.nombre;
+    l.esquema = consulta.esquema;
+    l.posiciones = consulta.posiciones;
+    l.esSumado = consulta.esSumado;
+    l.esFecha = consulta.esFecha;
+    l.agrupado = consulta.agrupada;
+    for (const auto& parte : seleccion.sql.pendientes)
+        l.pendientes.push_back(compilar({u"fórmula de selección"_qs, parte.arbol}).formula);
+    for (const auto& u : f.claves)
+        l.claves.push_back(compilar(u));
+    for (const auto& u : f.valores)
+        l.valores.push_back(compilar(u));
+    for (const auto& u : f.ordenes)
+        l.ordenes.push_back(compilar(u));
+    l.texto = compilar(f.texto);
+    l.mes = compilar(f.mes);
+    for (const auto& c : pl.columnas)
+        l.idsColumnas << c.id;
+    return l;
+}
+
+ReglasTotales PlanearTotales(AnalisisPlantilla& an, const Plantilla& pl,
+                             const ConjuntoFormulas& formulas, int columnaMes) {
+    ReglasTotales t;
+    t.columnas = pl.columnas.size();
+    t.columnaMes = columnaMes;
+    Esquema esquemaTotales;
+    for (const auto& c : pl.columnas)
+        esquemaTotales.Agregar(u"Suma."_qs + c.id);
+    t.deTotales.resize(t.columnas);
+    for (size_t i = 0; i < t.columnas; ++i)
+        if (pl.columnas[i].DeTotales()) {
+            an.Contexto(QStringLiteral("columna %1").arg(pl.columnas[i].id));
+            try {
+                t.deTotales[i] = FormulaCompilada::Compilar(
+                    pl.columnas[i].valor.mid(1), esquemaTotales, &formulas, an.ContextoActual());
+            } catch (const ErrorVB& e) {
+                an.Fallar(e.Number, e.Description);
+            }
+        }
+    return t;
+}
+
+std::vector<NivelArbol> PlanearOrdenNiveles(AnalisisPlantilla& an, const Plantilla& pl,
+                                            const NivelesActivos& niveles,
+                                            const std::vector<bool>& conClave) {
+    std::vector<NivelArbol> salida;
+    for (size_t i = 0; i < niveles.grupos.size(); ++i) {
+        const GrupoPlantilla& g = pl.grupos[niveles.grupos[i]];
+        an.Contexto(QStringLiteral("grupo %1").arg(i + 1));
+        NivelArbol n;
+        n.descendente = g.descendente;
+        n.conClave = i < conClave.size() && conClave[i];
+        if (!g.orden.isEmpty()) {
+            n.columnaOrden = ColumnaPorId(pl, g.orden);
+            if (n.columnaOrden < 0)
+                an.Fallar(ErroresMotor::PlantillaInvalida,
+                          QStringLiteral("orden por una columna desconocida '%1'").arg(g.orden));
+        }
+        const Valor top = an.Constante(g.top);
+        if (top.EsNumero() && top.numero() > 0)
+            n.top = int(std::min(top.numero(), 1e9));
+        else if (top.EsTexto())
+            n.top = std::max(0, top.texto().trimmed().toInt());
+        salida.push_back(n);
+    }
+    return salida;
+}
+
+PlanGraficos PlanearGraficos(AnalisisPlantilla& an, const Plantilla& pl, const QString& titulo) {
+    PlanGraficos g;
+    an.Contexto(u"gráficos"_qs);
+    if (pl.graficosTipos.isEmpty() || !an.Verdadero(pl.graficosMostrar, true)) return g;
+    g.tipos = an.TextoConstante(pl.graficosTipos).toUpper();
+    g.titulo = titulo;
+    for (const auto& c : pl.columnas) {
+        if (c.id.compare(u"col1"_qs, Qt::CaseInsensitive) == 0)
+            g.serie1 = an.TextoConstante(c.titulo);
+        if (c.id.compare(u"col2"_qs, Qt::CaseInsensitive) == 0)
+            g.serie2 = an.TextoConstante(c.titulo);
+    }
+    g.columna1 = ColumnaPorId(pl, u"col1"_qs);
+    g.columna2 = ColumnaPorId(pl, u"col2"_qs);
+    g.cantidad = ColumnaPorId(pl, u"cantidad"_qs);
+    return g;
+}
+
 PlanReporte PlanearReporte(const PedidoReporte& pedido) {
     Plantilla pl = pedido.plantilla;
     PrincipalPrimero(pl);
@@ -80,272 +363,31 @@ PlanReporte PlanearReporte(const PedidoReporte& pedido) {
     plan.apaisada = pl.apaisada;
     if (plan.titulo.trimmed().isEmpty()) plan.titulo = pl.nombre;
 
-    // Which columns, which levels, which detail.
-    for (auto it = pl.columnas.begin(); it != pl.columnas.end();) {
-        an.Contexto(QStringLiteral("columna %1").arg(it->id));
-        if (an.Verdadero(it->condicion, true))
-            ++it;
-        else
-            it = pl.columnas.erase(it);
-    }
-    // A formula "reads a field" when the run gave it a value over the data (a grouping).
-    auto leeCampos = [&](const QString& nombre) {
-        const QString* t = pedido.formulas.Texto(nombre.trimmed());
-        if (!t || t->trimmed().isEmpty()) return false;
-        const ArbolFormula a = an.ArbolNombrado(nombre.trimmed());
-        return a && !an.SinCampos(*a);
-    };
-    std::vector<const GrupoPlantilla*> niveles;
-    for (size_t i = 0; i < pl.grupos.size(); ++i) {
-        const GrupoPlantilla& g = pl.grupos[i];
-        an.Contexto(QStringLiteral("grupo %1").arg(i + 1));
-        bool activo = an.Verdadero(g.condicion, true);
-        for (const QString& n : g.con)
-            activo = activo && leeCampos(n);
-        for (const QString& n : g.sin)
-            activo = activo && !leeCampos(n);
-        if (activo) niveles.push_back(&g);
-    }
-    // Amounts in each currency's own money: the currency is the outermost level (unless the
-    // template's outermost level already is it) and no grand total adds currencies.
-    an.Contexto(u"monedas"_qs);
-    GrupoPlantilla porMoneda;
-    if (!pl.monedaCampo.trimmed().isEmpty() && an.Verdadero(pl.monedaSeparar, false)) {
-        porMoneda.expresion = pl.monedaCampo;
-        if (niveles.empty() ||
-            !MismaFormula(pedido.formulas, niveles.front()->expresion, porMoneda.expresion))
-            niveles.insert(niveles.begin(), &porMoneda);
-        plan.totales.general = false;
-    }
-    an.Contexto(u"detalle"_qs);
-    plan.conDetalle = an.Verdadero(pl.detalleMostrar, true) || niveles.empty();
+    pl.columnas = ColumnasActivas(an, pl.columnas);
+    NivelesActivos niveles = PlanearNiveles(an, pl, pedido.formulas);
+    const bool porMoneda = SepararMonedas(an, pl, pedido.formulas, niveles);
+    plan.conDetalle = niveles.conDetalle;
+    const FormulasDeRegistro formulas = PlanearFormulas(an, pl, niveles, pedido.orden);
+    plan.descendente = formulas.descendente;
+    plan.claseMes = formulas.claseMes;
 
-    // Every formula read per record, with the fields it reads.
-    std::vector<Uso> claves;  // group keys
-    std::vector<Uso> valores; // column values (null: a column over totals)
-    std::vector<Uso> ordenes; // detail order
-    Uso textoDetalle, campoMes;
-    std::vector<bool> conClave; // per level: an order key before its key
-    for (size_t i = 0; i < niveles.size(); ++i) {
-        an.Contexto(QStringLiteral("grupo %1").arg(i + 1));
-        const QString& clave = niveles[i]->clave;
-        const ArbolFormula orden = clave.trimmed().isEmpty() ? nullptr : an.Arbol(clave);
-        // An order key that reads no field orders nothing.
-        conClave.push_back(orden && !an.SinCampos(*orden));
-        if (conClave.back()) claves.push_back({an.ContextoActual(), orden});
-        claves.push_back({an.ContextoActual(), an.Arbol(niveles[i]->expresion)});
-    }
-    for (const auto& c : pl.columnas) {
-        an.Contexto(QStringLiteral("columna %1").arg(c.id));
-        valores.push_back({an.ContextoActual(), c.DeTotales() ? nullptr : an.Arbol(c.valor)});
-    }
-    if (plan.conDetalle) {
-        an.Contexto(u"detalle"_qs);
-        textoDetalle = {an.ContextoActual(), an.Arbol(pl.detalleTexto)};
-        QStringList orden = pl.detalleOrden.split(u',', Qt::SkipEmptyParts);
-        orden += pedido.orden;
-        for (QString o : orden) {
-            o = o.trimmed();
-            if (o.isEmpty()) continue;
-            bool desc = false;
-            if (o.startsWith(u'+') || o.startsWith(u'-')) {
-                desc = o.startsWith(u'-');
-                o = o.mid(1).trimmed();
-            }
-            an.Contexto(QStringLiteral("orden %1").arg(o));
-            ordenes.push_back({an.ContextoActual(), an.Arbol(o)});
-            plan.descendente.push_back(desc);
-        }
-    }
-    int columnaMes = -1;
-    if (!pl.mesCampo.isEmpty()) {
-        an.Contexto(u"meses"_qs);
-        campoMes = {an.ContextoActual(), an.Arbol(pl.mesCampo)};
-        columnaMes = ColumnaPorId(pl, pl.mesColumna);
-        if (columnaMes < 0 || pl.columnas[size_t(columnaMes)].DeTotales())
-            an.Fallar(ErroresMotor::PlantillaInvalida,
-                      QStringLiteral("columna de meses desconocida '%1'").arg(pl.mesColumna));
-        plan.claseMes = pl.columnas[size_t(columnaMes)].clase;
-    }
-
-    // The selection: what translates goes to the WHERE, the rest is read per record.
-    CamposConsulta campos;
-    auto registrar = [&](const std::vector<Campo>& cs) {
-        for (const auto& c : cs)
-            campos.usados.emplace(c.Clave(), c);
-    };
-    OpcionesTraduccion ot;
-    ot.dialecto = embebido ? DialectoSql::Sqlite : DialectoSql::SqlServer;
-    if (embebido) ot.colacion = u"SQLSERVER"_qs;
-    ot.formulas = &pedido.formulas;
-    ot.columna = [&](const QString& t, const QString& c) -> std::optional<QString> {
-        for (QChar ch : c)
-            if (!(ch.isLetterOrNumber() || ch == u'_')) return std::nullopt;
-        for (const auto& f : pl.fuentes)
-            if (f.alias.compare(t.isEmpty() ? pl.fuentes[0].alias : t, Qt::CaseInsensitive) == 0) {
-                const Campo k = an.Resolver(f.alias, c);
-                // Read only by the WHERE: its source is joined, the field is not selected.
-                campos.aliasSeleccion.insert(k.alias.toLower());
-                return Cita(k.alias, embebido) + u'.' + Cita(c, embebido);
-            }
-        return std::nullopt;
-    };
-    ot.tipoColumna = [&](const QString& t, const QString& c) { return TipoDeColumna(pl, t, c); };
-    TraduccionSql sel;
-    an.Contexto(u"fórmula de selección"_qs);
-    try {
-        sel = TraducirSeleccion(pedido.seleccion, ot);
-    } catch (const ErrorVB& e) {
-        an.Fallar(e.Number, e.Description);
-    }
-    std::vector<Campo> otros;
-    for (const auto& parte : sel.pendientes)
-        an.Campos(*parte.arbol, otros);
-    for (const auto& u : claves)
-        an.Campos(*u.arbol, otros);
-    for (const auto& u : ordenes)
-        an.Campos(*u.arbol, otros);
-    if (textoDetalle.arbol) an.Campos(*textoDetalle.arbol, otros);
-    if (campoMes.arbol) an.Campos(*campoMes.arbol, otros);
-    registrar(otros);
-    std::vector<Campo> deColumnas;
-    for (const auto& u : valores)
-        if (u.arbol) {
-            an.Contexto(u.contexto);
-            an.Campos(*u.arbol, deColumnas);
-        }
-    // Summed fields: read only by the value columns, where every column is affine in them.
-    {
-        QSet<QString> fijos;
-        for (const auto& [k, c] : campos.usados)
-            fijos.insert(k);
-        for (const auto& c : deColumnas)
-            if (!fijos.contains(c.Clave())) campos.sumados.insert(c.Clave());
-        bool cambio = true;
-        while (cambio && !campos.sumados.isEmpty()) {
-            cambio = false;
-            for (const auto& u : valores) {
-                if (!u.arbol || an.Grado(*u.arbol, campos.sumados) <= 1) continue;
-                std::vector<Campo> cs;
-                an.Campos(*u.arbol, cs);
-                for (const auto& c : cs)
-                    cambio |= campos.sumados.remove(c.Clave());
-            }
-        }
-    }
-    registrar(deColumnas);
-    {
-        std::vector<ArbolFormula> todos;
-        for (const auto& u : claves)
-            todos.push_back(u.arbol);
-        for (const auto& u : valores)
-            todos.push_back(u.arbol);
-        for (const auto& u : ordenes)
-            todos.push_back(u.arbol);
-        todos.push_back(textoDetalle.arbol);
-        todos.push_back(campoMes.arbol);
-        for (const auto& parte : sel.pendientes)
-            todos.push_back(parte.arbol);
-        for (const auto& a : todos)
-            if (a) an.TodosLosCampos(*a, campos.todos);
-    }
-    campos.detalle = plan.conDetalle;
-    plan.consulta = ArmarConsulta(an, pl, campos, sel, embebido);
-    plan.pendientes = int(sel.pendientes.size());
-
-    // Compiled forms.
-    const Esquema& esquema = *plan.consulta.esquema;
-    auto compilar = [&](const Uso& u) {
-        if (!u.arbol) return FormulaDeFila{u.contexto, FormulaCompilada()};
-        try {
-            return FormulaDeFila{u.contexto, FormulaCompilada::Compilar(
-                                                 u.arbol, esquema, &pedido.formulas, u.contexto)};
-        } catch (const ErrorVB& e) {
-            an.Contexto(u.contexto);
-            an.Fallar(e.Number, e.Description);
-        }
-    };
-    LecturaFilas& l = plan.lectura;
-    l.plantilla = pl.nombre;
-    l.esquema = plan.consulta.esquema;
-    l.posiciones = plan.consulta.posiciones;
-    l.esSumado = plan.consulta.esSumado;
-    l.esFecha = plan.consulta.esFecha;
-    l.agrupado = plan.consulta.agrupada;
-    for (const auto& parte : sel.pendientes)
-        l.pendientes.push_back(compilar({u"fórmula de selección"_qs, parte.arbol}).formula);
-    for (const auto& u : claves)
-        l.claves.push_back(compilar(u));
-    for (const auto& u : valores)
-        l.valores.push_back(compilar(u));
-    for (const auto& u : ordenes)
-        l.ordenes.push_back(compilar(u));
-    l.texto = compilar(textoDetalle);
-    l.mes = compilar(campoMes);
-    for (const auto& c : pl.columnas)
-        l.idsColumnas << c.id;
-
-    // Totals: the columns over the totals of the other columns, the month column.
-    ReglasTotales& t = plan.totales;
-    t.columnas = pl.columnas.size();
-    t.columnaMes = columnaMes;
-    Esquema esquemaTotales;
-    for (const auto& c : pl.columnas)
-        esquemaTotales.Agregar(u"Suma."_qs + c.id);
-    t.deTotales.resize(t.columnas);
-    for (size_t i = 0; i < t.columnas; ++i)
-        if (pl.columnas[i].DeTotales()) {
-            an.Contexto(QStringLiteral("columna %1").arg(pl.columnas[i].id));
-            try {
-                t.deTotales[i] =
-                    FormulaCompilada::Compilar(pl.columnas[i].valor.mid(1), esquemaTotales,
-                                               &pedido.formulas, an.ContextoActual());
-            } catch (const ErrorVB& e) {
-                an.Fallar(e.Number, e.Description);
-            }
-        }
-    // Levels: their order and top N.
-    for (size_t i = 0; i < niveles.size(); ++i) {
-        const GrupoPlantilla& g = *niveles[i];
-        an.Contexto(QStringLiteral("grupo %1").arg(i + 1));
-        NivelArbol n;
-        n.descendente = g.descendente;
-        n.conClave = conClave[i];
-        if (!g.orden.isEmpty()) {
-            n.columnaOrden = ColumnaPorId(pl, g.orden);
-            if (n.columnaOrden < 0)
-                an.Fallar(ErroresMotor::PlantillaInvalida,
-                          QStringLiteral("orden por una columna desconocida '%1'").arg(g.orden));
-        }
-        const Valor top = an.Constante(g.top);
-        if (top.EsNumero() && top.numero() > 0)
-            n.top = int(std::min(top.numero(), 1e9));
-        else if (top.EsTexto())
-            n.top = std::max(0, top.texto().trimmed().toInt());
-        plan.niveles.push_back(n);
-    }
+    const SeleccionPlan seleccion =
+        PlanearSeleccion(an, pl, pedido.seleccion, pedido.formulas, embebido);
+    const CamposConsulta campos = PlanearCampos(an, formulas, seleccion, niveles.conDetalle);
+    plan.consulta = ArmarConsulta(an, pl, campos, seleccion.sql, embebido);
+    plan.pendientes = int(seleccion.sql.pendientes.size());
+    plan.lectura = PlanearLectura(an, pl, formulas, seleccion, plan.consulta, pedido.formulas);
+    plan.totales = PlanearTotales(an, pl, pedido.formulas, formulas.columnaMes);
+    // No grand total adds amounts of different currencies.
+    if (porMoneda) plan.totales.general = false;
+    plan.niveles = PlanearOrdenNiveles(an, pl, niveles, formulas.conClave);
 
     // Columns shown after the month columns.
     for (const auto& c : pl.columnas) {
         an.Contexto(QStringLiteral("columna %1").arg(c.id));
         plan.columnas.push_back({an.TextoConstante(c.titulo), c.clase, c.ancho});
     }
-
-    an.Contexto(u"gráficos"_qs);
-    if (!pl.graficosTipos.isEmpty() && an.Verdadero(pl.graficosMostrar, true)) {
-        PlanGraficos& g = plan.graficos;
-        g.tipos = an.TextoConstante(pl.graficosTipos).toUpper();
-        g.titulo = plan.titulo;
-        for (const auto& c : pl.columnas) {
-            if (c.id.compare(u"col1"_qs, Qt::CaseInsensitive) == 0)
-                g.serie1 = an.TextoConstante(c.titulo);
-            if (c.id.compare(u"col2"_qs, Qt::CaseInsensitive) == 0)
-                g.serie2 = an.TextoConstante(c.titulo);
-        }
-        g.columna1 = ColumnaPorId(pl, u"col1"_qs);
-        g.columna2 = ColumnaPorId(pl, u"col2"_qs);
-        g.cantidad = ColumnaPorId(pl, u"cantidad"_qs);
-    }
+    plan.graficos = PlanearGraficos(an, pl, plan.titulo);
     return plan;
 }
 

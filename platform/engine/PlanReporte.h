@@ -6,6 +6,12 @@
 // carry the plan out apart: ConsultaReporte (statement) → FilasReporte (rows) → MesesReporte
 // (month columns) → ArbolTotales with TopGrupos (group tree with totals) → LineasReporte
 // (laid-out lines) → GraficosReporte (charts) → DocumentoArmado (pages).
+//
+// Planning is itself in stages, each a function of the template and the formulas (read
+// through AnalisisPlantilla, which names the part of the template at fault): which columns
+// show, which levels, which formulas each record reads, the selection's split, the fields the
+// statement reads and sums, then the compiled forms, totals, levels and charts.
+#include "platform/engine/AnalisisPlantilla.h"
 #include "platform/engine/ArbolTotales.h"
 #include "platform/engine/ConsultaReporte.h"
 #include "platform/engine/DocumentoArmado.h"
@@ -35,5 +41,79 @@ struct PlanReporte {
 
 // Throws plataforma::ErrorVB naming the template (and the formula at fault).
 PlanReporte PlanearReporte(const PedidoReporte& pedido);
+
+// ---- The stages --------------------------------------------------------------------------
+
+// The template's columns whose condition holds, in order.
+std::vector<ColumnaPlantilla> ColumnasActivas(AnalisisPlantilla& an,
+                                              const std::vector<ColumnaPlantilla>& columnas);
+
+// Which group levels exist: a level's condition holds, the formulas it names under "con"
+// read a field of the data and those under "sin" read none. Detail lines print when the
+// template says so, or when no level exists.
+struct NivelesActivos {
+    std::vector<size_t> grupos; // indices into the template's groups, outermost first
+    bool conDetalle = true;
+};
+NivelesActivos PlanearNiveles(AnalisisPlantilla& an, const Plantilla& pl,
+                              const ConjuntoFormulas& formulas);
+
+// A formula read per record, with the part of the template it comes from.
+struct FormulaLeida {
+    QString contexto;
+    ArbolFormula arbol; // null: none (a column over totals, no detail)
+};
+
+// What each record is read with: the active levels' keys, the columns' values, the detail's
+// order (the template's, then the run's sort fields) and label, and the month.
+struct FormulasDeRegistro {
+    std::vector<FormulaLeida> claves; // per level its key, after its order key where it has one
+    std::vector<bool> conClave;       // per level: an order key before its key
+    std::vector<FormulaLeida> valores;
+    std::vector<FormulaLeida> ordenes;
+    std::vector<bool> descendente; // per detail order field
+    FormulaLeida texto, mes;
+    int columnaMes = -1; // the column shown per month
+    ClaseColumna claseMes = ClaseColumna::Importe;
+};
+// `pl` holds only the columns that show.
+FormulasDeRegistro PlanearFormulas(AnalisisPlantilla& an, const Plantilla& pl,
+                                   const NivelesActivos& niveles, const QStringList& orden);
+
+// The selection formula split: what translates is the WHERE, the rest is read per record.
+struct SeleccionPlan {
+    TraduccionSql sql;
+    QSet<QString> aliasSeleccion; // sources the WHERE reads, lower case
+};
+SeleccionPlan PlanearSeleccion(AnalisisPlantilla& an, const Plantilla& pl, const QString& seleccion,
+                               const ConjuntoFormulas& formulas, bool embebido);
+
+// The fields the statement reads, and which of them it sums: those only the value columns
+// read, while every column stays affine in them.
+CamposConsulta PlanearCampos(AnalisisPlantilla& an, const FormulasDeRegistro& f,
+                             const SeleccionPlan& seleccion, bool detalle);
+
+// The formulas compiled against the statement's schema.
+LecturaFilas PlanearLectura(AnalisisPlantilla& an, const Plantilla& pl, const FormulasDeRegistro& f,
+                            const SeleccionPlan& seleccion, const ConsultaReporte& consulta,
+                            const ConjuntoFormulas& formulas);
+
+// Totals: the columns over the totals of the other columns, the month column.
+ReglasTotales PlanearTotales(AnalisisPlantilla& an, const Plantilla& pl,
+                             const ConjuntoFormulas& formulas, int columnaMes);
+
+// Amounts in each currency's own money: when the template says so, the currency becomes the
+// outermost level (added to `pl`'s groups unless the outermost active level already is it).
+// True when currencies are kept apart, so no grand total may add them.
+bool SepararMonedas(AnalisisPlantilla& an, Plantilla& pl, const ConjuntoFormulas& formulas,
+                    NivelesActivos& niveles);
+
+// The active levels' order and top N; `conClave` as PlanearFormulas gave it.
+std::vector<NivelArbol> PlanearOrdenNiveles(AnalisisPlantilla& an, const Plantilla& pl,
+                                            const NivelesActivos& niveles,
+                                            const std::vector<bool>& conClave = {});
+
+// The charts, when the template has them and they show.
+PlanGraficos PlanearGraficos(AnalisisPlantilla& an, const Plantilla& pl, const QString& titulo);
 
 } // namespace motor

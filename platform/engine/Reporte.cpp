@@ -12,13 +12,20 @@ std::shared_ptr<DocumentoReporte> ArmarReporte(const PedidoReporte& pedido,
                                                DiagnosticoDatos* diagnostico) {
     ComprobarExpansionPlantilla(pedido.plantilla, pedido.formulas);
     PlanReporte plan = PlanearReporte(pedido);
-    if (pedido.reescribir) plan.consulta.sql = pedido.reescribir(plan.consulta.sql);
+    if (pedido.reescribir) {
+        plan.consulta.sql = pedido.reescribir(plan.consulta.sql);
+        if (!plan.consulta.sqlSinReagrupar.isEmpty())
+            plan.consulta.sqlSinReagrupar = pedido.reescribir(plan.consulta.sqlSinReagrupar);
+        for (auto& u : plan.consulta.unicas)
+            u.sql = pedido.reescribir(u.sql);
+    }
+    const QString sql = SentenciaAEjecutar(plan.consulta, pedido.conexion, plan.plantilla);
     // The result's rows become the report's as they arrive: the result is never held whole.
     qint64 leidas = 0;
-    std::vector<Fila> filas = LeerFilas(plan.lectura, plan.consulta.sql, plan.consulta.parametros,
-                                        pedido.conexion, &leidas);
+    std::vector<Fila> filas =
+        LeerFilas(plan.lectura, sql, plan.consulta.parametros, pedido.conexion, &leidas);
     if (diagnostico) {
-        diagnostico->sql = plan.consulta.sql;
+        diagnostico->sql = sql;
         diagnostico->parametros = int(plan.consulta.parametros.size());
         diagnostico->agrupadoEnSql = plan.consulta.agrupada;
         diagnostico->sumaAntesDeUnir = plan.consulta.sumaAntesDeUnir;

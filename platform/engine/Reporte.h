@@ -10,8 +10,8 @@
 // statement groups by every other field it reads and sums those, so the database hands
 // back one row per distinct line of the report instead of every purchase line. A column is
 // then evaluated on the group's mean record and multiplied by its count, which is exact for
-// affine formulas. Where the joined fields follow from the keys of the main source the report
-// groups by, the main source is summed first and the joins meet the sums (ConsultaReporte.h).
+// affine formulas. Where joined fields follow from the keys the report groups by, the records
+// are summed first and those joins meet the sums (ConsultaReporte.h).
 // The statement goes through the program's rewriting for the user (restricted views) before
 // it runs.
 #include "platform/ado/Ado.h"

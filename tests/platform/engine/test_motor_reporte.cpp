@@ -303,27 +303,41 @@ TEST_F(Demo, DatosAgrupadosEnSqlConValoresEnlazados) {
     EXPECT_EQ(d.pendientes, 0);
 }
 
-// The statistics are summed before the joins when only the main source is summed and
-// filtered and every join hangs on a field the report groups by; otherwise (a family read
-// through the article it is not grouped by, a selection on a joined field) the joins come
-// first. Both shapes give the same report.
+// The statistics are summed before the joins that hang on fields the report groups by; a
+// source joined on a field it does not group by (the article, for its rubro or family) is
+// joined before the sums, and when every source is (a family level read through the article)
+// or the selection reads them all, the joins all come first. Both shapes give the same report.
 TEST_F(Demo, SumaAntesDeUnirDaLasMismasFilas) {
+    const QString kPorRubro =
+        QStringLiteral("Grupo={V_MA_ARTICULOS.IDRUBRO} + \"-\" + {V_TA_Rubros.Descripcion}");
     struct Caso {
         const char* plantilla;
         QStringList formulas;
         bool sumaAntes;
+        const char* seleccion = nullptr; // other than the year 2025 by dates
     } casos[] = {
         {"RankingConsumoReal", {}, true},
         {"RankingConsumoG", {QStringLiteral("RESUMIDO=1")}, true},
         {"RankingConsumoG", {QStringLiteral("AgrFamilia=1")}, true},
         {"RankingConsumoG", {}, true}, // detail lines: the sums are added up again by line
         {"RankingConsumoFamiliaNIVELTotalizado", {QStringLiteral("QueNivel=2")}, false},
+        // F7 "Por Rubro": the article joined for its rubro, the names after the sums.
+        {"RankingConsumoG", {kPorRubro}, true},
+        {"RankingConsumoG", {kPorRubro, QStringLiteral("RESUMIDO=1")}, true},
+        {"RankingConsumoGMes",
+         {kPorRubro},
+         true,
+         "({VT_RankingConsumo.Fecha} = '1/2026' or {VT_RankingConsumo.Fecha} = '3/2026')"},
     };
-    // Every statistics line names an article of the masters: this selects the same lines.
-    const QString conJoin =
-        kSel2025 + QStringLiteral(" and not isnull({V_MA_ARTICULOS.IDARTICULO})");
     for (const auto& c : casos) {
-        auto leer = [&](const QString& seleccion, DiagnosticoDatos& d) {
+        const QString seleccion = c.seleccion ? QString::fromUtf8(c.seleccion) : kSel2025;
+        // Selects the same lines, and reads every source the reports join.
+        QString conJoin = seleccion;
+        for (const char* campo : {"V_MA_ARTICULOS.IDARTICULO", "TA_MONEDAS.CODIGO",
+                                  "V_TA_Rubros.IDRUBRO", "V_TA_FAMILIAS.IDFAMILIA"})
+            conJoin +=
+                QStringLiteral(" and (isnull({%1}) or not isnull({%1}))").arg(QLatin1String(campo));
+        auto leer = [&](const QString& filtro, DiagnosticoDatos& d) {
             PedidoReporte p;
             p.plantilla =
                 CargarPlantilla(CarpetaPlantillasFuente(), QString::fromUtf8(c.plantilla));
@@ -331,12 +345,12 @@ TEST_F(Demo, SumaAntesDeUnirDaLasMismasFilas) {
                 p.formulas.Definir(n, t);
             for (const QString& f : c.formulas)
                 if (auto e = LeerEntradaFormula(f)) p.formulas.Definir(e->nombre, e->texto);
-            p.seleccion = seleccion;
+            p.seleccion = filtro;
             p.conexion = cn_;
             return ArmarReporte(p, &d)->Filas();
         };
         DiagnosticoDatos antes, despues;
-        const auto sumadas = leer(kSel2025, antes);
+        const auto sumadas = leer(seleccion, antes);
         const auto unidas = leer(conJoin, despues);
         EXPECT_EQ(antes.sumaAntesDeUnir, c.sumaAntes) << c.plantilla;
         EXPECT_EQ(antes.sql.contains(QStringLiteral("FROM (SELECT")), c.sumaAntes) << c.plantilla;
@@ -351,6 +365,118 @@ TEST_F(Demo, SumaAntesDeUnirDaLasMismasFilas) {
                     << c.plantilla << " line " << i << " cell " << k;
         }
     }
+}
+
+// Keys spelt differently but equal under the store's collation ("a1" and "A1", "b2 " and
+// "B2") are one group and one detail line, whether the statement sums before the joins of
+// the names (currency, rubro) or joins first; a name found twice counts its lines twice
+// either way.
+TEST(MotorReporte, ClavesIgualesBajoLaColacionSonUnGrupo) {
+    pruebas::CarpetaProgramaTemporal c;
+    pruebas::CrearBase(
+        c, QStringLiteral("COLA"),
+        {QStringLiteral("CREATE TABLE L (ART TEXT COLLATE SQLSERVER, MON TEXT COLLATE SQLSERVER, "
+                        "CANT REAL)"),
+         QStringLiteral("CREATE TABLE A (ID TEXT PRIMARY KEY COLLATE SQLSERVER, RUBRO TEXT "
+                        "COLLATE SQLSERVER)"),
+         QStringLiteral("CREATE TABLE R (ID TEXT PRIMARY KEY COLLATE SQLSERVER, NOMBRE TEXT)"),
+         QStringLiteral("CREATE TABLE M (COD TEXT COLLATE SQLSERVER, NOMBRE TEXT)"),
+         QStringLiteral("INSERT INTO L VALUES ('a1', 'p', 1), ('A1', 'P', 2), ('b2 ', 'p', 4), "
+                        "('B2', 'p', 8), ('c3', 'd', 16), ('a1', 'p', 32)"),
+         QStringLiteral("INSERT INTO A VALUES ('a1', 'r1'), ('b2', 'R1'), ('c3', 'r2')"),
+         QStringLiteral("INSERT INTO R VALUES ('r1', 'Uno'), ('r2', 'Dos')"),
+         QStringLiteral(
+             "INSERT INTO M VALUES ('p', 'Pesos'), ('d', 'Dólares'), ('d', 'Dólares')")});
+    auto cn = ado::Connection::Crear();
+    cn->Open(pruebas::CadenaLocal(QStringLiteral("COLA")));
+    Escribir(c.Archivo(QStringLiteral("Cola.plantilla")), QStringLiteral(R"(
+[fuentes]
+L = L
+A = A : ID = L.ART
+R = R : ID = A.RUBRO
+M = M : COD = L.MON
+[formulas]
+Detalle = 0
+[grupos]
+grupo = {L.MON} & ' ' & {M.NOMBRE}
+grupo = {A.RUBRO} & ' ' & {R.NOMBRE}
+[detalle]
+mostrar = {@Detalle} = 1
+texto = {L.ART}
+[columnas]
+cant = 'Cantidad' | {L.CANT} | cantidad | 60
+)"));
+    // Every source read by the WHERE: everything is joined first.
+    const QString unidas = QStringLiteral(
+        "(isnull({A.ID}) or not isnull({A.ID})) and (isnull({R.ID}) or not isnull({R.ID})) and "
+        "(isnull({M.COD}) or not isnull({M.COD}))");
+    struct Caso {
+        const char* detalle;
+        const char* seleccion;
+        bool sumaAntes;
+        // Rows the statement returns: one per group, or per detail line. Without detail the
+        // sums are by the keys' bytes and the report adds them up (and the name found twice
+        // doubles a row).
+        qint64 filas;
+    } casos[] = {
+        {"0", "", true, 5}, {"1", "", true, 3}, {"0", nullptr, false, 2}, {"1", nullptr, false, 3}};
+    std::vector<std::vector<FilaExportable>> resultados;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.detalle) + (k.seleccion ? " suma antes" : " unidas"));
+        PedidoReporte p;
+        p.plantilla = CargarPlantilla(c.Ruta(), QStringLiteral("Cola"));
+        for (const auto& [n, t] : p.plantilla.formulas)
+            p.formulas.Definir(n, t);
+        p.formulas.Definir(u"Detalle"_qs, QString::fromUtf8(k.detalle));
+        p.seleccion = k.seleccion ? QString::fromUtf8(k.seleccion) : unidas;
+        p.conexion = cn;
+        DiagnosticoDatos d;
+        auto filas = ArmarReporte(p, &d)->Filas();
+        EXPECT_EQ(d.sumaAntesDeUnir, k.sumaAntes) << d.sql.toStdString();
+        EXPECT_EQ(d.filasLeidas, k.filas) << d.sql.toStdString();
+        // Group total lines (without detail the inner group prints as one line), label ->
+        // quantity.
+        std::map<QString, double> totales;
+        for (const auto& f : filas)
+            if (f.tipo == FilaExportable::Tipo::GrupoTotal)
+                totales[f.celdas[0].valor.toString().toLower().remove(u"total "_qs)] =
+                    f.celdas[1].valor.toDouble();
+        EXPECT_EQ(totales, (std::map<QString, double>{{u"p pesos"_qs, 47},
+                                                      {u"r1 uno"_qs, 47},
+                                                      {u"d dólares"_qs, 32},
+                                                      {u"r2 dos"_qs, 32}}));
+        // With detail lines over sums the twins of the currency found twice are added up.
+        if (k.seleccion && *k.detalle == '1') {
+            EXPECT_TRUE(d.sql.mid(d.sql.lastIndexOf(u") AS "_qs)).contains(u"GROUP BY"_qs))
+                << d.sql.toStdString();
+        }
+        resultados.push_back(std::move(filas));
+    }
+    // The same lines both ways, spelling of the keys aside.
+    for (size_t i : {0u, 1u}) {
+        ASSERT_EQ(resultados[i].size(), resultados[i + 2].size());
+        for (size_t n = 0; n < resultados[i].size(); ++n)
+            for (size_t k = 0; k < resultados[i][n].celdas.size(); ++k)
+                EXPECT_EQ(resultados[i][n].celdas[k].valor.toString().toLower(),
+                          resultados[i + 2][n].celdas[k].valor.toString().toLower())
+                    << n << " " << k;
+    }
+    // Where every name is found once there is nothing to add up: the rows go as they come.
+    cn->Execute(QStringLiteral("DELETE FROM M WHERE rowid = (SELECT MAX(rowid) FROM M)"));
+    PedidoReporte p;
+    p.plantilla = CargarPlantilla(c.Ruta(), QStringLiteral("Cola"));
+    for (const auto& [n, t] : p.plantilla.formulas)
+        p.formulas.Definir(n, t);
+    p.formulas.Definir(u"Detalle"_qs, u"1"_qs);
+    p.conexion = cn;
+    DiagnosticoDatos d;
+    const auto filas = ArmarReporte(p, &d)->Filas();
+    EXPECT_TRUE(d.sumaAntesDeUnir);
+    EXPECT_FALSE(d.sql.mid(d.sql.lastIndexOf(u") AS "_qs)).contains(u"GROUP BY"_qs))
+        << d.sql.toStdString();
+    EXPECT_EQ(d.filasLeidas, 3);
+    ASSERT_EQ(filas.size(), resultados[1].size());
+    EXPECT_EQ(filas.back().celdas[1].valor.toDouble(), 63); // the grand total, counted once
 }
 
 TEST_F(Demo, RankingTopNEnAmbosOrdenes) {
