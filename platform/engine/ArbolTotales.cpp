@@ -2,8 +2,12 @@
 
 #include "platform/engine/TopGrupos.h"
 
+#include <QHash>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numeric>
+#include <unordered_map>
 
 namespace motor {
 
@@ -62,11 +66,71 @@ std::vector<double> ReglasTotales::ValoresDeFila(const Fila& f) const {
     return Valores(t, m);
 }
 
+namespace {
+
+// Each row's value at one sort slot as its rank among the slot's distinct values (equal values
+// under CompararValor share a rank, nulls rank first), so that sorting compares integers and
+// the collation runs once per distinct value instead of once per comparison. Empty when the
+// slot mixes kinds or holds NaN, where CompararValor is not a consistent order to rank by.
+std::vector<int> Rangos(const std::vector<Fila>& filas, bool deOrden, size_t ranura) {
+    auto valor = [&](size_t f) -> const Valor& {
+        return deOrden ? filas[f].orden[ranura] : filas[f].claves[ranura];
+    };
+    std::vector<int> distinto(filas.size(), -1); // per row: its distinct value, or -1 if null
+    std::vector<const Valor*> valores;
+    QHash<QString, int> textos;
+    std::unordered_map<std::uint64_t, int> otros;
+    int tipo = -1;
+    for (size_t f = 0; f < filas.size(); ++f) {
+        const Valor& v = valor(f);
+        if (v.EsNulo()) continue;
+        const int t = v.EsFecha() ? int(Valor::Tipo::Fecha) : int(v.tipo());
+        if (tipo != t && tipo >= 0) return {};
+        tipo = t;
+        const int nuevo = int(valores.size());
+        int id;
+        if (v.EsTexto()) {
+            const auto it = textos.constFind(v.texto());
+            id = it != textos.cend() ? *it : *textos.insert(v.texto(), nuevo);
+        } else {
+            std::uint64_t k = 0;
+            if (v.EsNumero()) {
+                if (std::isnan(v.numero())) return {};
+                k = std::bit_cast<std::uint64_t>(v.numero());
+            } else if (v.EsFecha()) {
+                k = std::uint64_t(v.ms());
+            } else {
+                k = v.logico();
+            }
+            id = otros.emplace(k, nuevo).first->second;
+        }
+        if (id == nuevo) valores.push_back(&v);
+        distinto[f] = id;
+    }
+    std::vector<int> orden(valores.size());
+    std::iota(orden.begin(), orden.end(), 0);
+    std::sort(orden.begin(), orden.end(), [&](int a, int b) {
+        return CompararValor(*valores[size_t(a)], *valores[size_t(b)]) < 0;
+    });
+    std::vector<int> rango(valores.size());
+    for (size_t i = 0, r = 0; i < orden.size(); ++i) {
+        if (i > 0 && CompararValor(*valores[size_t(orden[i - 1])], *valores[size_t(orden[i])])) ++r;
+        rango[size_t(orden[i])] = int(r) + 1;
+    }
+    std::vector<int> r(filas.size());
+    for (size_t f = 0; f < filas.size(); ++f)
+        r[f] = distinto[f] < 0 ? 0 : rango[size_t(distinto[f])];
+    return r;
+}
+
+} // namespace
+
 std::vector<int> OrdenarFilas(const std::vector<Fila>& filas,
                               const std::vector<bool>& descendente) {
     std::vector<int> indices(filas.size());
     std::iota(indices.begin(), indices.end(), 0);
-    std::stable_sort(indices.begin(), indices.end(), [&](int a, int b) {
+    if (filas.empty()) return indices;
+    auto comparar = [&](int a, int b) {
         const Fila& x = filas[size_t(a)];
         const Fila& y = filas[size_t(b)];
         for (size_t i = 0; i < x.claves.size(); ++i)
@@ -75,6 +139,33 @@ std::vector<int> OrdenarFilas(const std::vector<Fila>& filas,
             if (int c = CompararValor(x.orden[i], y.orden[i]))
                 return i < descendente.size() && descendente[i] ? c > 0 : c < 0;
         return false;
+    };
+    // Ranks per row, slot after slot (descending slots negated); any slot that cannot be
+    // ranked sorts the old way, comparing values.
+    const size_t nClaves = filas[0].claves.size(), nOrden = filas[0].orden.size();
+    const size_t ranuras = nClaves + nOrden;
+    for (const Fila& f : filas)
+        if (f.claves.size() != nClaves || f.orden.size() != nOrden) {
+            std::stable_sort(indices.begin(), indices.end(), comparar);
+            return indices;
+        }
+    std::vector<int> rangos(filas.size() * ranuras);
+    for (size_t s = 0; s < ranuras; ++s) {
+        const bool deOrden = s >= nClaves;
+        const std::vector<int> r = Rangos(filas, deOrden, deOrden ? s - nClaves : s);
+        if (r.empty()) {
+            std::stable_sort(indices.begin(), indices.end(), comparar);
+            return indices;
+        }
+        const size_t o = s - nClaves;
+        const int signo = deOrden && o < descendente.size() && descendente[o] ? -1 : 1;
+        for (size_t f = 0; f < filas.size(); ++f)
+            rangos[f * ranuras + s] = signo * r[f];
+    }
+    std::stable_sort(indices.begin(), indices.end(), [&](int a, int b) {
+        const int* x = rangos.data() + size_t(a) * ranuras;
+        const int* y = rangos.data() + size_t(b) * ranuras;
+        return std::lexicographical_compare(x, x + ranuras, y, y + ranuras);
     });
     return indices;
 }
