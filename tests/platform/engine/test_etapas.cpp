@@ -9,8 +9,11 @@
 #include "platform/engine/TopGrupos.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numeric>
 
 using namespace motor;
 
@@ -80,6 +83,60 @@ TEST(EtapasArbol, OrdenDelDetalleAscendenteYDescendente) {
     }
     EXPECT_EQ(OrdenarFilas(filas, {false}), (std::vector<int>{2, 0, 1}));
     EXPECT_EQ(OrdenarFilas(filas, {true}), (std::vector<int>{1, 0, 2}));
+}
+
+// Rows sort as a stable sort comparing their values would sort them, whatever the keys: texts
+// equal under the suite's order (case, trailing blanks) stay ties in their arrival order,
+// accents and "ñ" fall where the order puts them, nulls first (last when descending), and
+// slots that mix kinds or hold NaN still sort.
+TEST(EtapasArbol, OrdenIgualAlDeComparar) {
+    const std::vector<Valor> textos{
+        T("Peso"),  T("peso"), T("PESO  "), T("pesó"), T("Pesos"), T("nube"), T("ñandú"),
+        T("Ñandu"), T("oso"),  T("a"),      T("á"),    T("ab"),    T("b"),    T("10"),
+        T("9"),     T("1 0"),  T(""),       T(" "),    Valor(),    T("Zeta"), T("zeta ")};
+    const std::vector<Valor> numeros{Valor::Numero(2),   Valor::Numero(-1),   Valor(),
+                                     Valor::Numero(0.0), Valor::Numero(-0.0), Valor::Numero(2)};
+    const std::vector<Valor> fechas{Valor::DeFecha(QDate(2025, 3, 1)),
+                                    Valor::DeFechaHora(QDateTime(QDate(2025, 3, 1), QTime())),
+                                    Valor::DeFecha(QDate(2024, 12, 31)), Valor()};
+    const std::vector<Valor> mezcla{T("b"), Valor::Numero(3), T("A"), Valor::Numero(std::nan(""))};
+    struct Caso {
+        const char* nombre;
+        std::vector<const std::vector<Valor>*> claves, orden;
+        std::vector<bool> descendente;
+    } casos[] = {
+        {"textos", {&textos}, {}, {}},
+        {"texto y número", {&textos, &numeros}, {}, {}},
+        {"detalle descendente", {&numeros}, {&textos, &fechas}, {true, false}},
+        {"detalle ascendente", {&fechas}, {&textos}, {false}},
+        {"tipos mezclados", {&mezcla, &textos}, {&numeros}, {true}},
+    };
+    for (const auto& c : casos) {
+        // Enough rows for every slot to repeat its values out of step with the others.
+        std::vector<Fila> filas;
+        for (size_t i = 0; i < 97; ++i) {
+            Fila f;
+            size_t paso = 1;
+            for (const auto* v : c.claves)
+                f.claves.push_back((*v)[(i * 7 + paso++ * i / 3) % v->size()]);
+            for (const auto* v : c.orden)
+                f.orden.push_back((*v)[(i * 5 + paso++ * i / 2) % v->size()]);
+            filas.push_back(std::move(f));
+        }
+        std::vector<int> esperado(filas.size());
+        std::iota(esperado.begin(), esperado.end(), 0);
+        std::stable_sort(esperado.begin(), esperado.end(), [&](int a, int b) {
+            const Fila& x = filas[size_t(a)];
+            const Fila& y = filas[size_t(b)];
+            for (size_t i = 0; i < x.claves.size(); ++i)
+                if (int r = CompararValor(x.claves[i], y.claves[i])) return r < 0;
+            for (size_t i = 0; i < x.orden.size(); ++i)
+                if (int r = CompararValor(x.orden[i], y.orden[i]))
+                    return c.descendente[i] ? r > 0 : r < 0;
+            return false;
+        });
+        EXPECT_EQ(OrdenarFilas(filas, c.descendente), esperado) << c.nombre;
+    }
 }
 
 // A total is the exact sum of its rows, rounded only when printed: three rows of 0.004 print
