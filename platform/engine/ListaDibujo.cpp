@@ -282,6 +282,21 @@ QString Elidir(const QTextLayout& capa, const QTextLine& linea, const Fuente& f,
     return texto.left(pos) + f.suspensivos;
 }
 
+// Where a line of `ancho` by `alto` starts in its box under the alignment, as QPainter places it.
+std::pair<double, double> Desplazamiento(Qt::Alignment a, const QRectF& caja, double ancho,
+                                         double alto) {
+    double dx = 0, dy = 0;
+    if (a & Qt::AlignBottom)
+        dy = caja.height() - alto;
+    else if (a & Qt::AlignVCenter)
+        dy = (caja.height() - alto) / 2;
+    if (a & Qt::AlignRight)
+        dx = caja.width() - ancho;
+    else if (a & Qt::AlignHCenter)
+        dx = (caja.width() - ancho) / 2;
+    return {dx, dy};
+}
+
 // Draws one line of text in its box as QPainter::drawText(box, flags | TextSingleLine) does
 // (same placement, same clipping when the text overflows), without laying it out twice.
 void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& estilo, Fuente& f,
@@ -301,18 +316,8 @@ void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& est
                                  ? AnchoDeCifras(texto, f, pintor.device())
                                  : -1;
         ancho >= 0 && ancho <= caja.width()) {
-        const Qt::Alignment a = estilo.alineacion;
         const double alto = f.ascenso + f.descenso;
-        double dy = 0;
-        if (a & Qt::AlignBottom)
-            dy = caja.height() - alto;
-        else if (a & Qt::AlignVCenter)
-            dy = (caja.height() - alto) / 2;
-        double dx = 0;
-        if (a & Qt::AlignRight)
-            dx = caja.width() - ancho;
-        else if (a & Qt::AlignHCenter)
-            dx = (caja.width() - ancho) / 2;
+        const auto [dx, dy] = Desplazamiento(estilo.alineacion, caja, ancho, alto);
         if (dy >= 0 && dy + alto <= caja.height()) {
             pintor.drawText(QPointF(caja.x() + dx, caja.y() + dy + f.ascenso), texto);
             return;
@@ -336,16 +341,7 @@ void DibujarTexto(QPainter& pintor, QStringView original, const EstiloTexto& est
     const Qt::Alignment a = estilo.alineacion;
     const double alto = linea.ascent() + linea.descent();
     const double ancho = linea.naturalTextWidth();
-    double dy = 0;
-    if (a & Qt::AlignBottom)
-        dy = caja.height() - alto;
-    else if (a & Qt::AlignVCenter)
-        dy = (caja.height() - alto) / 2;
-    double dx = 0;
-    if (a & Qt::AlignRight)
-        dx = caja.width() - ancho;
-    else if (a & Qt::AlignHCenter)
-        dx = (caja.width() - ancho) / 2;
+    auto [dx, dy] = Desplazamiento(a, caja, ancho, alto);
     const bool recortar = !caja.contains(QRectF(caja.x() + dx, caja.y() + dy, ancho, alto));
     if (recortar) {
         pintor.save();
