@@ -148,6 +148,15 @@ protected:
         ASSERT_TRUE(pantalla->Enfocar(formulario));
     }
 
+    // The period typed as a user types it from the tab bar: "Por Artículo", the level field, the
+    // five enabled options, the article range, then the lower date and Tab to the upper one.
+    void EscribirPeriodo(const QString& desde, const QString& hasta) {
+        ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
+        ASSERT_TRUE(pantalla->Escribir(desde));
+        ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+        ASSERT_TRUE(pantalla->Escribir(hasta));
+    }
+
     // IMPRESORA (F8) with no printer installed: the notice names the PDF written into Documents,
     // Enter closes it; `pdf` is that file.
     void ImprimirSinImpresora(QString& pdf) {
@@ -196,15 +205,11 @@ protected:
 TEST_F(ProgramaEnPantalla, DelFormularioAlPdfYCerrar) {
     ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
 
-    // The dates of last year. From the tab bar: "Por Artículo", the level field, the five
-    // enabled options, the article range, then the lower date.
+    // The dates of last year.
     const int anio = QDate::currentDate().year() - 1;
     const QString desde = QStringLiteral("01/01/%1").arg(anio);
     const QString hasta = QStringLiteral("31/12/%1").arg(anio);
-    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
-    ASSERT_TRUE(pantalla->Escribir(desde));
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
-    ASSERT_TRUE(pantalla->Escribir(hasta));
+    ASSERT_NO_FATAL_FAILURE(EscribirPeriodo(desde, hasta));
 
     // F5 on the rubro field: the list; on the family field: the tree.
     const std::string lista =
@@ -300,10 +305,8 @@ TEST_F(ProgramaEnPantalla, OperadorNoVeAlProveedorConfidencial) {
     ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
     // The dates of last year as in the road above; back over the article range, the five
     // options and the level field to "Por Artículo", and Down three times: "Por Proveedor".
-    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
-    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/01/%1").arg(anio)));
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
-    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("31/12/%1").arg(anio)));
+    ASSERT_NO_FATAL_FAILURE(EscribirPeriodo(QStringLiteral("01/01/%1").arg(anio),
+                                            QStringLiteral("31/12/%1").arg(anio)));
     ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("shift+Tab")) +
                                  Veces(3, QStringLiteral("Down"))));
     QString pdf;
@@ -391,12 +394,10 @@ std::vector<Compra> ComprasDeEnero(const QString& base, int anio) {
 TEST_F(ProgramaEnPantalla, RubroTecleadoYUnaUnidadAlPdf) {
     ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
 
-    // January of last year, from the tab bar to the lower date as in the road above.
+    // January of last year.
     const int anio = QDate::currentDate().year() - 1;
-    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
-    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/01/%1").arg(anio)));
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
-    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("31/01/%1").arg(anio)));
+    ASSERT_NO_FATAL_FAILURE(EscribirPeriodo(QStringLiteral("01/01/%1").arg(anio),
+                                            QStringLiteral("31/01/%1").arg(anio)));
     // The rubro range, typed over the code list that opens with the first digit.
     ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
     ASSERT_TRUE(pantalla->Escribir(QStringLiteral("0004")));
@@ -535,11 +536,8 @@ QPoint CentroDelCampo(const QString& filtro) {
 TEST_F(ProgramaEnPantalla, UnClicEnUnaFechaLlenaYLaNuevaLaReemplaza) {
     ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
     const int anio = QDate::currentDate().year() - 1;
-    // From the tab bar to the lower date as in the first road.
-    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
-    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/01/%1").arg(anio)));
-    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
-    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("31/12/%1").arg(anio)));
+    ASSERT_NO_FATAL_FAILURE(EscribirPeriodo(QStringLiteral("01/01/%1").arg(anio),
+                                            QStringLiteral("31/12/%1").arg(anio)));
 
     const QString desde = QStringLiteral("05/03/%1").arg(anio);
     const QString hasta = QStringLiteral("20/03/%1").arg(anio);
