@@ -53,18 +53,34 @@ QString Mensaje(const std::function<void()>& accion) {
 // A report of as many one-cell rows as asked, after a heading row.
 class DocumentoFilas : public motor::DocumentoReporte {
 public:
-    DocumentoFilas(std::vector<motor::FilaExportable> filas) : filas_(std::move(filas)) {}
+    DocumentoFilas(std::vector<motor::FilaExportable> filas,
+                   QString titulo = QStringLiteral("Ranking de Compras"))
+        : filas_(std::move(filas)), titulo_(std::move(titulo)) {}
     bool Avanzar(int) override { return false; }
     bool Completo() const override { return true; }
     int PaginasListas() const override { return 0; }
     const motor::PaginaDibujo& Pagina(int) const override { return pagina_; }
-    QString Titulo() const override { return QStringLiteral("Ranking de Compras"); }
+    QString Titulo() const override { return titulo_; }
     std::vector<motor::FilaExportable> Filas() override { return filas_; }
 
 private:
     std::vector<motor::FilaExportable> filas_;
+    QString titulo_;
     motor::PaginaDibujo pagina_;
 };
+
+// A heading and the detail rows numbered 1 on: `sobrantes` more than one sheet holds.
+std::vector<motor::FilaExportable> FilasPasadaUnaHoja(int sobrantes) {
+    const int total = 1048576 + sobrantes;
+    std::vector<motor::FilaExportable> filas(static_cast<std::size_t>(total));
+    filas[0].tipo = motor::FilaExportable::Tipo::Encabezado;
+    filas[0].celdas = {{QStringLiteral("Artículo"), QString()}};
+    for (int i = 1; i < total; ++i) {
+        filas[std::size_t(i)].tipo = motor::FilaExportable::Tipo::Detalle;
+        filas[std::size_t(i)].celdas = {{double(i), QString()}};
+    }
+    return filas;
+}
 
 } // namespace
 
@@ -204,15 +220,7 @@ TEST(ExportarXlsx, UnNulNoCortaElTexto) {
 // Past Excel's 1,048,576 rows a sheet, the report goes on in a second sheet under the same
 // heading: no row is lost.
 TEST(ExportarXlsx, MasFilasQueUnaHojaSiguenEnOtra) {
-    constexpr int kFilas = 1048576 + 10; // the heading and 1,048,585 detail rows
-    std::vector<motor::FilaExportable> filas(kFilas);
-    filas[0].tipo = motor::FilaExportable::Tipo::Encabezado;
-    filas[0].celdas = {{QStringLiteral("Artículo"), QString()}};
-    for (int i = 1; i < kFilas; ++i) {
-        filas[std::size_t(i)].tipo = motor::FilaExportable::Tipo::Detalle;
-        filas[std::size_t(i)].celdas = {{double(i), QString()}};
-    }
-    DocumentoFilas documento(std::move(filas));
+    DocumentoFilas documento(FilasPasadaUnaHoja(10)); // the heading and 1,048,585 detail rows
     QTemporaryDir dir;
     const QString ruta = dir.filePath("grande.xlsx");
     motor::ExportarXlsx(documento, ruta);
@@ -227,4 +235,30 @@ TEST(ExportarXlsx, MasFilasQueUnaHojaSiguenEnOtra) {
     EXPECT_TRUE(segunda.contains("<v>1048576</v>"));
     EXPECT_TRUE(segunda.contains("<v>1048585</v>"));
     EXPECT_TRUE(segunda.contains("pane")) << "the heading stays in view";
+}
+
+// Under a report title longer than 27 characters every sheet name stays within Excel's 31,
+// numbered ones included, so the report still goes on in a second sheet.
+TEST(ExportarXlsx, UnTituloLargoNoImpideLaSegundaHoja) {
+    // 49 characters, an accented one among the first 31 and a ":" Excel refuses in a name.
+    const QString titulo = QStringLiteral("Ranking de Compras: Artículos por Mes y Proveedor");
+    ASSERT_GT(titulo.size(), 27);
+    // The heading and 1,048,578 detail rows.
+    DocumentoFilas documento(FilasPasadaUnaHoja(3), titulo);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("largo.xlsx");
+    ASSERT_TRUE(motor::ExportarXlsx(documento, ruta));
+
+    const QString libro = QString::fromUtf8(pruebas::Descomprimir(ruta, "xl/workbook.xml"));
+    const QString primera = QStringLiteral("Ranking de Compras Artículos po");
+    const QString segunda = QStringLiteral("Ranking de Compras Artículo (2)");
+    EXPECT_EQ(primera.size(), 31);
+    EXPECT_EQ(segunda.size(), 31);
+    EXPECT_TRUE(libro.contains(QStringLiteral("name=\"%1\"").arg(primera))) << libro.toStdString();
+    EXPECT_TRUE(libro.contains(QStringLiteral("name=\"%1\"").arg(segunda))) << libro.toStdString();
+    const QByteArray hoja2 = pruebas::Descomprimir(ruta, "xl/worksheets/sheet2.xml");
+    // The heading and the three rows the first sheet could not hold.
+    EXPECT_EQ(hoja2.count("<row "), 4);
+    EXPECT_TRUE(hoja2.contains("<v>1048576</v>"));
+    EXPECT_TRUE(hoja2.contains("<v>1048578</v>"));
 }

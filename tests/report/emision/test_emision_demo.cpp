@@ -4,6 +4,7 @@
 #include "platform/engine/MotorReporte.h"
 #include "platform/ui/Sistema.h"
 #include "tests/report/FormularioDemo.h"
+#include "tests/report/emision/ApoyoEmision.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -82,16 +83,7 @@ std::vector<std::vector<QVariant>> Compras(const QString& columnas, const QStrin
             .arg(anio)
             .arg(anio + 1)
             .arg(grupo, orden);
-    ado::RecordsetPtr rs;
-    gDBPrincipal().AbrirRecordset(sql, rs);
-    std::vector<std::vector<QVariant>> filas;
-    for (; rs && !rs->EOF_(); rs->MoveNext()) {
-        std::vector<QVariant> fila;
-        for (int i = 0; i < rs->GetFields().Count(); ++i)
-            fila.push_back((*rs)[i]);
-        filas.push_back(fila);
-    }
-    return filas;
+    return pruebas::LeerFilasSql(sql);
 }
 
 } // namespace
@@ -525,12 +517,8 @@ TEST_F(EmisionDemo, CadaTipoDeReporteDelAnioDaElTotalExactoDeLasCompras) {
         ASSERT_TRUE(f->UltimoDocumento) << c.nombre;
         const auto filas = f->UltimoDocumento->Filas();
         // The cost and sale columns by their heads.
-        int costo = -1, venta = -1;
-        for (std::size_t i = 0; i < filas.front().celdas.size(); ++i) {
-            const QString cabeza = filas.front().celdas[i].valor.toString();
-            if (cabeza == u"Valor Costo") costo = int(i);
-            if (cabeza == u"Valor Venta") venta = int(i);
-        }
+        const int costo = pruebas::ColumnaDeCabeza(filas, u"Valor Costo");
+        const int venta = pruebas::ColumnaDeCabeza(filas, u"Valor Venta");
         ASSERT_GT(costo, 0) << c.nombre;
         ASSERT_GT(venta, 0) << c.nombre;
         auto importes = [&](const motor::FilaExportable& fila) {
@@ -653,12 +641,8 @@ TEST_F(EmisionDemo, EnMonedaOrigenCadaMonedaConSuTotalYSuRanking) {
         EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("origen.pdf")));
         ASSERT_TRUE(f->UltimoDocumento) << c.nombre;
         const auto filas = f->UltimoDocumento->Filas();
-        int costo = -1, venta = -1;
-        for (std::size_t i = 0; i < filas.front().celdas.size(); ++i) {
-            const QString cabeza = filas.front().celdas[i].valor.toString();
-            if (cabeza == u"Valor Costo") costo = int(i);
-            if (cabeza == u"Valor Venta") venta = int(i);
-        }
+        const int costo = pruebas::ColumnaDeCabeza(filas, u"Valor Costo");
+        const int venta = pruebas::ColumnaDeCabeza(filas, u"Valor Venta");
         ASSERT_GT(costo, 0) << c.nombre;
         ASSERT_GT(venta, 0) << c.nombre;
         auto centavos = [&](const motor::FilaExportable& fila, int columna) {

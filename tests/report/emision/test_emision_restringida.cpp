@@ -4,6 +4,7 @@
 #include "platform/engine/MotorReporte.h"
 #include "platform/ui/Sistema.h"
 #include "tests/report/FormularioDemo.h"
+#include "tests/report/emision/ApoyoEmision.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -59,30 +60,17 @@ protected:
         return textos;
     }
 
-    static std::vector<std::vector<QVariant>> Leer(const QString& sql) {
-        ado::RecordsetPtr rs;
-        gDBPrincipal().AbrirRecordset(sql, rs);
-        std::vector<std::vector<QVariant>> filas;
-        for (; rs && !rs->EOF_(); rs->MoveNext()) {
-            std::vector<QVariant> fila;
-            for (int i = 0; i < rs->GetFields().Count(); ++i)
-                fila.push_back((*rs)[i]);
-            filas.push_back(fila);
-        }
-        return filas;
-    }
-
     // Names of the confidential suppliers bought from last year.
     static QStringList Confidenciales() {
         const int anio = plataforma::Hoy().year() - 1;
         QStringList nombres;
-        for (const auto& fila :
-             Leer(QStringLiteral("SELECT DISTINCT m.DESCRIPCION FROM MV_CPRA_CAB c JOIN "
-                                 "@Admin_MA_CUENTAS m ON m.CODIGO = c.CUENTA WHERE c.CIRCUITO = "
-                                 "'C' AND m.CONFIDENCIAL = 1 AND c.FECHA >= '%1-01-01' AND "
-                                 "c.FECHA < '%2-01-01'")
-                      .arg(anio)
-                      .arg(anio + 1)))
+        for (const auto& fila : pruebas::LeerFilasSql(
+                 QStringLiteral("SELECT DISTINCT m.DESCRIPCION FROM MV_CPRA_CAB c JOIN "
+                                "@Admin_MA_CUENTAS m ON m.CODIGO = c.CUENTA WHERE c.CIRCUITO = "
+                                "'C' AND m.CONFIDENCIAL = 1 AND c.FECHA >= '%1-01-01' AND "
+                                "c.FECHA < '%2-01-01'")
+                     .arg(anio)
+                     .arg(anio + 1)))
             nombres << fila[0].toString().trimmed();
         return nombres;
     }
@@ -107,7 +95,7 @@ protected:
                 "FROM TA_DEPOSITO d WHERE d.CONFIDENCIAL <> 0 AND d.IdDeposito = c.IDDEPOSITO) "
                 "AND NOT EXISTS (SELECT 1 FROM TA_FAMILIAS g WHERE g.CONFIDENCIAL <> 0 AND "
                 "LEFT(a.IDFAMILIA, LEN(g.IDFAMILIA)) = g.IDFAMILIA)");
-        const auto filas = Leer(sql);
+        const auto filas = pruebas::LeerFilasSql(sql);
         if (filas.empty()) return {};
         return {Centavos(filas[0][0].toDouble()), Centavos(filas[0][1].toDouble())};
     }
@@ -120,7 +108,7 @@ protected:
                                     .arg(desde, hasta);
         QStringList secretos;
         auto agregar = [&](const QString& sql, const char* que) {
-            const auto filas = Leer(sql);
+            const auto filas = pruebas::LeerFilasSql(sql);
             EXPECT_FALSE(filas.empty()) << "the demo has no purchases of a confidential " << que;
             for (const auto& fila : filas)
                 for (const QVariant& v : fila)
@@ -237,12 +225,8 @@ TEST_F(EmisionRestringida, CadaTipoDeReporteSinFilasConfidenciales) {
                 },
                 p.desde, p.hasta);
             ASSERT_FALSE(filas.empty());
-            int costo = -1, venta = -1;
-            for (std::size_t i = 0; i < filas.front().celdas.size(); ++i) {
-                const QString cabeza = filas.front().celdas[i].valor.toString();
-                if (cabeza == u"Valor Costo") costo = int(i);
-                if (cabeza == u"Valor Venta") venta = int(i);
-            }
+            const int costo = pruebas::ColumnaDeCabeza(filas, u"Valor Costo");
+            const int venta = pruebas::ColumnaDeCabeza(filas, u"Valor Venta");
             ASSERT_GT(costo, 0);
             ASSERT_GT(venta, 0);
             int generales = 0, sinNombre = 0;

@@ -148,6 +148,17 @@ protected:
         ASSERT_TRUE(pantalla->Enfocar(formulario));
     }
 
+    // The demo's company database opened in this process through the data layer, to read what
+    // a report must show.
+    static void AbrirDemo(DB_Dll& db) {
+        db.gServidor = QStringLiteral("(local)");
+        db.gDBName = QStringLiteral("DEMO");
+        db.gUsuario = QStringLiteral("DEMO");
+        db.gUserPassWord = QStringLiteral("DEMO");
+        db.OpenServerADODB(false, 3, QString(), false, true);
+        ASSERT_TRUE(db.gOpenFlag);
+    }
+
     // The period typed as a user types it from the tab bar: "Por Artículo", the level field, the
     // five enabled options, the article range, then the lower date and Tab to the upper one.
     void EscribirPeriodo(const QString& desde, const QString& hasta) {
@@ -258,12 +269,7 @@ TEST_F(ProgramaEnPantalla, OperadorNoVeAlProveedorConfidencial) {
     qint64 visibles = 0, todas = 0; // cost of last year's purchases, in cents
     {
         DB_Dll& db = gDBPrincipal();
-        db.gServidor = QStringLiteral("(local)");
-        db.gDBName = QStringLiteral("DEMO");
-        db.gUsuario = QStringLiteral("DEMO");
-        db.gUserPassWord = QStringLiteral("DEMO");
-        db.OpenServerADODB(false, 3, QString(), false, true);
-        ASSERT_TRUE(db.gOpenFlag);
+        ASSERT_NO_FATAL_FAILURE(AbrirDemo(db));
         db.gEsAdmin = true;
         ado::RecordsetPtr rs;
         db.AbrirRecordset(
@@ -446,12 +452,7 @@ TEST_F(ProgramaEnPantalla, ArticuloBuscadoPorUnaPalabraDeSuDescripcion) {
     QStringList otros;
     {
         DB_Dll& db = gDBPrincipal();
-        db.gServidor = QStringLiteral("(local)");
-        db.gDBName = QStringLiteral("DEMO");
-        db.gUsuario = QStringLiteral("DEMO");
-        db.gUserPassWord = QStringLiteral("DEMO");
-        db.OpenServerADODB(false, 3, QString(), false, true);
-        ASSERT_TRUE(db.gOpenFlag);
+        ASSERT_NO_FATAL_FAILURE(AbrirDemo(db));
         ado::RecordsetPtr rs;
         db.AbrirRecordset(
             QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE SUSPENDIDO = 0"), rs);
