@@ -19,12 +19,11 @@ class ValidadorSinControles : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& texto, int& posicion) const override {
-        int antes = 0;
-        for (int i = 0; i < posicion && i < texto.size(); ++i)
-            if (esControl(texto[i])) ++antes;
-        if (antes == 0 && !std::any_of(texto.cbegin(), texto.cend(), esControl)) return Acceptable;
+        if (std::none_of(texto.cbegin(), texto.cend(), esControl)) return Acceptable;
+        // The caret keeps its place among the characters that stay.
+        const auto hastaCursor = texto.cbegin() + std::clamp<qsizetype>(posicion, 0, texto.size());
+        posicion -= int(std::count_if(texto.cbegin(), hastaCursor, esControl));
         texto = SinCaracteresDeControl(texto);
-        posicion -= antes;
         return Acceptable;
     }
 };
