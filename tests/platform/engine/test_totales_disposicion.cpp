@@ -453,6 +453,56 @@ TEST(Disposicion, EtiquetasDeUnaColumnaAUnSoloTamano) {
     EXPECT_FALSE(pruebas::TextoEntero(p, etiquetas[larga]));
 }
 
+// With room on the page, a column whose amounts need more than the template's width widens
+// (its amounts at the layout's size, whole) and the row still ends within the right margin;
+// the boxes of a row never overlap, so no amount reaches into the next column.
+TEST(Disposicion, ColumnaAnchaPorSusImportesDentroDelMargenDerecho) {
+    for (const char* orientacion : {"vertical", "apaisada"}) {
+        SCOPED_TRACE(orientacion);
+        Fixture f({QStringLiteral("'g', 'Clavos', 123456789012.34, 1"),
+                   QStringLiteral("'g', 'Tacos', -98765432109.87, 1")},
+                  QStringLiteral(R"(
+[pagina]
+orientacion = %1
+[fuentes]
+L = L
+[grupos]
+grupo = {L.DESCRIPCION}
+[detalle]
+mostrar = false
+[columnas]
+c1 = 'Costo' | {L.IMPORTE} | importe | 30
+c2 = 'Venta' | {L.IMPORTE} * 2 | importe | 30
+c3 = 'Cant.' | {L.CANTIDAD} | cantidad | 30
+)")
+                      .arg(QLatin1String(orientacion)));
+        auto doc = f.Correr();
+        ASSERT_EQ(doc->PaginasListas(), 1);
+        const PaginaDibujo& p = doc->Pagina(0);
+        const double derecho = p.tamano.width() - 30 + 0.01; // the page's right margin
+        std::map<double, std::vector<QRectF>> filas;         // per row: its boxes
+        int importes = 0;
+        for (int i = 0; i < p.CantidadTextos(); ++i) {
+            const QString texto = p.Texto(i).toString();
+            EXPECT_LE(p.Caja(i).right(), derecho) << qPrintable(texto);
+            if (p.Rol(i) == RolDibujo::Titulo || p.Rol(i) == RolDibujo::Pie) continue;
+            filas[p.Caja(i).top()].push_back(p.Caja(i));
+            if (!(p.Estilo(i).alineacion & Qt::AlignRight) || !texto.contains(u',')) continue;
+            ++importes;
+            EXPECT_GT(p.Caja(i).width(), 30) << qPrintable(texto);
+            EXPECT_EQ(p.Estilo(i).puntos, 8.5) << qPrintable(texto);
+            EXPECT_TRUE(pruebas::TextoEntero(p, i)) << qPrintable(texto);
+        }
+        EXPECT_EQ(importes, 6); // two articles and the total, two amounts each
+        for (const auto& forma : p.formas)
+            EXPECT_LE(forma.rect.right(), derecho);
+        for (const auto& [y, cajas] : filas)
+            for (size_t a = 0; a < cajas.size(); ++a)
+                for (size_t b = a + 1; b < cajas.size(); ++b)
+                    EXPECT_FALSE(cajas[a].intersects(cajas[b])) << "row at " << y;
+    }
+}
+
 // The size a head or an amount shrinks to: its own when it fits, else a size the pages draw
 // (whole eighths of a point) at which it measures within the box, never below the floor.
 TEST(Disposicion, PuntosQueCabenEnOctavosDePunto) {
