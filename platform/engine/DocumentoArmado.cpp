@@ -78,9 +78,11 @@ QString MasAncho(ClaseColumna clase, double maximo, bool negativo, int decimales
     return negativo && !t.startsWith(u'-') ? u'-' + t : t;
 }
 
-constexpr double kPuntos = 8.5;          // the layout's text size
-constexpr double kMinimoTexto = 5;       // a label shrinks no further; beyond, it is cut
-constexpr double kEtiquetaComun = 7;     // the labels of a column shrink together down to this
+constexpr double kPuntos = 8.5; // the layout's text size
+// Heads and amounts shrink down to the smallest size the pages draw rather than lose a
+// character: a cut amount is a wrong amount, a cut head names no column.
+constexpr double kMinimoCifra = 0.125;
+constexpr double kEtiquetaComun = 7;     // the labels shrink together down to this; then cut
 constexpr double kEtiquetaMinima = 140;  // the label column gives way down to this first
 constexpr double kEtiquetaEstrecha = 60; // and down to this at the smallest size
 
@@ -139,7 +141,14 @@ double ReporteArmado::PuntosQueCaben(const QString& t, double pts, bool negrita,
     Medidas& m = MedidasComunes();
     if (m.Aproximado(t, pts, negrita) <= ancho * 0.98) return pts;
     const double medida = m.Exacto(t, pts, negrita);
-    return medida <= ancho ? pts : std::max(minimo, pts * ancho / medida * 0.98);
+    if (medida <= ancho) return pts;
+    // Fonts take whole eighths of a point and do not scale exactly: start a little under the
+    // proportional size, on that grid, and step down until the text measures within the box.
+    const double piso = std::ceil(minimo * 8);
+    double octavos = std::floor(pts * 8 * std::max(0.0, ancho) / medida * 0.98);
+    while (octavos > piso && m.Exacto(t, octavos / 8, negrita) > ancho)
+        --octavos;
+    return std::max(octavos, piso) / 8;
 }
 
 void ReporteArmado::Texto(PaginaDibujo& p, const QRectF& r, const QString& t, RolDibujo rol,
@@ -149,6 +158,18 @@ void ReporteArmado::Texto(PaginaDibujo& p, const QRectF& r, const QString& t, Ro
     estilo.negrita = negrita;
     estilo.alineacion = al;
     p.AgregarTexto(r, t, estilo, rol);
+}
+
+void ReporteArmado::Cabeza(PaginaDibujo& p, const QRectF& r, const QString& t, double puntos,
+                           Qt::Alignment al) {
+    EstiloTexto estilo;
+    estilo.puntos = puntos;
+    estilo.negrita = true;
+    estilo.alineacion = al;
+    // Sized to fit (Preparar): should the device measure a hair wider, a head loses that hair
+    // at its edge, never its last characters to an ellipsis.
+    estilo.elidir = false;
+    p.AgregarTexto(r, t, estilo, RolDibujo::Encabezado);
 }
 
 void ReporteArmado::Raya(PaginaDibujo& p, double y, double grosor, RolDibujo rol) const {
@@ -168,9 +189,10 @@ double ReporteArmado::AnchoTexto(const QString& t, double pts, bool negrita) {
 // print bold); the label column needs its widest label (indented, headings with the
 // "(continuación)" they carry on the next page). When all fits, amount columns keep at least
 // the template's width and the label takes the rest; when not, the columns give up what the
-// template gave beyond their needs, then the label gives way down to a minimum (its long
-// texts print smaller, then cut), and only when the columns alone cannot fit does every text
-// get smaller.
+// template gave beyond their needs, then the label gives way down to a minimum (its labels
+// print smaller together, then the longest are cut), and only when the columns alone cannot fit
+// does every text get smaller; a head or an amount that still does not fit its column shrinks
+// on its own.
 void ReporteArmado::Preparar() {
     preparado_ = true;
     Medidas& medidas = MedidasComunes();
@@ -284,20 +306,28 @@ void ReporteArmado::Preparar() {
             ancho[i] = necesario[i] * f;
         g.anchoEtiqueta = util - sumaNecesaria * f;
     }
-    // Labels of a weight that cannot fit print smaller together, so that the widest is whole,
-    // but not below a size that still reads as the rest; longer ones shrink on their own.
+    // Every label prints at one size, so the rows read alike: smaller when the widest would
+    // not fit, but not below a size that still reads; a label longer than that is cut.
+    g.puntosEtiqueta = g.puntos;
+    const double minimoEtiqueta = std::min(g.puntos, kEtiquetaComun);
     for (bool grueso : {false, true}) {
-        double& pts = g.puntosEtiqueta[grueso];
-        pts = g.puntos;
-        const double w = etiquetaDe(grueso, g.puntos);
-        if (w > g.anchoEtiqueta)
-            pts = std::max(std::min(g.puntos, kEtiquetaComun),
-                           g.puntos * (g.anchoEtiqueta - 4) / (w - 4) * 0.98);
+        const Linea* l = masAncha[grueso];
+        if (!l) continue;
+        const QString texto =
+            l->clase == ClaseLinea::Cabecera ? l->etiqueta + continuacion : l->etiqueta;
+        g.puntosEtiqueta =
+            std::min(g.puntosEtiqueta,
+                     PuntosQueCaben(texto, g.puntos, grueso, AnchoEtiquetaDe(*l), minimoEtiqueta));
     }
+    // Heads shrink to their box as amounts do: a head is never cut.
+    g.puntosTituloEtiqueta =
+        PuntosQueCaben(etiquetaTitulo, g.puntos, true, g.anchoEtiqueta, kMinimoCifra);
     double x = margen + g.anchoEtiqueta;
     for (size_t i = 0; i < n; ++i) {
         g.x.push_back(x);
         g.ancho.push_back(ancho[i]);
+        g.puntosCabeza.push_back(
+            PuntosQueCaben(columnas[i].titulo, g.puntos, true, ancho[i] - 2, kMinimoCifra));
         x += ancho[i];
     }
 }
@@ -327,11 +357,11 @@ double ReporteArmado::Encabezado(PaginaDibujo& p, bool conColumnas) const {
     if (!conColumnas) return y + 3;
     y += 2;
     const Geometria& g = geometria_;
-    Texto(p, QRectF(margen, y, g.anchoEtiqueta, 13), etiquetaTitulo, RolDibujo::Encabezado,
-          g.puntos, true);
+    Cabeza(p, QRectF(margen, y, g.anchoEtiqueta, 13), etiquetaTitulo, g.puntosTituloEtiqueta,
+           Qt::AlignLeft | Qt::AlignVCenter);
     for (size_t i = 0; i < columnas.size(); ++i)
-        Texto(p, QRectF(g.x[i], y, g.ancho[i] - 2, 13), columnas[i].titulo, RolDibujo::Encabezado,
-              g.puntos, true, Qt::AlignRight | Qt::AlignVCenter);
+        Cabeza(p, QRectF(g.x[i], y, g.ancho[i] - 2, 13), columnas[i].titulo, g.puntosCabeza[i],
+               Qt::AlignRight | Qt::AlignVCenter);
     y += 14;
     Raya(p, y, 0.5, RolDibujo::Encabezado);
     return y + 3;
@@ -360,16 +390,9 @@ void ReporteArmado::Dibujar(PaginaDibujo& p, const Linea& l, double y, bool cont
     QString etiqueta = l.etiqueta;
     if (continuacion) etiqueta += QStringLiteral(" (continuación)");
     const double pts = g.puntos;
-    // Labels too long for their column print smaller (Preparar), down to a size still read;
-    // past that they are cut with "…".
-    const double anchoEtiqueta = g.anchoEtiqueta - sangria - 4;
-    // One that would still be cut at the smallest size keeps the column's size, more of it
-    // read at a size that reads.
-    const double ptsEtiqueta = g.puntosEtiqueta[negrita];
-    double ptsAqui = PuntosQueCaben(etiqueta, ptsEtiqueta, negrita, anchoEtiqueta, 0);
-    if (ptsAqui < std::min(ptsEtiqueta, kMinimoTexto)) ptsAqui = ptsEtiqueta;
-    Texto(p, QRectF(margen + sangria, y, anchoEtiqueta, altoLinea), etiqueta, rol, ptsAqui,
-          negrita);
+    // At the column's one size; the painter cuts a longer label with "…".
+    Texto(p, QRectF(margen + sangria, y, AnchoEtiquetaDe(l), altoLinea), etiqueta, rol,
+          g.puntosEtiqueta, negrita);
     if (l.clase == ClaseLinea::Cabecera) return;
     for (size_t i = 0; i < columnas.size(); ++i) {
         const double x = g.x[i];
@@ -388,7 +411,7 @@ void ReporteArmado::Dibujar(PaginaDibujo& p, const Linea& l, double y, bool cont
                 t = FormatoImporte(v);
             }
             Texto(p, QRectF(x, y, w - 2, altoLinea), t, rol,
-                  PuntosQueCaben(t, pts, negrita, w - 2, 4), negrita,
+                  PuntosQueCaben(t, pts, negrita, w - 2, kMinimoCifra), negrita,
                   Qt::AlignRight | Qt::AlignVCenter);
         }
     }

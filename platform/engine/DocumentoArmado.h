@@ -61,19 +61,24 @@ private:
     // page, so worked out once, before the first page.
     struct Geometria {
         double anchoEtiqueta = 0;
-        std::vector<double> x, ancho;          // per column
-        double puntos = 8.5;                   // heads and amounts
-        double puntosEtiqueta[2] = {8.5, 8.5}; // labels, regular and bold
+        std::vector<double> x, ancho;      // per column
+        double puntos = 8.5;               // amounts, before one shrinks to fit its box
+        double puntosEtiqueta = 8.5;       // every label of the label column
+        std::vector<double> puntosCabeza;  // per column: its head, whole in its box
+        double puntosTituloEtiqueta = 8.5; // the label column's head
     };
     Geometria geometria_;
     bool preparado_ = false;
     void Preparar();
 
-    // The size at which a text fits its box: `pts` when it does, else smaller, not below
-    // `minimo`. An amount never loses digits to an ellipsis (its minimum is tiny).
+public:
+    // The size at which a text fits a box `ancho` points wide: `pts` when it does, else the
+    // largest smaller size the pages draw (eighths of a point) at which it does, not below
+    // `minimo` (where it may still not fit).
     static double PuntosQueCaben(const QString& t, double pts, bool negrita, double ancho,
                                  double minimo);
 
+private:
 public:
     // The width of a text as the pages draw it, in points.
     static double AnchoTexto(const QString& t, double pts, bool negrita);
@@ -82,7 +87,14 @@ private:
     static void Texto(PaginaDibujo& p, const QRectF& r, const QString& t, RolDibujo rol,
                       double puntos, bool negrita,
                       Qt::Alignment al = Qt::AlignLeft | Qt::AlignVCenter);
+    // A column head, bold, at the size at which it fits its box.
+    static void Cabeza(PaginaDibujo& p, const QRectF& r, const QString& t, double puntos,
+                       Qt::Alignment al);
     void Raya(PaginaDibujo& p, double y, double grosor, RolDibujo rol) const;
+    // The room a line's label has: the label column less its indent and a gap.
+    double AnchoEtiquetaDe(const Linea& l) const {
+        return geometria_.anchoEtiqueta - 8.0 * l.nivel - 4;
+    }
     // Heading of every page: company, title, subtitle, filters, date printed, and the column
     // heads when the page has lines.
     double Encabezado(PaginaDibujo& p, bool conColumnas) const;

@@ -171,3 +171,50 @@ TEST(PaginaDibujo, TextosCompactosConSuEstiloYSuRol) {
     const int largo = p.AgregarTexto(QRectF(), QString(70000, u'x'), normal);
     EXPECT_EQ(p.Texto(largo).size(), 65535);
 }
+
+// An amount wider than its box is cut inside it (elided, or clipped when it may not be
+// elided), whatever its alignment and weight: no ink left or right of the box, where the
+// neighbouring columns stand.
+TEST(PintarPagina, ImporteMasAnchoQueSuCajaNoSaleDeElla) {
+    const Qt::Alignment alineaciones[] = {Qt::AlignRight | Qt::AlignVCenter,
+                                          Qt::AlignLeft | Qt::AlignVCenter,
+                                          Qt::AlignHCenter | Qt::AlignVCenter};
+    const QString importes[] = {QStringLiteral("123.456.789.012,34"), QStringLiteral("-1.500,00"),
+                                QStringLiteral("12,50 %")};
+    int vistos = 0;
+    for (const QString& importe : importes)
+        for (const auto alineacion : alineaciones)
+            for (bool negrita : {false, true})
+                for (bool elidir : {true, false}) {
+                    motor::EstiloTexto estilo;
+                    estilo.puntos = 8.5;
+                    estilo.negrita = negrita;
+                    estilo.alineacion = alineacion;
+                    estilo.elidir = elidir;
+                    PaginaDibujo pagina;
+                    pagina.tamano = QSizeF(120, 20);
+                    // A box about half as wide as the amount, in the middle of the page.
+                    const QRectF caja(40, 4, 16, 12.5);
+                    pagina.AgregarTexto(caja, importe, estilo);
+                    QImage imagen(480, 80, QImage::Format_ARGB32_Premultiplied);
+                    imagen.fill(Qt::white);
+                    {
+                        QPainter p(&imagen);
+                        motor::PintarPagina(p, pagina, QRectF(0, 0, 480, 80));
+                    }
+                    // The box in pixels (4 a point), less a pixel of antialiasing at its edges.
+                    const int izquierda = 4 * 40 - 1, derecha = 4 * 56 + 1;
+                    int tinta = 0, fuera = 0;
+                    for (int y = 0; y < imagen.height(); ++y)
+                        for (int x = 0; x < imagen.width(); ++x)
+                            if (imagen.pixel(x, y) != QColor(Qt::white).rgb()) {
+                                ++tinta;
+                                fuera += x < izquierda || x >= derecha;
+                            }
+                    EXPECT_GT(tinta, 0) << qPrintable(importe) << " " << elidir;
+                    EXPECT_EQ(fuera, 0) << qPrintable(importe) << " alignment " << int(alineacion)
+                                        << " bold " << negrita << " elide " << elidir;
+                    ++vistos;
+                }
+    EXPECT_EQ(vistos, 36);
+}

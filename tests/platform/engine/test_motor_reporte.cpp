@@ -19,6 +19,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sqlite3.h>
 
 using plataforma::ErrorVB;
@@ -644,6 +645,49 @@ TEST_F(Demo, DoceMesesConCabecerasYTotalesEnteros) {
                 << nombre << ": \"" << p.Texto(i).toString().toStdString() << "\" is cut";
         }
         EXPECT_GE(cabezas, 13) << nombre;
+    }
+}
+
+// The ranking's pages, portrait and with a year of month columns: every label of the label
+// column, on every page, prints at one size (a long description is cut at it, never shrunk on
+// its own), while the heads and amounts print whole.
+TEST_F(Demo, EtiquetasDelRankingAUnSoloTamano) {
+    QStringList meses;
+    for (int m = 1; m <= 12; ++m)
+        meses << QStringLiteral("{VT_RankingConsumo.Fecha} = '%1/2025'").arg(m);
+    const struct {
+        const char* plantilla;
+        QString seleccion;
+    } casos[] = {
+        {"RankingConsumoRealPorcUtilidad", kSel2025},
+        {"RankingConsumoRealMesPorcUtilidad", meses.join(u" or "_qs)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.plantilla);
+        auto m = Motor(QString::fromLatin1(c.plantilla), {}, c.seleccion);
+        m->Ejecutar();
+        auto doc = m->Documento();
+        while (doc->Avanzar(10)) {
+        }
+        std::set<double> tamanos;
+        int etiquetas = 0;
+        for (int pg = 0; pg < doc->PaginasListas(); ++pg) {
+            const PaginaDibujo& p = doc->Pagina(pg);
+            for (int i = 0; i < p.CantidadTextos(); ++i) {
+                const RolDibujo rol = p.Rol(i);
+                if (rol == RolDibujo::Titulo || rol == RolDibujo::Pie) continue;
+                if (rol == RolDibujo::Encabezado || (p.Estilo(i).alineacion & Qt::AlignRight)) {
+                    EXPECT_TRUE(pruebas::TextoEntero(p, i))
+                        << "\"" << p.Texto(i).toString().toStdString() << "\" is cut";
+                    continue;
+                }
+                ++etiquetas;
+                tamanos.insert(p.Estilo(i).puntos);
+                EXPECT_TRUE(p.Estilo(i).elidir);
+            }
+        }
+        EXPECT_GT(etiquetas, 10);
+        EXPECT_EQ(tamanos.size(), 1u) << *tamanos.begin() << " to " << *tamanos.rbegin();
     }
 }
 

@@ -1,6 +1,7 @@
 // Totals and layout on small fixtures: a total is the exact sum of what it covers, rounded once
 // when printed; columns are as wide as their contents, heads whole, texts at the template's
 // font.
+#include "platform/engine/DocumentoArmado.h"
 #include "platform/engine/Exportar.h"
 #include "platform/engine/GanchoGraficos.h"
 #include "platform/engine/Graficos.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace motor;
 
@@ -158,7 +160,7 @@ TEST(Disposicion, ColumnasAnchasComoSuContenidoYTextosEnteros) {
         const char* que;
         QStringList filas;
         const char* plantilla;
-        QString achicado; // the one text that may print smaller; empty: none
+        QString cortada; // a label too long for its column even at 7 points: cut; empty: none
     } casos[] = {
         // Enough lines for the group to go on to a second page with its heading repeated.
         {"articles: a 60-character description and a 12-digit total",
@@ -166,8 +168,8 @@ TEST(Disposicion, ColumnasAnchasComoSuContenidoYTextosEnteros) {
          kArticulos,
          {}},
         {"ranking: its heads and 12-digit totals", filas(treinta, treinta, 2), kRanking, {}},
-        // Five amount columns leave less than 60 characters' room: the description alone
-        // prints smaller, whole.
+        // Five amount columns of twelve digits leave less than 60 characters' room even at 7
+        // points: the labels print at 7 together, the description cut.
         {"ranking: a 60-character description", filas(sesenta, sesenta, 2), kRanking, sesenta},
     };
     for (const auto& c : casos) {
@@ -181,11 +183,13 @@ TEST(Disposicion, ColumnasAnchasComoSuContenidoYTextosEnteros) {
                 if (rol == RolDibujo::Titulo || rol == RolDibujo::Pie) continue;
                 const QString texto = p.Texto(i).toString();
                 vistos << texto;
-                EXPECT_TRUE(pruebas::TextoEntero(p, i))
-                    << c.que << ": \"" << texto.toStdString() << "\" is cut";
-                if (texto == c.achicado) {
-                    EXPECT_GE(p.Estilo(i).puntos, 5.0) << c.que;
-                    EXPECT_LT(p.Estilo(i).puntos, 8.5) << c.que;
+                EXPECT_EQ(pruebas::TextoEntero(p, i), texto != c.cortada)
+                    << c.que << ": \"" << texto.toStdString() << "\"";
+                const bool etiqueta =
+                    rol != RolDibujo::Encabezado && !(p.Estilo(i).alineacion & Qt::AlignRight);
+                if (etiqueta && !c.cortada.isEmpty()) {
+                    EXPECT_EQ(p.Estilo(i).puntos, 7.0)
+                        << c.que << ": \"" << texto.toStdString() << "\"";
                 } else {
                     EXPECT_EQ(p.Estilo(i).puntos, 8.5)
                         << c.que << ": \"" << texto.toStdString() << "\"";
@@ -406,4 +410,124 @@ c6 = 'Lista 4' | {L.IMPORTE} * 6 | importe | 30
             EXPECT_FALSE(pruebas::TextoEntero(p, i)) << "too long even at 5 points: cut";
         }
     EXPECT_TRUE(vista);
+}
+
+// The labels of the label column print at one size, regular and bold alike: smaller together
+// when the widest does not fit (never below 7 points), and a label that still does not fit is
+// cut with "…" at that size, not shrunk on its own.
+TEST(Disposicion, EtiquetasDeUnaColumnaAUnSoloTamano) {
+    const QString corta = QStringLiteral("Arandela");
+    // Whole at 5 points, not at 7, in the room five amount columns leave on a portrait page.
+    const QString mediana = QStringLiteral(
+        "Caño de cobre recocido para gas natural, rollo de 15 m, con accesorios y soldadura");
+    const QString larga = QStringLiteral("Tornillo autoperforante cabeza hexagonal ").repeated(4);
+    Fixture f({QStringLiteral("'g', '%1', 30, 1").arg(corta),
+               QStringLiteral("'g', '%1', 20, 1").arg(mediana),
+               QStringLiteral("'g', '%1', 10, 1").arg(larga)},
+              QString::fromUtf8(kRanking));
+    auto doc = f.Correr();
+    ASSERT_EQ(doc->PaginasListas(), 1);
+    const PaginaDibujo& p = doc->Pagina(0);
+    std::map<QString, int> etiquetas; // label -> its text
+    for (int i = 0; i < p.CantidadTextos(); ++i)
+        if (p.Rol(i) != RolDibujo::Titulo && p.Rol(i) != RolDibujo::Pie &&
+            p.Rol(i) != RolDibujo::Encabezado && !(p.Estilo(i).alineacion & Qt::AlignRight))
+            etiquetas[p.Texto(i).toString()] = i;
+    ASSERT_EQ(etiquetas.size(), 4u); // three articles and the bold grand total
+    ASSERT_TRUE(etiquetas.count(mediana) && etiquetas.count(larga) && etiquetas.count(corta));
+    ASSERT_TRUE(etiquetas.count(u"Total general"_qs));
+    const double puntos = p.Estilo(etiquetas[corta]).puntos;
+    EXPECT_GE(puntos, 7.0);
+    EXPECT_LT(puntos, 8.5);
+    for (const auto& [texto, i] : etiquetas) {
+        EXPECT_EQ(p.Estilo(i).puntos, puntos) << qPrintable(texto);
+        EXPECT_TRUE(p.Estilo(i).elidir) << qPrintable(texto);
+    }
+    EXPECT_TRUE(p.Estilo(etiquetas[u"Total general"_qs]).negrita);
+    EXPECT_TRUE(pruebas::TextoEntero(p, etiquetas[corta]));
+    // The fixture: the middle label would fit on its own at a smaller size.
+    motor::EstiloTexto cinco = p.Estilo(etiquetas[mediana]);
+    cinco.puntos = 5;
+    ASSERT_LE(pruebas::AnchoDibujado(mediana, cinco), p.Caja(etiquetas[mediana]).width());
+    EXPECT_FALSE(pruebas::TextoEntero(p, etiquetas[mediana]));
+    EXPECT_FALSE(pruebas::TextoEntero(p, etiquetas[larga]));
+}
+
+// With room on the page, a column whose amounts need more than the template's width widens
+// (its amounts at the layout's size, whole) and the row still ends within the right margin;
+// the boxes of a row never overlap, so no amount reaches into the next column.
+TEST(Disposicion, ColumnaAnchaPorSusImportesDentroDelMargenDerecho) {
+    for (const char* orientacion : {"vertical", "apaisada"}) {
+        SCOPED_TRACE(orientacion);
+        Fixture f({QStringLiteral("'g', 'Clavos', 123456789012.34, 1"),
+                   QStringLiteral("'g', 'Tacos', -98765432109.87, 1")},
+                  QStringLiteral(R"(
+[pagina]
+orientacion = %1
+[fuentes]
+L = L
+[grupos]
+grupo = {L.DESCRIPCION}
+[detalle]
+mostrar = false
+[columnas]
+c1 = 'Costo' | {L.IMPORTE} | importe | 30
+c2 = 'Venta' | {L.IMPORTE} * 2 | importe | 30
+c3 = 'Cant.' | {L.CANTIDAD} | cantidad | 30
+)")
+                      .arg(QLatin1String(orientacion)));
+        auto doc = f.Correr();
+        ASSERT_EQ(doc->PaginasListas(), 1);
+        const PaginaDibujo& p = doc->Pagina(0);
+        const double derecho = p.tamano.width() - 30 + 0.01; // the page's right margin
+        std::map<double, std::vector<QRectF>> filas;         // per row: its boxes
+        int importes = 0;
+        for (int i = 0; i < p.CantidadTextos(); ++i) {
+            const QString texto = p.Texto(i).toString();
+            EXPECT_LE(p.Caja(i).right(), derecho) << qPrintable(texto);
+            if (p.Rol(i) == RolDibujo::Titulo || p.Rol(i) == RolDibujo::Pie) continue;
+            filas[p.Caja(i).top()].push_back(p.Caja(i));
+            if (!(p.Estilo(i).alineacion & Qt::AlignRight) || !texto.contains(u',')) continue;
+            ++importes;
+            EXPECT_GT(p.Caja(i).width(), 30) << qPrintable(texto);
+            EXPECT_EQ(p.Estilo(i).puntos, 8.5) << qPrintable(texto);
+            EXPECT_TRUE(pruebas::TextoEntero(p, i)) << qPrintable(texto);
+        }
+        EXPECT_EQ(importes, 6); // two articles and the total, two amounts each
+        for (const auto& forma : p.formas)
+            EXPECT_LE(forma.rect.right(), derecho);
+        for (const auto& [y, cajas] : filas)
+            for (size_t a = 0; a < cajas.size(); ++a)
+                for (size_t b = a + 1; b < cajas.size(); ++b)
+                    EXPECT_FALSE(cajas[a].intersects(cajas[b])) << "row at " << y;
+    }
+}
+
+// The size a head or an amount shrinks to: its own when it fits, else a size the pages draw
+// (whole eighths of a point) at which it measures within the box, never below the floor.
+TEST(Disposicion, PuntosQueCabenEnOctavosDePunto) {
+    const QString t = QStringLiteral("1.234.567.890,12");
+    const double entero = ReporteArmado::AnchoTexto(t, 8.5, true);
+    struct Caso {
+        const char* que;
+        double ancho, minimo;
+        double esperado; // 0: smaller, fitting, on the grid
+    } casos[] = {
+        {"room to spare", entero * 2, 4, 8.5},    {"exactly its width", entero, 4, 8.5},
+        {"half its width", entero / 2, 0.125, 0}, {"a hair short", entero - 0.01, 0.125, 0},
+        {"below the floor", entero / 10, 4, 4},   {"no room at all", 0, 0.125, 0.125},
+        {"negative room", -5, 0.125, 0.125},
+    };
+    for (const auto& c : casos) {
+        const double r = ReporteArmado::PuntosQueCaben(t, 8.5, true, c.ancho, c.minimo);
+        if (c.esperado > 0) {
+            EXPECT_EQ(r, c.esperado) << c.que;
+            continue;
+        }
+        EXPECT_EQ(r * 8, std::floor(r * 8)) << c.que;
+        EXPECT_LT(r, 8.5) << c.que;
+        EXPECT_LE(ReporteArmado::AnchoTexto(t, r, true), c.ancho) << c.que;
+        // Not much smaller than the proportion asks.
+        EXPECT_GE(r, 8.5 * c.ancho / entero * 0.98 - 0.25) << c.que;
+    }
 }

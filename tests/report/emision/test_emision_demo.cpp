@@ -3,6 +3,7 @@
 #include "platform/controls/TBarRep.h"
 #include "platform/engine/MotorReporte.h"
 #include "platform/ui/Sistema.h"
+#include "tests/platform/engine/TextoEntero.h"
 #include "tests/report/FormularioDemo.h"
 #include "tests/report/emision/ApoyoEmision.h"
 
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -848,4 +850,49 @@ TEST_F(EmisionDemo, GruposPorDiaOMesEnOrdenDeCalendario) {
         // The period is one whose days or months, read as text, would go out of order.
         EXPECT_TRUE(textoDesordenado) << c.nombre;
     }
+}
+
+// Two years of month columns beside the quantity and the two amounts ("Por Rubro de Artículo"
+// over the demo's 24 months): every head prints whole, on every page and in the PDF read
+// back, so January of one year reads apart from January of the next.
+TEST_F(EmisionDemo, DosAniosDeMesesConCadaCabeceraEntera) {
+    const QDate hoy = plataforma::Hoy();
+    const QDate primero = QDate(hoy.year(), hoy.month(), 1).addMonths(-23);
+    const QDate ultimo = QDate(hoy.year(), hoy.month(), 1).addMonths(1).addDays(-1);
+    QStringList meses;
+    for (QDate m = primero; m <= ultimo; m = m.addMonths(1))
+        meses << m.toString(u"MM/yyyy"_qs);
+    ASSERT_EQ(meses.size(), 24);
+    const QStringList propias{u"Cantidad"_qs, u"Valor Costo"_qs, u"Valor Venta"_qs};
+
+    auto f = Cargar();
+    f->OptTipoRep[1]->setChecked(true);
+    const QString pdf = pruebas::CarpetaDemo().Archivo(QStringLiteral("dos-anios.pdf"));
+    Emitir(*f, primero.toString(u"dd/MM/yyyy"_qs), ultimo.toString(u"dd/MM/yyyy"_qs), pdf);
+    ASSERT_TRUE(f->UltimoDocumento);
+    EXPECT_TRUE(f->CrystalReport1->Advertencias().isEmpty());
+    const motor::DocumentoReporte& doc = *f->UltimoDocumento;
+    for (int pg = 0; pg < doc.PaginasListas(); ++pg) {
+        const motor::PaginaDibujo& p = doc.Pagina(pg);
+        QStringList cabezas;
+        for (int i = 0; i < p.CantidadTextos(); ++i) {
+            if (p.Rol(i) != motor::RolDibujo::Encabezado) continue;
+            cabezas << p.Texto(i).toString();
+            EXPECT_TRUE(pruebas::TextoEntero(p, i))
+                << "page " << pg + 1 << ": \"" << qPrintable(p.Texto(i).toString()) << "\" is cut";
+        }
+        // The label's head, the 24 months in order, then the template's columns.
+        ASSERT_EQ(cabezas.size(), 1 + 24 + 3) << "page " << pg + 1;
+        EXPECT_EQ(cabezas.mid(1, 24), meses) << "page " << pg + 1;
+        EXPECT_EQ(cabezas.mid(25), propias) << "page " << pg + 1;
+    }
+
+    QProcess lector;
+    lector.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(lector.waitForFinished(60000));
+    const QString leido = QString::fromUtf8(lector.readAllStandardOutput());
+    // Once a page at least (the period's dates in the heading hold two of them too).
+    for (const QString& cabeza : meses + propias)
+        EXPECT_GE(leido.count(cabeza), doc.PaginasListas()) << qPrintable(cabeza);
+    EXPECT_FALSE(leido.contains(QRegularExpression(u"\\d/\\d{0,3}…"_qs)));
 }
