@@ -652,11 +652,16 @@ Ajustes::Ajustes(const QString& nombre) : ruta_(RutaAjustesUsuario(nombre)) {
     const LecturaArchivo lectura = LeerArchivoPropio(ruta_, kLimiteAjustes);
     if (lectura.Leido()) {
         valores_ = ini::Leer(lectura.datos);
-    } else if (lectura.estado != LecturaArchivo::Estado::NoExiste) {
+    } else if (lectura.estado == LecturaArchivo::Estado::NoRegular ||
+               lectura.estado == LecturaArchivo::Estado::Excesivo) {
         qWarning("Ajustes: se ignora %s (%s); valen los predeterminados", qUtf8Printable(ruta_),
                  qUtf8Printable(lectura.error));
         soloSesion_ = true;
         valores_ = Sesion().value(ruta_);
+    } else if (lectura.estado == LecturaArchivo::Estado::Fallo) {
+        // A file that could not be read now (no permission, a disk error) is still the
+        // user's: a save tries again and says why when it cannot.
+        qWarning("Ajustes: %s; valen los predeterminados", qUtf8Printable(lectura.error));
     }
 }
 

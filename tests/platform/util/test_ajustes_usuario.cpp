@@ -4,6 +4,7 @@
 #include "platform/util/AjustesUsuario.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/DiscoPequeno.h"
+#include "tests/comun/OtroUsuario.h"
 #include "tests/comun/Procesos.h"
 
 #include <QCoreApplication>
@@ -325,22 +326,49 @@ TEST(AjustesGuardado, UnFalloSeDiceYSeRegistra) {
     EXPECT_EQ(disco.Nombres(), QStringList{"rp_tolvexa"});
 }
 
+// A settings file this user cannot read (another user's) is not a planted special file: the
+// settings start from their defaults, and a save says why it cannot merge into it and leaves
+// it as it was, never replacing it with this session's values alone.
+TEST(AjustesGuardado, UnArchivoIlegibleNoSeReemplaza) {
+    QTemporaryDir dir;
+    const pruebas::VariableTemporal configuracion("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    const QString ruta = util::RutaAjustesUsuario("formularios");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).path()));
+    const QByteArray anterior = "[General]\nZoom=ancho\nOtra=queda\n";
+    ASSERT_TRUE(Escribir(ruta, anterior));
+    ASSERT_TRUE(pruebas::DeOtroUsuario(ruta));
+    QStringList registro;
+    util::EstablecerRegistroAjustes([&](const QString& m) { registro += m; });
+    {
+        const pruebas::ComoUsuarioComun comun;
+        pruebas::AvisosGuionados avisos;
+        avisos.Esperar("No se pudieron guardar los ajustes en " + ruta, plataforma::vbOK);
+        util::Ajustes s = util::AjustesUsuario("formularios");
+        EXPECT_FALSE(s.contains("Zoom"));
+        s.setValue("Zoom", "pagina");
+        EXPECT_FALSE(util::GuardarAjustes(s));
+        ASSERT_EQ(avisos.Vistos().size(), 1u);
+        EXPECT_TRUE(avisos.Vistos()[0].texto.contains("no hay permiso para leerlo"))
+            << avisos.Vistos()[0].texto.toStdString();
+    }
+    util::EstablecerRegistroAjustes({});
+    EXPECT_EQ(registro.size(), 2); // the save and the object's end
+    EXPECT_EQ(Contenido(ruta), anterior);
+}
+
 // ---- A temporary folder that fails ---------------------------------------------------------
 //
-// Each case runs the program's part in a fresh process started with TMPDIR set, so nothing
-// the test program made before in another temporary folder can stand in for it.
+// Each case runs the program's part in a fresh process (this test again, told so by its
+// environment) started with TMPDIR set, so nothing the test program made before in another
+// temporary folder can stand in for it.
 
 namespace {
 
 constexpr const char* kVariableConfiguracion = "RP_PRUEBA_AJUSTES_CONFIG";
 constexpr const char* kVariableLlenar = "RP_PRUEBA_AJUSTES_LLENAR";
 
-} // namespace
-
 // The child's part: read the settings, (fill the temporary folder), change them, close.
-TEST(AjustesHijo, DISABLED_CerrarElFormulario) {
-    const QByteArray configuracion = qgetenv(kVariableConfiguracion);
-    if (configuracion.isEmpty()) GTEST_SKIP() << "run by AjustesTemporal only";
+void CerrarElFormularioEnElHijo(const QByteArray& configuracion) {
     qputenv("XDG_CONFIG_HOME", configuracion);
     util::Ajustes s = util::AjustesUsuario("formularios");
     ASSERT_EQ(s.value("Formularios/F/Geometria").toByteArray(), QByteArray("\x01\x02geo", 5));
@@ -357,7 +385,11 @@ TEST(AjustesHijo, DISABLED_CerrarElFormulario) {
     EXPECT_TRUE(util::GuardarAjustes(s));
 }
 
+} // namespace
+
 TEST(AjustesTemporal, UnaCarpetaTemporalQueFallaNoCuestaLosAjustes) {
+    if (const QByteArray config = qgetenv(kVariableConfiguracion); !config.isEmpty())
+        return CerrarElFormularioEnElHijo(config);
     pruebas::DiscoPequeno disco;
     SALTAR_SIN_DISCO(disco);
     QTemporaryDir config;
@@ -401,8 +433,7 @@ TEST(AjustesTemporal, UnaCarpetaTemporalQueFallaNoCuestaLosAjustes) {
         hijo.setProcessEnvironment(entorno);
         hijo.setProcessChannelMode(QProcess::MergedChannels);
         hijo.start(QCoreApplication::applicationFilePath(),
-                   {"--gtest_also_run_disabled_tests",
-                    "--gtest_filter=AjustesHijo.DISABLED_CerrarElFormulario"});
+                   {"--gtest_filter=AjustesTemporal.UnaCarpetaTemporalQueFallaNoCuestaLosAjustes"});
         ASSERT_TRUE(hijo.waitForFinished(-1));
         const QByteArray salida = hijo.readAll();
         EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
