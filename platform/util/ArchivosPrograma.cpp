@@ -42,6 +42,12 @@ bool Legible(const QString& ruta) {
     return errno != EACCES && errno != EPERM;
 }
 
+// Whatever stands at the name (a FIFO or a link too: its reader says what it is).
+QString Presente(const QString& carpeta, const QString& nombre) {
+    const QString ruta = ArchivoIni::UbicarArchivo(QDir(carpeta).filePath(nombre));
+    return ClaseDeRuta(ruta) == ClaseRuta::Ninguna ? QString() : ruta;
+}
+
 } // namespace
 
 QString CarpetaDatosUsuario() {
@@ -71,12 +77,6 @@ QString RutaLecturaPrograma(const QString& nombre) {
     // Another user's file in a shared program folder: this user keeps a file of his own.
     QDir().mkpath(CarpetaDatosUsuario());
     return QDir(CarpetaDatosUsuario()).filePath(nombre);
-}
-
-// Whatever stands at the name (a FIFO or a link too: its reader says what it is).
-static QString Presente(const QString& carpeta, const QString& nombre) {
-    const QString ruta = ArchivoIni::UbicarArchivo(QDir(carpeta).filePath(nombre));
-    return ClaseDeRuta(ruta) == ClaseRuta::Ninguna ? QString() : ruta;
 }
 
 QString RutaEscrituraCompartida(const QString& nombre) {
