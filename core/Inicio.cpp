@@ -5,6 +5,7 @@
 #include "core/Configuracion.h"
 #include "core/Dll_Display.h"
 #include "core/Estadisticas.h"
+#include "core/FallosRegistrados.h"
 #include "core/Lanzador.h"
 #include "core/LogErrores.h"
 #include "core/ManejoError.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Sistema.h"
+#include "platform/util/AjustesUsuario.h"
 #include "platform/util/ArchivoIni.h"
 #include "platform/util/AuxiliarReportes.h"
 #include "platform/util/Entorno.h"
@@ -387,6 +389,12 @@ bool ValidarUsuario(const QString& Usuario, const QString& Clave) {
 }
 
 void IniciarAplicacion(bool LeerIni, QString& CadenaParametros, QString& ConnString, long lCursor) {
+    // A settings save that fails leaves its line in the operator's log, as other silent
+    // writers' failures do.
+    util::EstablecerRegistroAjustes([](const QString& mensaje) {
+        RegistrarFalloSilencioso(QStringLiteral("GuardarAjustes"),
+                                 plataforma::ErrorVB(75, mensaje));
+    });
     QString carpeta;
     QString parametros;
     Conexion c;

@@ -16,7 +16,11 @@ QString gRutaBasesRegistro;
 QString gPuertoBasesRegistro;
 
 QString RutaRegistroBases() {
-    return util::RutaLecturaPrograma(QStringLiteral("BASES.TXT"));
+    return util::RutaEscrituraCompartida(QStringLiteral("BASES.TXT"));
+}
+
+QStringList RutasRegistroBases() {
+    return util::RutasLecturaCompartida(QStringLiteral("BASES.TXT"));
 }
 
 QString ClaveRegistroBases(const QString& base, const QString& servidor) {
@@ -61,6 +65,15 @@ std::vector<RegistroBases> LeerRegistroBases(const QString& ruta) {
         if (linea.endsWith(u'\r')) linea.chop(1);
         if (linea.isEmpty()) continue;
         registros.push_back(LeerLineaRegistro(linea));
+    }
+    return registros;
+}
+
+std::vector<RegistroBases> LeerRegistrosBases() {
+    std::vector<RegistroBases> registros;
+    for (const QString& ruta : RutasRegistroBases()) {
+        const std::vector<RegistroBases> deArchivo = LeerRegistroBases(ruta);
+        registros.insert(registros.end(), deArchivo.begin(), deArchivo.end());
     }
     return registros;
 }
@@ -112,10 +125,12 @@ QVariant AgregarConexionBases(const QString& Clave, const QString& Base, const Q
                           CampoRegistro(Usuario) + u',' + CampoRegistro(clave) + u',' +
                           CampoRegistro(RecortarBlancos(servidor) + sufijo) +
                           QStringLiteral("\r\n");
-    // The file names servers and logins: readable by its owner only. The append is a whole new
-    // file renamed over the old one, so a failed one leaves no half record behind.
+    // The file names servers and logins: a new one is readable by its owner only; one that
+    // exists keeps the mode its owner gave it, so those who read it still can. The append is
+    // a whole new file renamed over the old one, so a failed one leaves no half record behind.
+    const bool nuevo = util::ClaseDeRuta(gRutaBasesRegistro) == util::ClaseRuta::Ninguna;
     QString error;
-    if (!util::AgregarArchivoPropio(gRutaBasesRegistro, util::CodificarAnsi(linea), &error, true,
+    if (!util::AgregarArchivoPropio(gRutaBasesRegistro, util::CodificarAnsi(linea), &error, nuevo,
                                     kLimiteRegistroBases))
         throw ErrorVB(75, error);
     return QVariant();

@@ -8,6 +8,7 @@
 // one that no quoting can carry (a leading double quote, a double quote beside a comma, a
 // line break): no value can shift the fields of its record or the next.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -24,8 +25,13 @@ extern QString gRutaBasesRegistro;
 // The port text the writer appends as ":" port; nothing in the program sets it.
 extern QString gPuertoBasesRegistro;
 
-// BASES.TXT in the program folder (an existing file of that name in any letter case).
+// The registry this user's registrations go to: BASES.TXT in the program folder (an existing
+// file of that name in any letter case) when a registration can keep that file's owner and
+// mode; otherwise (another user's file in a shared folder, a read-only folder) the user's own
+// BASES.TXT in the per-user data folder, and the shared file stays as it was.
 QString RutaRegistroBases();
+// The registry files this user reads, in order: the program folder's, then the user's own.
+QStringList RutasRegistroBases();
 
 // The key of a connection: database upper-cased and trimmed, " / ", server upper-cased and
 // trimmed and cut before its first ":".
@@ -37,6 +43,8 @@ RegistroBases LeerLineaRegistro(const QString& linea);
 // the file, when it exists but cannot be read, is not a regular file (a link, a FIFO) or is
 // larger than kLimiteRegistroBases.
 std::vector<RegistroBases> LeerRegistroBases(const QString& ruta);
+// Every record of every file of RutasRegistroBases(), in that order; errors as above.
+std::vector<RegistroBases> LeerRegistrosBases();
 
 // The registry is a few lines (some hundreds would fit); a file far larger was not written by
 // the program and is refused rather than read, so it cannot stall the dialog's list.
@@ -51,8 +59,9 @@ bool ValorRegistrable(const QString& valor);
 // cannot be written.
 QString CampoRegistro(const QString& valor);
 
-// Appends one record (the password encoded with Encriptar); the file is readable by its owner
-// only. The append completes or leaves the file as it was (a link or FIFO at the path is
+// Appends one record (the password encoded with Encriptar) to the registry path, at first
+// RutaRegistroBases(); a new file is readable by its owner only, an existing one keeps its
+// mode. The append completes or leaves the file as it was (a link or FIFO at the path is
 // refused, never written through). Errors reach the caller as ErrorVB 75 naming the file; the
 // result is empty.
 QVariant AgregarConexionBases(const QString& Clave, const QString& Base, const QString& Usuario,

@@ -391,12 +391,12 @@ bool frmAcceso::EjecutarCmdRegDB(const QString& Archivo, QString* ErrDevuelto) {
 
 void frmAcceso::llenarlist() {
     rutaRegistro_ = RutaRegistroBases();
-    if (!QFileInfo::exists(rutaRegistro_)) {
+    if (RutasRegistroBases().isEmpty()) {
         lstBases->clear();
         return;
     }
     std::vector<RegistroBases> registros;
-    protocolo::EjecutarPasos({[&] { registros = LeerRegistroBases(rutaRegistro_); },
+    protocolo::EjecutarPasos({[&] { registros = LeerRegistrosBases(); },
                               [&] {
                                   const QSignalBlocker bloqueo(lstBases);
                                   lstBases->clear();
@@ -416,9 +416,9 @@ void frmAcceso::llenarlist() {
 
 void frmAcceso::DatosBase(const QString& Nombre) {
     try {
-        if (rutaRegistro_.isEmpty() || !QFileInfo::exists(rutaRegistro_)) return;
+        if (rutaRegistro_.isEmpty()) return;
         const QString buscado = RecortarBlancos(Nombre);
-        for (const RegistroBases& r : LeerRegistroBases(rutaRegistro_)) {
+        for (const RegistroBases& r : LeerRegistrosBases()) {
             ultimoLeido_ = r;
             if (RecortarBlancos(r.Nombre) != buscado) continue;
             servidorRecordado_ = r.Servidor;
@@ -469,7 +469,7 @@ bool frmAcceso::ExisteBaseDeDatos(const QString& Servidor, const QString& Dbname
 
 void frmAcceso::RegistrarBases() {
     rutaRegistro_ = RutaRegistroBases();
-    if (!QFileInfo::exists(rutaRegistro_)) CmdRegistrar_Click();
+    if (RutasRegistroBases().isEmpty()) CmdRegistrar_Click();
 }
 
 void frmAcceso::CmdRegistrar_Click() {

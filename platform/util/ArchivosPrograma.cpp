@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace util {
@@ -39,6 +40,12 @@ bool Legible(const QString& ruta) {
         return true;
     }
     return errno != EACCES && errno != EPERM;
+}
+
+// Whatever stands at the name (a FIFO or a link too: its reader says what it is).
+QString Presente(const QString& carpeta, const QString& nombre) {
+    const QString ruta = ArchivoIni::UbicarArchivo(QDir(carpeta).filePath(nombre));
+    return ClaseDeRuta(ruta) == ClaseRuta::Ninguna ? QString() : ruta;
 }
 
 } // namespace
@@ -70,6 +77,31 @@ QString RutaLecturaPrograma(const QString& nombre) {
     // Another user's file in a shared program folder: this user keeps a file of his own.
     QDir().mkpath(CarpetaDatosUsuario());
     return QDir(CarpetaDatosUsuario()).filePath(nombre);
+}
+
+QString RutaEscrituraCompartida(const QString& nombre) {
+    const QString programa = Presente(plataforma::CarpetaPrograma(), nombre);
+    const QString usuario = Existente(CarpetaDatosUsuario(), nombre);
+    if (programa.isEmpty()) return usuario.isEmpty() ? RutaEscrituraPrograma(nombre) : usuario;
+    struct stat st {};
+    // Only the owner's own new file keeps both owner and mode, and only a folder that takes
+    // new files lets it be placed.
+    const bool propio = ::lstat(QFile::encodeName(programa).constData(), &st) == 0 &&
+                        S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    if (propio && Legible(programa) && SePuedeEscribir(plataforma::CarpetaPrograma()))
+        return programa;
+    if (!usuario.isEmpty()) return usuario;
+    QDir().mkpath(CarpetaDatosUsuario());
+    return QDir(CarpetaDatosUsuario()).filePath(nombre);
+}
+
+QStringList RutasLecturaCompartida(const QString& nombre) {
+    QStringList rutas;
+    const QString programa = Presente(plataforma::CarpetaPrograma(), nombre);
+    if (!programa.isEmpty() && Legible(programa)) rutas += programa;
+    const QString usuario = Existente(CarpetaDatosUsuario(), nombre);
+    if (!usuario.isEmpty() && QFileInfo(usuario) != QFileInfo(programa)) rutas += usuario;
+    return rutas;
 }
 
 QStringList ArchivosPropiosPrograma() {

@@ -16,7 +16,6 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QSettings>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -100,7 +99,7 @@ bool guardaValor(const QWidget* control) {
     return false;
 }
 
-void guardarValores(QSettings& s, const QString& grupo, const QWidget* ventana) {
+void guardarValores(Ajustes& s, const QString& grupo, const QWidget* ventana) {
     s.remove(grupo + QStringLiteral("/Valores"));
     for (const QWidget* control : ventana->findChildren<QWidget*>()) {
         if (!guardaValor(control)) continue;
@@ -114,7 +113,7 @@ void guardarValores(QSettings& s, const QString& grupo, const QWidget* ventana) 
 // Check boxes and option buttons first, in the order the form holds them: their click rules
 // may clear or switch other controls, as they do when the user clicks. A control switched
 // off keeps the value the program gave it.
-void restaurarValores(QSettings& s, const QString& grupo, QWidget* ventana) {
+void restaurarValores(Ajustes& s, const QString& grupo, QWidget* ventana) {
     const QList<QWidget*> controles = ventana->findChildren<QWidget*>();
     for (QWidget* control : controles) {
         auto* boton = qobject_cast<QAbstractButton*>(control);

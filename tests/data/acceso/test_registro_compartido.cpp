@@ -9,8 +9,15 @@
 #include "tests/comun/Procesos.h"
 #include "tests/data/acceso/FixturaAcceso.h"
 
+#include "platform/ui/Sistema.h"
+#include "tests/comun/BaseEmbebida.h"
+
+#include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using acceso::PruebaAcceso;
 using plataforma::ErrorVB;
@@ -82,4 +89,101 @@ TEST_F(PruebaAcceso, ElRegistroDeOtroUsuarioDejaUnoPropio) {
     frmAcceso f;
     ASSERT_EQ(f.lstBases->count(), 1);
     EXPECT_EQ(f.lstBases->item(0)->text(), "DEMO / (LOCAL)");
+}
+
+// A registry in a shared program folder (mode 1777) that everyone reads: a registration keeps
+// its owner and mode when it is this user's own; another user's stays exactly as it was and
+// the registration goes to this user's own file. The dialog lists both.
+TEST_F(PruebaAcceso, UnRegistroCompartidoSigueSiendoDeSusLectores) {
+    struct Caso {
+        const char* nombre;
+        bool deOtro;
+        mode_t modo;
+    };
+    const Caso casos[] = {{"de otro usuario, legible", true, 0644},
+                          {"propio, legible por todos", false, 0644},
+                          {"propio, legible por el grupo", false, 0640}};
+    const QByteArray compartido =
+        "COMPARTIDA / SRV,comp,comp," +
+        util::CodificarAnsi(CampoRegistro(util::UtilidadesGlobal().Encriptar("comp"))) + ",srv\r\n";
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta.Ruta()).constData(), 01777), 0);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir datos;
+        const pruebas::VariableTemporal xdg("XDG_DATA_HOME", QFile::encodeName(datos.path()));
+        gRutaBasesRegistro.clear();
+        const QString propio = util::CarpetaDatosUsuario() + "/BASES.TXT";
+        const QByteArray nativa = QFile::encodeName(RutaBases());
+        ASSERT_TRUE(pruebas::Escribir(RutaBases(), compartido));
+        ASSERT_EQ(::chmod(nativa.constData(), c.modo), 0);
+        struct stat antes {};
+        if (c.deOtro && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(nativa.constData(), pruebas::kOtroUsuario, pruebas::kOtroUsuario), 0);
+        }
+        ASSERT_EQ(::stat(nativa.constData(), &antes), 0);
+        {
+            const pruebas::ComoUsuarioComun comun;
+            AgregarConexionBases("DEMO / (LOCAL)", "DEMO", "DEMO", "DEMO", "(local)", "", false);
+        }
+        struct stat despues {};
+        ASSERT_EQ(::stat(nativa.constData(), &despues), 0);
+        EXPECT_EQ(despues.st_uid, antes.st_uid);
+        EXPECT_EQ(despues.st_mode & 07777, c.modo);
+        if (c.deOtro) {
+            EXPECT_EQ(pruebas::Contenido(RutaBases()), compartido);
+            EXPECT_EQ(gRutaBasesRegistro, propio);
+            ASSERT_EQ(LeerRegistroBases(propio).size(), 1u);
+        } else {
+            EXPECT_EQ(LeerRegistroBases(RutaBases()).size(), 2u);
+            EXPECT_FALSE(QFile::exists(propio));
+        }
+        frmAcceso f;
+        ASSERT_EQ(f.lstBases->count(), 2);
+        EXPECT_EQ(f.lstBases->item(0)->text(), "COMPARTIDA / SRV");
+        EXPECT_EQ(f.lstBases->item(1)->text(), "DEMO / (LOCAL)");
+        QFile::remove(RutaBases());
+    }
+}
+
+// A read-only program folder with a registry everyone reads: "Registrar" goes to the user's
+// own file without a word, and the dialog lists the shared entries and the new one.
+TEST_F(PruebaAcceso, RegistrarConLaCarpetaDelProgramaDeSoloLectura) {
+    pruebas::DiscoPequeno disco;
+    SALTAR_SIN_DISCO(disco);
+    QTemporaryDir datos;
+    const pruebas::VariableTemporal xdg("XDG_DATA_HOME", QFile::encodeName(datos.path()));
+    const QString variable = QString::fromLatin1(plataforma::VariableCarpetaPrograma);
+    plataforma::FijarVariableEntorno(variable, disco.Ruta());
+    // The database stays writable elsewhere: only the registry's folder is read-only.
+    QTemporaryDir bases;
+    ASSERT_TRUE(pruebas::CrearEnlace(bases.path(), disco.Archivo("datos")));
+    {
+        auto cnn = ado::Connection::Crear();
+        ASSERT_TRUE(pruebas::Escribir(disco.Archivo("datos/OTRA.sqlite"), QByteArray()));
+        cnn->Open(pruebas::CadenaLocal("OTRA"));
+        cnn->Close();
+    }
+    const QByteArray compartido =
+        "CONTA / SRV01,conta,conta," +
+        util::CodificarAnsi(CampoRegistro(util::UtilidadesGlobal().Encriptar("conta"))) +
+        ",srv01\r\n";
+    ASSERT_TRUE(pruebas::Escribir(disco.Archivo("BASES.TXT"), compartido));
+    ASSERT_TRUE(disco.SoloLectura());
+    {
+        pruebas::AvisosGuionados avisos; // no box at all
+        frmAcceso f;
+        f.TxtDbName->setText(QStringLiteral("OTRA"));
+        f.TxtServidor->setText(QStringLiteral("(local)"));
+        f.CmdRegistrar->click();
+        EXPECT_TRUE(avisos.Vistos().empty());
+        ASSERT_EQ(f.lstBases->count(), 2);
+        EXPECT_EQ(f.lstBases->item(1)->text(), "OTRA / (LOCAL)");
+    }
+    EXPECT_EQ(pruebas::Contenido(disco.Archivo("BASES.TXT")), compartido);
+    const std::vector<RegistroBases> propios =
+        LeerRegistroBases(util::CarpetaDatosUsuario() + "/BASES.TXT");
+    ASSERT_EQ(propios.size(), 1u);
+    EXPECT_EQ(propios[0].Nombre, "OTRA / (LOCAL)");
+    plataforma::FijarVariableEntorno(variable, carpeta.Ruta());
+    EXPECT_TRUE(disco.SoloLectura(false));
 }

@@ -3,11 +3,15 @@
 #include "platform/ui/Sistema.h"
 #include "platform/util/ArchivosPrograma.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/DiscoPequeno.h"
+#include "tests/comun/OtroUsuario.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,6 +70,85 @@ TEST_F(DatosUsuario, LecturaBuscaEnAmbasCarpetas) {
     Escribir(carpeta.Archivo("Consultas.qvx"), "programa");
     EXPECT_EQ(util::RutaLecturaPrograma("consultas.qvx"), carpeta.Archivo("Consultas.qvx"));
     EXPECT_EQ(util::RutaLecturaPrograma("otro.qvx"), carpeta.Archivo("otro.qvx"));
+}
+
+// A file others may share (the connection registry): a change goes to the program folder's
+// file only when it is this user's own and the folder takes a new file; otherwise to the
+// user's own, and the reader reads both.
+TEST_F(DatosUsuario, UnArchivoCompartidoSeCambiaSoloSiEsPropio) {
+    pruebas::DiscoPequeno disco;
+    SALTAR_SIN_DISCO(disco);
+    const QString variable = QString::fromLatin1(plataforma::VariableCarpetaPrograma);
+    const QString propio = Usuario() + "/BASES.TXT";
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString& programa)> preparar; // the file at `programa`
+        bool usuarioAntes;                                     // the user's own file exists before
+        bool soloLectura;                                      // the program folder is read-only
+        bool escribeEnPrograma; // the change goes to the program folder's file
+        bool leePrograma;       // the program folder's file is read
+    };
+    const auto deOtro = [](mode_t modo) {
+        return [modo](const QString& r) {
+            pruebas::Escribir(r, "x\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(r).constData(), modo), 0);
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(QFile::encodeName(r).constData(), pruebas::kOtroUsuario,
+                                  pruebas::kOtroUsuario),
+                          0);
+            }
+        };
+    };
+    const auto nada = [](const QString&) {};
+    const auto suyo = [](const QString& r) { pruebas::Escribir(r, "x\r\n"); };
+    const Caso casos[] = {
+        {"ninguno", nada, false, false, true, false},
+        {"solo el del usuario", nada, true, false, false, false},
+        {"propio", suyo, false, false, true, true},
+        {"propio y el del usuario", suyo, true, false, true, true},
+        {"de otro, legible", deOtro(0644), false, false, false, true},
+        {"de otro, legible, y el del usuario", deOtro(0644), true, false, false, true},
+        {"de otro, ilegible", deOtro(0600), false, false, false, false},
+        {"una FIFO", [](const QString& r) { ASSERT_TRUE(pruebas::CrearFifo(r)); }, false, false,
+         false, true},
+        {"propio en una carpeta de solo lectura", suyo, false, true, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QDir(Usuario()).removeRecursively();
+        QDir(disco.Ruta()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(disco.Archivo("programa")));
+        const QString programa = disco.Archivo("programa/Bases.txt");
+        plataforma::FijarVariableEntorno(variable, disco.Archivo("programa"));
+        c.preparar(programa);
+        if (c.usuarioAntes) {
+            ASSERT_TRUE(QDir().mkpath(Usuario()));
+            pruebas::Escribir(propio, "u\r\n");
+        }
+        if (c.soloLectura) {
+            ASSERT_TRUE(disco.SoloLectura());
+        }
+        QString escritura;
+        QStringList lectura;
+        {
+            const pruebas::ComoUsuarioComun comun;
+            escritura = util::RutaEscrituraCompartida("BASES.TXT");
+            lectura = util::RutasLecturaCompartida("BASES.TXT");
+        }
+        const bool hayPrograma = QFileInfo::exists(programa) || pruebas::EsFifo(programa);
+        EXPECT_EQ(escritura, c.escribeEnPrograma
+                                 ? (hayPrograma ? programa : disco.Archivo("programa/BASES.TXT"))
+                                 : propio);
+        EXPECT_TRUE(QFileInfo(Usuario()).isDir() || c.escribeEnPrograma);
+        QStringList esperada;
+        if (c.leePrograma) esperada += programa;
+        if (c.usuarioAntes) esperada += propio;
+        EXPECT_EQ(lectura, esperada);
+        if (c.soloLectura) {
+            ASSERT_TRUE(disco.SoloLectura(false));
+        }
+    }
+    plataforma::FijarVariableEntorno(variable, QString());
 }
 
 } // namespace

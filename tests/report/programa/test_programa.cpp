@@ -7,6 +7,7 @@
 #include "platform/controls/TBarRep.h"
 #include "report/Rp_Tolvexa.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/DiscoPequeno.h"
 #include "tests/report/programa/PantallaVirtual.h"
 
 #include <QAction>
@@ -587,6 +588,31 @@ TEST_F(ProgramaEnPantalla, ElDialogoDeArchivoDeQtEnCastellano) {
     ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Escape")}));
     EXPECT_TRUE(pantalla->EsperarCierre(kVistaPrevia, kEspera)) << "Esc no cerró la vista previa";
     EXPECT_EQ(Salida().find("qtbase_es.qm"), std::string::npos) << Salida();
+}
+
+// The temporary folder full from the start (a real full tmpfs as TMPDIR): Ctrl+Q closes the
+// form, which saves its options into formularios.ini; the file keeps what it held and gains
+// the form's keys, never replaced by an empty one.
+TEST_F(ProgramaEnPantalla, CerrarConLaCarpetaTemporalLlenaConservaLosAjustes) {
+    pruebas::DiscoPequeno disco;
+    SALTAR_SIN_DISCO(disco);
+    disco.Llenar();
+    const pruebas::VariableTemporal tmpdir("TMPDIR", QFile::encodeName(disco.Ruta()));
+    const QString ajustes = Home() + QStringLiteral("/.config/rp_tolvexa/formularios.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ajustes).path()));
+    const QByteArray anterior = "[Otro]\nClave=queda\n";
+    ASSERT_TRUE(pruebas::Escribir(ajustes, anterior));
+
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(programa.waitForFinished(kEspera)) << "Ctrl+Q no cerró el programa\n" << Salida();
+    EXPECT_EQ(programa.exitCode(), 0) << Salida();
+
+    const QByteArray guardado = pruebas::Contenido(ajustes);
+    EXPECT_TRUE(guardado.startsWith(anterior)) << guardado.toStdString();
+    EXPECT_TRUE(guardado.contains("[Formularios]")) << guardado.toStdString();
+    EXPECT_TRUE(guardado.contains("Rp_Tolvexa\\Geometria=")) << guardado.toStdString();
+    EXPECT_EQ(disco.Nombres(), QStringList{}) << "algo quedó en la carpeta temporal llena";
 }
 
 } // namespace
