@@ -997,3 +997,78 @@ TEST_F(EmisionDemo, ClaseDePrecioEnLaColumnaDeVentaConElSignoDelCosto) {
         EXPECT_EQ(impreso, esperado);
     }
 }
+
+// A family is confidential by its code: an article whose family code lies under a confidential
+// family without a row of its own ("990199" under "99") reaches "Por Familia" for an
+// administrator and stays out of it for a restricted user, name and figures.
+TEST_F(EmisionDemo, PorFamiliaUnCodigoBajoUnaFamiliaConfidencialNoLlegaAlOperador) {
+    const int anio = plataforma::Hoy().year() - 1;
+    DB_Dll& db = gDBPrincipal();
+    // The article a restricted user sees with the largest purchases of last year.
+    const auto elegido = pruebas::LeerFilasSql(
+        QStringLiteral("SELECT a.IDARTICULO, a.DESCRIPCION, a.IDFAMILIA, SUM(i.CANTIDAD * "
+                       "i.COSTO * i.COTIZACION) AS C FROM MV_CPRA_CAB c JOIN MV_CPRA_ITEMS i ON "
+                       "i.IDCOMPROBANTE = c.IDCOMPROBANTE JOIN MA_ARTICULOS a ON a.IDARTICULO = "
+                       "i.IDARTICULO WHERE c.CIRCUITO = 'C' AND c.FECHA >= '%1-01-01' AND "
+                       "c.FECHA < '%2-01-01' AND a.IDARTICULO IN (SELECT IDARTICULO FROM "
+                       "SS_VT_RankingConsumo) GROUP BY a.IDARTICULO, a.DESCRIPCION, a.IDFAMILIA "
+                       "ORDER BY C DESC LIMIT 1")
+            .arg(anio)
+            .arg(anio + 1));
+    ASSERT_EQ(elegido.size(), 1u);
+    const QString articulo = elegido[0][0].toString();
+    const QString descripcion = elegido[0][1].toString().trimmed();
+    const QString familia = elegido[0][2].toString();
+    ASSERT_TRUE(pruebas::LeerFilasSql(
+                    QStringLiteral("SELECT * FROM TA_FAMILIAS WHERE IDFAMILIA = '990199'"))
+                    .empty());
+
+    // "Por Familia" of last year: whether it names the article, the grand total of cost and
+    // the article's own cost line.
+    struct Impreso {
+        bool nombra = false;
+        qint64 total = -1, articulo = -1;
+    };
+    auto porFamilia = [&](bool administrador) {
+        db.gEsAdmin = administrador;
+        auto f = Cargar();
+        f->OptTipoRep[7]->setChecked(true);
+        EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("familia.pdf")));
+        db.gEsAdmin = true;
+        Impreso r;
+        EXPECT_TRUE(f->UltimoDocumento);
+        if (!f->UltimoDocumento) return r;
+        const auto filas = f->UltimoDocumento->Filas();
+        const int costo = pruebas::ColumnaDeCabeza(filas, u"Valor Costo");
+        EXPECT_GT(costo, 0);
+        if (costo <= 0) return r;
+        for (const auto& fila : filas) {
+            for (const auto& celda : fila.celdas)
+                r.nombra |= celda.valor.toString().contains(descripcion);
+            if (fila.celdas.size() <= std::size_t(costo)) continue;
+            const qint64 importe = Centavos(fila.celdas[std::size_t(costo)].valor.toDouble());
+            if (fila.tipo == motor::FilaExportable::Tipo::TotalGeneral) r.total = importe;
+            if (fila.tipo == motor::FilaExportable::Tipo::GrupoTotal &&
+                fila.celdas.front().valor.toString().contains(descripcion))
+                r.articulo = importe;
+        }
+        return r;
+    };
+    const Impreso antes = porFamilia(false);
+    ASSERT_TRUE(antes.nombra) << "the restricted user sees the article in its own family";
+    ASSERT_GT(antes.articulo, 0);
+
+    db.EjecutaConsultaSQL(
+        QStringLiteral("UPDATE MA_ARTICULOS SET IDFAMILIA = '990199' WHERE IDARTICULO = '%1'")
+            .arg(articulo));
+    auto restaurar = qScopeGuard([&] {
+        db.EjecutaConsultaSQL(
+            QStringLiteral("UPDATE MA_ARTICULOS SET IDFAMILIA = '%1' WHERE IDARTICULO = '%2'")
+                .arg(familia, articulo));
+    });
+    EXPECT_TRUE(porFamilia(true).nombra) << "an administrator sees it under the missing code";
+    // Its purchases go with its name: the total is the one before without its line.
+    const Impreso despues = porFamilia(false);
+    EXPECT_FALSE(despues.nombra) << descripcion.toStdString();
+    EXPECT_NEAR(double(despues.total), double(antes.total - antes.articulo), 1.0);
+}
