@@ -14,7 +14,7 @@ inline constexpr const char* BaseEstadisticas = "ZR_MIRADORES_KX";
 // The version of what the generator writes, kept in both databases (SQLite's user_version).
 // Raised with every change to the scripts or the content, so that a program folder holding
 // databases of an older build gets new ones.
-inline constexpr int VersionDemo = 1;
+inline constexpr int VersionDemo = 2;
 
 // Application users of the demo company (passwords stored with Encriptar).
 inline constexpr const char* UsuarioAdministrador = "ADMIN";

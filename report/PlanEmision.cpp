@@ -53,6 +53,9 @@ void ColumnasDeValor(const EstadoFormulario& e, std::array<QString, formula::Can
                                           "tonumber({VT_RankingConsumo.ArtCotizacion})) * "
                                           "({VT_RankingConsumo.Consumo})")
                                .arg(c1);
+    // The sale value is stored with the sign turned (a purchase reads negative), so it is turned
+    // back; a price class is price times quantity, the cost column's sign (negative only for a
+    // return).
     if (e.cboCol2 == 0)
         f[formula::Col2] = QStringLiteral(
             "Col2=if {@MonedaOrigen} = 1 then tonumber(({VT_RankingConsumo.ValorVenta}*-1) / "
@@ -61,18 +64,18 @@ void ColumnasDeValor(const EstadoFormulario& e, std::array<QString, formula::Can
     else if (e.cboLista2 == 0)
         f[formula::Col2] = QStringLiteral("Col2=if {@MonedaOrigen} = 1 then  "
                                           "tonumber(abs({v_ma_articulos.PRECIO%1}))  *  "
-                                          "({VT_RankingConsumo.Consumo}*-1)  Else  "
+                                          "({VT_RankingConsumo.Consumo})  Else  "
                                           "tonumber(abs({v_ma_articulos.PRECIO%1}) * "
                                           "tonumber({VT_RankingConsumo.ArtCotizacion})) *  "
-                                          "({VT_RankingConsumo.Consumo}*-1) ")
+                                          "({VT_RankingConsumo.Consumo}) ")
                                .arg(c2);
     else
         f[formula::Col2] = QStringLiteral("Col2=if {@MonedaOrigen} = 1 then  "
                                           "tonumber(abs({v_ma_precios.PRECIO%1})) *  "
-                                          "({VT_RankingConsumo.Consumo}*-1)  Else  "
+                                          "({VT_RankingConsumo.Consumo})  Else  "
                                           "tonumber(abs({v_ma_precios.PRECIO%1}) * "
                                           "tonumber({VT_RankingConsumo.ArtCotizacion})) *  "
-                                          "({VT_RankingConsumo.Consumo}*-1) ")
+                                          "({VT_RankingConsumo.Consumo}) ")
                                .arg(c2);
 }
 

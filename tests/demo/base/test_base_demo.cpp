@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -750,6 +751,90 @@ TEST(BaseDemoEscrituras, NombresDeUsuarioUnicosSinDistinguirMayusculas) {
         }
     }
     EXPECT_EQ(Filas(d.cn, "SELECT * FROM TA_USUARIOS WHERE NOMBRE = 'ADMIN'"), 2);
+}
+
+// ---- What a restricted user reads of the articles -----------------------------------------
+
+// The article views keep a confidential supplier's articles, with an empty supplier: neither
+// its code nor its name; every other article keeps its own.
+TEST_F(BaseDemo, ArticulosDeUnProveedorConfidencialConElProveedorVacio) {
+    // Articles outside the confidential families whose supplier is confidential.
+    const QString deConfidenciales = QStringLiteral(
+        "SELECT IDARTICULO FROM MA_ARTICULOS a WHERE CUENTAPROVEEDOR IN (SELECT CODIGO FROM "
+        "MA_CUENTAS WHERE CONFIDENCIAL <> 0) AND NOT EXISTS (SELECT 1 FROM TA_FAMILIAS g WHERE "
+        "g.CONFIDENCIAL <> 0 AND substr(a.IDFAMILIA, 1, length(g.IDFAMILIA)) = g.IDFAMILIA)");
+    const long afectados = Filas(cn(), deConfidenciales);
+    ASSERT_GT(afectados, 0) << "no article of a confidential supplier";
+    for (const char* base : {"V_MA_ARTICULOS", "VT_MA_ARTICULOS"}) {
+        SCOPED_TRACE(base);
+        const QString vista = QString::fromLatin1(base);
+        const QString restringida = QStringLiteral("SS_") + vista;
+        EXPECT_EQ(Filas(cn(), QStringLiteral("SELECT * FROM %1 WHERE IDARTICULO IN (%2) AND "
+                                             "CUENTAPROVEEDOR IS NULL")
+                                  .arg(restringida, deConfidenciales)),
+                  afectados);
+        EXPECT_EQ(Filas(cn(), QStringLiteral("SELECT * FROM %1 WHERE CUENTAPROVEEDOR IN (SELECT "
+                                             "CODIGO FROM MA_CUENTAS WHERE CONFIDENCIAL <> 0)")
+                                  .arg(restringida)),
+                  0);
+        // Only those lost their supplier.
+        EXPECT_EQ(Filas(cn(), QStringLiteral("SELECT * FROM %1 r JOIN %2 b ON b.IDARTICULO = "
+                                             "r.IDARTICULO WHERE IFNULL(r.CUENTAPROVEEDOR, '') "
+                                             "<> IFNULL(b.CUENTAPROVEEDOR, '')")
+                                  .arg(restringida, vista)),
+                  afectados);
+        auto a = Ejecutar(cn(), "SELECT TOP 1 * FROM " + vista);
+        auto b = Ejecutar(cn(), "SELECT TOP 1 * FROM " + restringida);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->GetFields().Count(), b->GetFields().Count());
+        for (int i = 0; i < a->GetFields().Count(); ++i)
+            EXPECT_EQ(a->GetFields()[i].Name().toUpper(), b->GetFields()[i].Name().toUpper());
+    }
+    EXPECT_EQ(Filas(cn(), QStringLiteral("SELECT * FROM SS_VT_MA_ARTICULOS WHERE IDARTICULO IN "
+                                         "(%1) AND PROVEEDOR IS NULL")
+                              .arg(deConfidenciales)),
+              afectados);
+}
+
+// A family is confidential by its code: an article whose family code lies under a confidential
+// family is left out of the restricted articles and statistics even when that code has no row
+// in the families table; a code beside one, or shorter, is not.
+TEST_F(BaseDemo, FamiliaConfidencialPorSuCodigoAunqueNoEsteEnLaTabla) {
+    auto rs = Ejecutar(cn(), "SELECT TOP 1 IDARTICULO FROM SS_VT_RankingConsumo ORDER BY "
+                             "IDARTICULO");
+    ASSERT_TRUE(rs && !rs->EOF_());
+    const QString articulo = rs->GetFields()[0].Value().toString();
+    ASSERT_EQ(Filas(cn(), "SELECT * FROM TA_FAMILIAS WHERE IDFAMILIA IN ('990199', '9902', "
+                          "'0199', '9', '98')"),
+              0)
+        << "the codes below must be missing from the families table";
+    struct Caso {
+        const char* codigo; // nullptr: no family
+        bool oculto;
+    } casos[] = {
+        {"990199", true}, {"9902", true}, {"99", true}, {"990101", true}, {"0199", false},
+        {"9", false},     {"98", false},  {"", false},  {nullptr, false},
+    };
+    cn()->BeginTrans();
+    auto deshacer = qScopeGuard([&] { cn()->RollbackTrans(); });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo ? c.codigo : "NULL");
+        Ejecutar(cn(), QStringLiteral("UPDATE MA_ARTICULOS SET IDFAMILIA = %1 WHERE IDARTICULO = "
+                                      "'%2'")
+                           .arg(c.codigo ? QStringLiteral("'%1'").arg(QLatin1String(c.codigo))
+                                         : QStringLiteral("NULL"),
+                                articulo));
+        for (const char* vista : {"SS_V_MA_ARTICULOS", "SS_VT_MA_ARTICULOS", "SS_VT_RankingConsumo",
+                                  "SS_VT_RankingConsumoMes"}) {
+            const long filas =
+                Filas(cn(), QStringLiteral("SELECT * FROM %1 WHERE IDARTICULO = '%2'")
+                                .arg(QLatin1String(vista), articulo));
+            if (c.oculto)
+                EXPECT_EQ(filas, 0) << vista;
+            else
+                EXPECT_GT(filas, 0) << vista;
+        }
+    }
 }
 
 } // namespace

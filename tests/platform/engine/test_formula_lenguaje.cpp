@@ -181,8 +181,8 @@ TEST(FormulaLenguaje, ColumnasDeValorEnAmbasMonedas) {
         {col1[0], 100.0 / 4, 100},         // cost
         {col1[1], 10.0 * 5, 10.0 * 4 * 5}, // |PRECIO3| * consumo
         {col2[0], 80.0 / 4, 80},           // sale value * -1
-        {col2[1], 6.0 * -5, 6.0 * 4 * -5}, // article price, consumo * -1
-        {col2[2], 7.5 * -5, 7.5 * 4 * -5}, // price list
+        {col2[1], 6.0 * 5, 6.0 * 4 * 5},   // article price * consumo, the cost's sign
+        {col2[2], 7.5 * 5, 7.5 * 4 * 5},   // price list
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.formula.toStdString());

@@ -127,3 +127,53 @@ TEST_F(CamposRestringidos, ListasYConsultasSinLoConfidencial) {
         }
     }
 }
+
+// The article lookup shows a confidential supplier's articles to a restricted user with an
+// empty supplier: its code is in no cell, while an administrator sees it on those articles.
+TEST_F(CamposRestringidos, ConsultaDeArticulosSinElCodigoDelProveedorConfidencial) {
+    // The articles of supplier 200003, and those of them outside the confidential families.
+    ado::RecordsetPtr rs;
+    gDBPrincipal().AbrirRecordset(
+        QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN NOT EXISTS (SELECT 1 FROM TA_FAMILIAS g "
+                       "WHERE g.CONFIDENCIAL <> 0 AND LEFT(a.IDFAMILIA, LEN(g.IDFAMILIA)) = "
+                       "g.IDFAMILIA) THEN 1 ELSE 0 END) FROM MA_ARTICULOS a WHERE "
+                       "a.CUENTAPROVEEDOR = '200003'"),
+        rs);
+    const int suyos = (*rs)[0].toInt(), visibles = (*rs)[1].toInt();
+    ASSERT_GT(visibles, 0);
+    auto f = Abrir();
+    for (bool administrador : {true, false}) {
+        SCOPED_TRACE(administrador ? "ADMIN" : "OPERADOR");
+        gDBPrincipal().gEsAdmin = administrador;
+        int columna = -1, conCodigo = 0, sinProveedor = 0, filas = 0;
+        pruebas::ModalesGuionados modales;
+        modales.Esperar([&](QDialog& d) {
+            if (auto* lista = dynamic_cast<Lib_FrmCons3*>(&d)) {
+                const auto& m = lista->Modelo();
+                filas = m.rowCount();
+                for (int j = 0; j < m.columnCount(); ++j)
+                    if (m.headerData(j, Qt::Horizontal, Qt::DisplayRole)
+                            .toString()
+                            .trimmed()
+                            .compare(QLatin1String("CUENTAPROVEEDOR"), Qt::CaseInsensitive) == 0)
+                        columna = j;
+                for (int i = 0; i < m.rowCount(); ++i)
+                    for (int j = 0; j < m.columnCount(); ++j) {
+                        const QString t = m.data(m.index(i, j)).toString().trimmed();
+                        conCodigo += t == QLatin1String("200003");
+                        sinProveedor += j == columna && t.isEmpty();
+                    }
+            }
+            d.reject();
+        });
+        QLineEdit* c = f->Campo("ARTICULO_DESDE");
+        c->clear();
+        f->CampoActual =
+            int(std::find(f->TXTFIELDS.begin(), f->TXTFIELDS.end(), c) - f->TXTFIELDS.begin());
+        f->ConsultarCampo();
+        ASSERT_GT(filas, 0);
+        ASSERT_GE(columna, 0) << "the lookup shows no supplier column";
+        EXPECT_EQ(conCodigo, administrador ? suyos : 0);
+        EXPECT_EQ(sinProveedor, administrador ? 0 : visibles);
+    }
+}

@@ -8,6 +8,7 @@
 #include "tests/report/emision/ApoyoEmision.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -895,4 +896,226 @@ TEST_F(EmisionDemo, DosAniosDeMesesConCadaCabeceraEntera) {
     for (const QString& cabeza : meses + propias)
         EXPECT_GE(leido.count(cabeza), doc.PaginasListas()) << qPrintable(cabeza);
     EXPECT_FALSE(leido.contains(QRegularExpression(u"\\d/\\d{0,3}…"_qs)));
+}
+
+// A price class in the sale column ("Mayorista", from a sale price list or from the article's
+// own prices) is price times quantity times rate (without the rate in the article's own money),
+// with the cost column's sign: a purchase reads positive, "Utilidad" is sale minus cost, and
+// the ranking by utility lists the best articles first. Both tabs, in pesos and in each
+// currency's own money, against the vouchers and the price tables.
+TEST_F(EmisionDemo, ClaseDePrecioEnLaColumnaDeVentaConElSignoDelCosto) {
+    const int anio = plataforma::Hoy().year() - 1;
+    // Half a month: the daily statistics, whose rows keep each voucher's rate.
+    const QString desde = QStringLiteral("01/03/%1").arg(anio);
+    const QString hasta = QStringLiteral("15/03/%1").arg(anio);
+    struct Cifras {
+        QString moneda, rubro;
+        double costo = 0, venta = 0;             // in pesos
+        double costoOrigen = 0, ventaOrigen = 0; // in the article's own money
+    };
+    // Per article bought in the period, with the "Mayorista" price (class 2) of `lista`.
+    auto compras = [&](const QString& lista) {
+        const QString precio =
+            lista == QLatin1String("LISTA BASE")
+                ? QStringLiteral("a.PRECIO2")
+                : QStringLiteral("(SELECT p.PRECIO2 FROM MA_PRECIOS p JOIN MA_PRECIOSCAB l ON "
+                                 "l.IDLISTA = p.IDLISTA WHERE l.NOMBRE = '%1' AND p.IDARTICULO = "
+                                 "i.IDARTICULO)")
+                      .arg(lista);
+        const auto filas = pruebas::LeerFilasSql(
+            QStringLiteral("SELECT i.IDARTICULO, i.MONEDA, a.IDRUBRO, SUM(i.CANTIDAD * i.COSTO * "
+                           "i.COTIZACION), SUM(i.CANTIDAD * ABS(%1) * i.COTIZACION), "
+                           "SUM(i.CANTIDAD * i.COSTO), SUM(i.CANTIDAD * ABS(%1)) FROM MV_CPRA_CAB "
+                           "c JOIN MV_CPRA_ITEMS i ON i.IDCOMPROBANTE = c.IDCOMPROBANTE JOIN "
+                           "MA_ARTICULOS a ON a.IDARTICULO = i.IDARTICULO WHERE c.CIRCUITO = 'C' "
+                           "AND c.FECHA >= '%2-03-01' AND c.FECHA < '%2-03-16' GROUP BY "
+                           "i.IDARTICULO, i.MONEDA, a.IDRUBRO")
+                .arg(precio)
+                .arg(anio));
+        std::map<QString, Cifras> r;
+        for (const auto& f : filas) {
+            Cifras& c = r[f[0].toString().trimmed()];
+            EXPECT_TRUE(c.moneda.isEmpty()) << "an article bought in two currencies";
+            c = {f[1].toString().trimmed(), f[2].toString().trimmed(), f[3].toDouble(),
+                 f[4].toDouble(),           f[5].toDouble(),           f[6].toDouble()};
+        }
+        return r;
+    };
+
+    struct Caso {
+        const char* nombre;
+        int pestana; // 0: "Estadística de Compras" by rubro; 2: "Ranking de Compras" by utility
+        bool origen; // each currency in its own money
+        const char* lista;
+    } casos[] = {
+        {"Ranking por Utilidad, MAYORISTAS", 2, false, "MAYORISTAS"},
+        {"Ranking por Utilidad, MAYORISTAS, moneda de origen", 2, true, "MAYORISTAS"},
+        {"Ranking por Utilidad, LISTA BASE, moneda de origen", 2, true, "LISTA BASE"},
+        {"Por Rubro, MAYORISTAS", 0, false, "MAYORISTAS"},
+        {"Por Rubro, LISTA BASE, moneda de origen", 0, true, "LISTA BASE"},
+    };
+    constexpr std::size_t kTop = 3;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto articulos = compras(QString::fromLatin1(c.lista));
+        ASSERT_GT(articulos.size(), kTop);
+        auto f = Cargar();
+        f->SSTab1->setCurrentIndex(c.pestana);
+        if (c.pestana == 0) {
+            f->OptTipoRep[1]->setChecked(true);
+        } else {
+            f->optTipoRanking[3]->setChecked(true);
+            f->Campo("TOP")->setText(QString::number(kTop));
+        }
+        f->ChkMonedaOrigen->setChecked(c.origen);
+        f->cboCol2->setCurrentIndex(2);
+        ASSERT_EQ(f->cboCol2->currentText(), "Mayorista");
+        f->cboLista2->setCurrentIndex(f->cboLista2->findText(QString::fromLatin1(c.lista)));
+        ASSERT_EQ(f->cboLista2->currentText(), QString::fromLatin1(c.lista));
+        Emitir(*f, desde, hasta, pruebas::CarpetaDemo().Archivo(QStringLiteral("clase.pdf")));
+        ASSERT_TRUE(f->UltimoDocumento);
+        EXPECT_TRUE(f->CrystalReport1->Advertencias().isEmpty());
+        const auto filas = f->UltimoDocumento->Filas();
+        const int costo = pruebas::ColumnaDeCabeza(filas, u"Valor Costo");
+        const int venta = pruebas::ColumnaDeCabeza(filas, u"Mayorista");
+        ASSERT_GT(costo, 0);
+        ASSERT_GT(venta, 0);
+        auto centavos = [](const motor::FilaExportable& fila, int columna) {
+            return Centavos(fila.celdas[std::size_t(columna)].valor.toDouble());
+        };
+        // What the base tables give per line of the report: cost, sale (and utility).
+        using Linea = std::vector<qint64>;
+        std::map<QString, std::vector<std::pair<QString, Linea>>> esperado, impreso;
+        if (c.pestana == 0) {
+            std::map<QString, std::pair<double, double>> rubros;
+            for (const auto& [codigo, a] : articulos) {
+                auto& r = rubros[a.moneda + u'|' + a.rubro];
+                r.first += c.origen ? a.costoOrigen : a.costo;
+                r.second += c.origen ? a.ventaOrigen : a.venta;
+            }
+            for (const auto& [clave, r] : rubros)
+                esperado[clave.section(u'|', 0, 0)].emplace_back(
+                    clave.section(u'|', 1), Linea{Centavos(r.first), Centavos(r.second)});
+        } else {
+            const int utilidad = pruebas::ColumnaDeCabeza(filas, u"Utilidad");
+            ASSERT_GT(utilidad, 0);
+            // Pesos rank all articles together; each currency's own money ranks apart.
+            std::map<QString, std::vector<std::pair<double, QString>>> porUtilidad;
+            for (const auto& [codigo, a] : articulos)
+                porUtilidad[c.origen ? a.moneda : QString()].emplace_back(
+                    c.origen ? a.ventaOrigen - a.costoOrigen : a.venta - a.costo, codigo);
+            for (auto& [moneda, lista] : porUtilidad) {
+                std::sort(lista.rbegin(), lista.rend());
+                for (std::size_t i = 0; i < std::min(kTop, lista.size()); ++i) {
+                    const Cifras& a = articulos.at(lista[i].second);
+                    const double cs = c.origen ? a.costoOrigen : a.costo;
+                    const double vt = c.origen ? a.ventaOrigen : a.venta;
+                    esperado[moneda].emplace_back(
+                        lista[i].second, Linea{Centavos(cs), Centavos(vt), Centavos(vt - cs)});
+                }
+            }
+            // The ranking's article lines lie under the currency in its own money.
+            const int nivel = c.origen ? 1 : 0;
+            QString moneda;
+            for (const auto& fila : filas) {
+                const QString etiqueta = fila.celdas.front().valor.toString();
+                if (c.origen && fila.tipo == motor::FilaExportable::Tipo::GrupoCabecera &&
+                    fila.nivel == 0)
+                    moneda = etiqueta.section(u' ', 0, 0);
+                if (fila.tipo == motor::FilaExportable::Tipo::GrupoTotal && fila.nivel == nivel)
+                    impreso[moneda].emplace_back(etiqueta.section(u' ', 0, 0),
+                                                 Linea{centavos(fila, costo), centavos(fila, venta),
+                                                       centavos(fila, utilidad)});
+            }
+        }
+        if (c.pestana == 0) {
+            QString moneda;
+            for (const auto& fila : filas) {
+                const QString etiqueta = fila.celdas.front().valor.toString();
+                if (fila.tipo == motor::FilaExportable::Tipo::GrupoCabecera && fila.nivel == 0)
+                    moneda = etiqueta.section(u' ', 0, 0);
+                if (fila.tipo == motor::FilaExportable::Tipo::GrupoTotal && fila.nivel == 1)
+                    impreso[moneda].emplace_back(
+                        // "Total 0001-Almacén" when the rubro's lines are detailed.
+                        etiqueta.section(u'-', 0, 0).remove(QStringLiteral("Total ")).trimmed(),
+                        Linea{centavos(fila, costo), centavos(fila, venta)});
+            }
+        }
+        EXPECT_EQ(impreso, esperado);
+    }
+}
+
+// A family is confidential by its code: an article whose family code lies under a confidential
+// family without a row of its own ("990199" under "99") reaches "Por Familia" for an
+// administrator and stays out of it for a restricted user, name and figures.
+TEST_F(EmisionDemo, PorFamiliaUnCodigoBajoUnaFamiliaConfidencialNoLlegaAlOperador) {
+    const int anio = plataforma::Hoy().year() - 1;
+    DB_Dll& db = gDBPrincipal();
+    // The article a restricted user sees with the largest purchases of last year.
+    const auto elegido = pruebas::LeerFilasSql(
+        QStringLiteral("SELECT a.IDARTICULO, a.DESCRIPCION, a.IDFAMILIA, SUM(i.CANTIDAD * "
+                       "i.COSTO * i.COTIZACION) AS C FROM MV_CPRA_CAB c JOIN MV_CPRA_ITEMS i ON "
+                       "i.IDCOMPROBANTE = c.IDCOMPROBANTE JOIN MA_ARTICULOS a ON a.IDARTICULO = "
+                       "i.IDARTICULO WHERE c.CIRCUITO = 'C' AND c.FECHA >= '%1-01-01' AND "
+                       "c.FECHA < '%2-01-01' AND a.IDARTICULO IN (SELECT IDARTICULO FROM "
+                       "SS_VT_RankingConsumo) GROUP BY a.IDARTICULO, a.DESCRIPCION, a.IDFAMILIA "
+                       "ORDER BY C DESC LIMIT 1")
+            .arg(anio)
+            .arg(anio + 1));
+    ASSERT_EQ(elegido.size(), 1u);
+    const QString articulo = elegido[0][0].toString();
+    const QString descripcion = elegido[0][1].toString().trimmed();
+    const QString familia = elegido[0][2].toString();
+    ASSERT_TRUE(pruebas::LeerFilasSql(
+                    QStringLiteral("SELECT * FROM TA_FAMILIAS WHERE IDFAMILIA = '990199'"))
+                    .empty());
+
+    // "Por Familia" of last year: whether it names the article, the grand total of cost and
+    // the article's own cost line.
+    struct Impreso {
+        bool nombra = false;
+        qint64 total = -1, articulo = -1;
+    };
+    auto porFamilia = [&](bool administrador) {
+        db.gEsAdmin = administrador;
+        auto f = Cargar();
+        f->OptTipoRep[7]->setChecked(true);
+        EmitirAnioAnterior(*f, pruebas::CarpetaDemo().Archivo(QStringLiteral("familia.pdf")));
+        db.gEsAdmin = true;
+        Impreso r;
+        EXPECT_TRUE(f->UltimoDocumento);
+        if (!f->UltimoDocumento) return r;
+        const auto filas = f->UltimoDocumento->Filas();
+        const int costo = pruebas::ColumnaDeCabeza(filas, u"Valor Costo");
+        EXPECT_GT(costo, 0);
+        if (costo <= 0) return r;
+        for (const auto& fila : filas) {
+            for (const auto& celda : fila.celdas)
+                r.nombra |= celda.valor.toString().contains(descripcion);
+            if (fila.celdas.size() <= std::size_t(costo)) continue;
+            const qint64 importe = Centavos(fila.celdas[std::size_t(costo)].valor.toDouble());
+            if (fila.tipo == motor::FilaExportable::Tipo::TotalGeneral) r.total = importe;
+            if (fila.tipo == motor::FilaExportable::Tipo::GrupoTotal &&
+                fila.celdas.front().valor.toString().contains(descripcion))
+                r.articulo = importe;
+        }
+        return r;
+    };
+    const Impreso antes = porFamilia(false);
+    ASSERT_TRUE(antes.nombra) << "the restricted user sees the article in its own family";
+    ASSERT_GT(antes.articulo, 0);
+
+    db.EjecutaConsultaSQL(
+        QStringLiteral("UPDATE MA_ARTICULOS SET IDFAMILIA = '990199' WHERE IDARTICULO = '%1'")
+            .arg(articulo));
+    auto restaurar = qScopeGuard([&] {
+        db.EjecutaConsultaSQL(
+            QStringLiteral("UPDATE MA_ARTICULOS SET IDFAMILIA = '%1' WHERE IDARTICULO = '%2'")
+                .arg(familia, articulo));
+    });
+    EXPECT_TRUE(porFamilia(true).nombra) << "an administrator sees it under the missing code";
+    // Its purchases go with its name: the total is the one before without its line.
+    const Impreso despues = porFamilia(false);
+    EXPECT_FALSE(despues.nombra) << descripcion.toStdString();
+    EXPECT_NEAR(double(despues.total), double(antes.total - antes.articulo), 1.0);
 }

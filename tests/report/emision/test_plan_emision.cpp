@@ -797,3 +797,28 @@ TEST(PlanEmision, OrdenSoloParaGruposConFechasOMeses) {
     for (const auto& c : casos)
         EXPECT_EQ(OperandosDeConcatenacion(QString::fromUtf8(c.formula)), c.operandos) << c.formula;
 }
+
+// A price class in the sale column keeps the quantity's sign, as the cost column does; the rest
+// of the text is the catalogue's, character for character.
+TEST(PlanEmision, ClaseDePrecioEnLaColumnaDeVentaConElSignoDeLaCantidad) {
+    struct Caso {
+        int lista;
+        const char* texto;
+    } casos[] = {
+        {0, "Col2=if {@MonedaOrigen} = 1 then  tonumber(abs({v_ma_articulos.PRECIO2}))  *  "
+            "({VT_RankingConsumo.Consumo})  Else  tonumber(abs({v_ma_articulos.PRECIO2}) * "
+            "tonumber({VT_RankingConsumo.ArtCotizacion})) *  ({VT_RankingConsumo.Consumo}) "},
+        {1, "Col2=if {@MonedaOrigen} = 1 then  tonumber(abs({v_ma_precios.PRECIO2})) *  "
+            "({VT_RankingConsumo.Consumo})  Else  tonumber(abs({v_ma_precios.PRECIO2}) * "
+            "tonumber({VT_RankingConsumo.ArtCotizacion})) *  ({VT_RankingConsumo.Consumo}) "},
+    };
+    for (const Caso& c : casos) {
+        for (int tab : {0, 2}) {
+            auto e = Estado();
+            e.tab = tab;
+            e.cboCol2 = 2;
+            e.cboLista2 = c.lista;
+            EXPECT_EQ(PlanificarEmision(e, Config()).Formulas[5], c.texto) << c.lista << " " << tab;
+        }
+    }
+}

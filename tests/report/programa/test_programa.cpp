@@ -11,6 +11,8 @@
 #include "tests/report/programa/PantallaVirtual.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
@@ -18,9 +20,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -613,6 +619,156 @@ TEST_F(ProgramaEnPantalla, CerrarConLaCarpetaTemporalLlenaConservaLosAjustes) {
     EXPECT_TRUE(guardado.contains("[Formularios]")) << guardado.toStdString();
     EXPECT_TRUE(guardado.contains("Rp_Tolvexa\\Geometria=")) << guardado.toStdString();
     EXPECT_EQ(disco.Nombres(), QStringList{}) << "algo quedó en la carpeta temporal llena";
+}
+
+} // namespace
+
+namespace {
+
+// Where the controls of "Ranking de Compras" sit in the form, the form laid out here as the
+// program lays it out with that tab shown: the tab, the criterion "Utilidad", the TOP field and
+// the lists of the sale column and of the price list.
+struct PuntosRanking {
+    QPoint pestana, utilidad, top, columnaVenta, listaPrecios;
+};
+PuntosRanking PuntosDelRanking() {
+    Rp_Tolvexa replica;
+    replica.resize(1180, 680);
+    replica.show();
+    PuntosRanking p;
+    QTabBar* barra = replica.SSTab1->tabBar();
+    p.pestana = barra->mapTo(&replica, barra->tabRect(2).center());
+    replica.SSTab1->setCurrentIndex(2);
+    QApplication::processEvents();
+    auto centro = [&](QWidget* w) { return w->mapTo(&replica, w->rect().center()); };
+    // An option takes a click on its mark or its caption, not on the blank beside them.
+    QRadioButton* utilidad = replica.optTipoRanking[3];
+    QStyleOptionButton opcion;
+    opcion.initFrom(utilidad);
+    p.utilidad = utilidad->mapTo(
+        &replica, utilidad->style()
+                      ->subElementRect(QStyle::SE_RadioButtonIndicator, &opcion, utilidad)
+                      .center());
+    p.top = centro(replica.Campo(QStringLiteral("TOP")));
+    p.columnaVenta = centro(replica.cboCol2);
+    p.listaPrecios = centro(replica.cboLista2);
+    return p;
+}
+
+// A price class in the sale column, chosen with the mouse as a user does: "Ranking de Compras"
+// by "Utilidad", TOP 3, Columna de Venta "Mayorista" from the list "MAYORISTAS", F8. The PDF
+// holds the three articles of largest utility with their sale value and utility as the vouchers
+// and the price list give them, positive for a purchase.
+TEST_F(ProgramaEnPantalla, MayoristaEnLaColumnaDeVentaConLosMejoresPorUtilidad) {
+    const int anio = QDate::currentDate().year() - 1;
+    struct Articulo {
+        QString codigo;
+        qint64 venta, utilidad; // in cents
+    };
+    std::vector<Articulo> mejores;
+    QStringList nombresListas{QStringLiteral("LISTA BASE")};
+    {
+        DB_Dll& db = gDBPrincipal();
+        ASSERT_NO_FATAL_FAILURE(AbrirDemo(db));
+        ado::RecordsetPtr rs;
+        db.AbrirRecordset(
+            QStringLiteral("SELECT i.IDARTICULO, SUM(i.CANTIDAD * ABS(p.PRECIO2) * i.COTIZACION), "
+                           "SUM(i.CANTIDAD * (ABS(p.PRECIO2) - i.COSTO) * i.COTIZACION) AS U FROM "
+                           "MV_CPRA_CAB c JOIN MV_CPRA_ITEMS i ON i.IDCOMPROBANTE = "
+                           "c.IDCOMPROBANTE JOIN MA_PRECIOS p ON p.IDARTICULO = i.IDARTICULO JOIN "
+                           "MA_PRECIOSCAB l ON l.IDLISTA = p.IDLISTA AND l.NOMBRE = 'MAYORISTAS' "
+                           "WHERE c.CIRCUITO = 'C' AND c.FECHA >= '%1-03-01' AND c.FECHA < "
+                           "'%1-03-16' GROUP BY i.IDARTICULO ORDER BY U DESC LIMIT 3")
+                .arg(anio),
+            rs);
+        for (; !rs->Eof(); rs->MoveNext())
+            mejores.push_back({(*rs)[0].toString().trimmed(), qRound64((*rs)[1].toDouble() * 100),
+                               qRound64((*rs)[2].toDouble() * 100)});
+        // The form lists the sale price lists by name, after "LISTA BASE".
+        db.AbrirRecordset(QStringLiteral("SELECT NOMBRE FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = "
+                                         "'V' ORDER BY NOMBRE"),
+                          rs);
+        for (; !rs->Eof(); rs->MoveNext())
+            nombresListas << (*rs)[0].toString().trimmed();
+        ReiniciarInstanciasDB();
+    }
+    ASSERT_EQ(mejores.size(), 3u);
+    ASSERT_GT(nombresListas.indexOf(QStringLiteral("MAYORISTAS")), 0);
+    auto importe = [](qint64 centavos) {
+        const bool negativo = centavos < 0;
+        centavos = std::abs(centavos);
+        QString entero = QString::number(centavos / 100);
+        for (qsizetype i = entero.size() - 3; i > 0; i -= 3)
+            entero.insert(i, u'.');
+        return (negativo ? QStringLiteral("-") : QString()) + entero +
+               QStringLiteral(",%1").arg(centavos % 100, 2, 10, QChar(u'0'));
+    };
+    const PuntosRanking puntos = PuntosDelRanking();
+
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
+    // A list opens as a window of its own under the click, its rows of equal height; the row
+    // is clicked in it.
+    auto visibles = [&] {
+        return pantalla
+            ->Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--class"), QStringLiteral(".")})
+            .value_or(QString())
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    auto elegir = [&](QPoint lista, int fila, int filas) {
+        const QStringList antes = visibles();
+        ASSERT_TRUE(pantalla->Clic(formulario, lista));
+        QString emergente;
+        ASSERT_TRUE(pruebas::Esperar(
+            [&] {
+                for (const QString& id : visibles())
+                    if (!antes.contains(id)) emergente = id;
+                return !emergente.isEmpty();
+            },
+            kEspera))
+            << "la lista no se abrió\n"
+            << Salida();
+        const QSize tamano = pantalla->Tamano(emergente);
+        ASSERT_TRUE(pantalla->Clic(
+            emergente, QPoint(tamano.width() / 2, tamano.height() * (2 * fila + 1) / (2 * filas))));
+        EXPECT_TRUE(pruebas::Esperar([&] { return !visibles().contains(emergente); }, kEspera))
+            << "la lista no se cerró";
+    };
+    ASSERT_TRUE(pantalla->Clic(formulario, puntos.pestana));
+    ASSERT_TRUE(pantalla->Clic(formulario, puntos.utilidad));
+    ASSERT_TRUE(pantalla->Clic(formulario, puntos.top));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("3")));
+    // "Valor Venta" and the eight price classes; the second class is "Mayorista".
+    ASSERT_NO_FATAL_FAILURE(elegir(puntos.columnaVenta, 2, 9));
+    ASSERT_NO_FATAL_FAILURE(elegir(puntos.listaPrecios,
+                                   int(nombresListas.indexOf(QStringLiteral("MAYORISTAS"))),
+                                   int(nombresListas.size())));
+    ASSERT_TRUE(pantalla->Clic(formulario, CentroDelCampo(QStringLiteral("FECHA_DESDE"))));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/03/%1").arg(anio)));
+    ASSERT_TRUE(pantalla->Clic(formulario, CentroDelCampo(QStringLiteral("FECHA_Hasta"))));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("15/03/%1").arg(anio)));
+
+    QString pdf;
+    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
+    int codigo = 0;
+    const QString texto = QString::fromStdString(
+        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Ranking por Utilidad"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Mayorista"))) << texto.toStdString();
+    // The three articles in order, each line with its sale value and utility.
+    qsizetype desde = 0;
+    for (const Articulo& a : mejores) {
+        const qsizetype linea = texto.indexOf(u'\n' + a.codigo + u' ', desde);
+        EXPECT_GE(linea, desde) << a.codigo.toStdString() << "\n" << texto.toStdString();
+        if (linea < 0) continue;
+        desde = linea + 1;
+        for (qint64 cifra : {a.venta, a.utilidad}) {
+            EXPECT_GT(cifra, 0);
+            EXPECT_TRUE(texto.contains(importe(cifra))) << importe(cifra).toStdString();
+            EXPECT_FALSE(texto.contains(importe(-cifra))) << importe(-cifra).toStdString();
+        }
+    }
 }
 
 } // namespace
