@@ -7,7 +7,6 @@
 #include "tests/comun/DiscoPequeno.h"
 #include "tests/platform/engine/CorridaFija.h"
 #include "tests/platform/engine/LectorPlanilla.h"
-#include "tests/platform/util/Impresion.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +20,14 @@
 using pruebas::DiscoPequeno;
 
 namespace {
+
+// Texts as GoogleTest shows them when they differ.
+std::string Legible(const QString& texto) {
+    return texto.toStdString();
+}
+std::string Legible(const QStringList& textos) {
+    return textos.join(QStringLiteral(" | ")).toStdString();
+}
 
 // A report of given rows and title.
 class Libro : public motor::DocumentoReporte {
@@ -216,11 +223,11 @@ TEST(ExportarXlsx, NombresDeHojaValidosYUnicos) {
         Libro documento(Numeradas(7), c.titulo);
         const QString ruta = dir.filePath(QStringLiteral("libro%1.xlsx").arg(++n));
         const QString mensaje = Mensaje([&] { motor::ExportarXlsx(documento, ruta, {}, 3); });
-        ASSERT_EQ(mensaje, QString());
-        EXPECT_EQ(PartesQueNoLeen(ruta).join(u'\n').toStdString(), "");
+        ASSERT_EQ(Legible(mensaje), "");
+        EXPECT_EQ(Legible(PartesQueNoLeen(ruta)), "");
         const QStringList nombres = NombresHojas(ruta);
-        EXPECT_EQ(nombres, c.nombres);
-        EXPECT_EQ(FaltaEnNombres(nombres), QString());
+        EXPECT_EQ(Legible(nombres), Legible(c.nombres));
+        EXPECT_EQ(Legible(FaltaEnNombres(nombres)), "");
     }
 }
 
@@ -259,22 +266,22 @@ TEST(ExportarXlsx, TextoQueXmlNoAdmiteComoCaracterDeReemplazo) {
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("texto.xlsx"));
     ASSERT_TRUE(motor::ExportarXlsx(documento, ruta));
-    EXPECT_EQ(PartesQueNoLeen(ruta).join(u'\n').toStdString(), "");
+    EXPECT_EQ(Legible(PartesQueNoLeen(ruta)), "");
     const auto hoja = pruebas::LeerHojaXlsx(ruta);
     ASSERT_EQ(hoja.size(), std::size(casos));
     int r = 0;
     for (const auto& c : casos) {
         ++r;
-        EXPECT_EQ(hoja.at(r).at(0).texto.toStdString(), c.leido.toStdString()) << r;
+        EXPECT_EQ(Legible(hoja.at(r).at(0).texto), Legible(c.leido)) << r;
     }
-    EXPECT_EQ(NombresHojas(ruta), QStringList{QStringLiteral("Compras")});
+    EXPECT_EQ(Legible(NombresHojas(ruta)), "Compras");
     QXmlStreamReader propiedades(pruebas::Descomprimir(ruta, QStringLiteral("docProps/core.xml")));
     QString leido;
     while (!propiedades.atEnd())
         if (propiedades.readNext() == QXmlStreamReader::StartElement &&
             propiedades.name() == u"title")
             leido = propiedades.readElementText();
-    EXPECT_EQ(leido, QStringLiteral("Compras\uFFFD\uFFFD \uFFFD\uFFFD"));
+    EXPECT_EQ(Legible(leido), Legible(QStringLiteral("Compras\uFFFD\uFFFD \uFFFD\uFFFD")));
 }
 
 // Past the rows a sheet holds the report goes on in the next sheet, under the heading when it
@@ -302,7 +309,7 @@ TEST(ExportarXlsx, FilasPorHojaYLaSiguienteBajoElMismoEncabezado) {
         Libro documento(Numeradas(7, c.encabezado), QStringLiteral("Compras"));
         const QString ruta = dir.filePath(QStringLiteral("filas.xlsx"));
         ASSERT_TRUE(motor::ExportarXlsx(documento, ruta, {}, c.limite));
-        EXPECT_EQ(PartesQueNoLeen(ruta).join(u'\n').toStdString(), "");
+        EXPECT_EQ(Legible(PartesQueNoLeen(ruta)), "");
         ASSERT_EQ(NombresHojas(ruta).size(), qsizetype(c.detalles.size()));
         int siguiente = 1;
         for (std::size_t h = 0; h < c.detalles.size(); ++h) {
@@ -311,7 +318,7 @@ TEST(ExportarXlsx, FilasPorHojaYLaSiguienteBajoElMismoEncabezado) {
             ASSERT_EQ(hoja.size(), std::size_t(c.detalles[h] + (c.encabezado ? 1 : 0))) << h;
             int r = 1;
             if (c.encabezado) {
-                EXPECT_EQ(hoja.at(r++).at(0).texto, QStringLiteral("Artículo")) << h;
+                EXPECT_EQ(Legible(hoja.at(r++).at(0).texto), "Artículo") << h;
                 EXPECT_TRUE(pruebas::Descomprimir(ruta, parte).contains("<pane ")) << h;
             }
             for (; r <= int(hoja.size()); ++r)
@@ -361,15 +368,13 @@ TEST(ExportarXlsx, UnaFallaDiceSuCausa) {
             CarpetaTemporal cambio(temporal.Ruta());
             mensaje = Mensaje([&] { motor::ExportarXlsx(documento, ruta); });
         }
-        EXPECT_EQ(mensaje.toStdString(),
+        EXPECT_EQ(Legible(mensaje),
                   QStringLiteral("No se puede escribir el archivo %1: %2. El archivo "
                                  "anterior queda como estaba")
                       .arg(ruta, QString(c.mensaje).replace(QStringLiteral("%1"), temporal.Ruta()))
                       .toStdString());
         EXPECT_EQ(pruebas::Contenido(ruta), "de ayer");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{QStringLiteral("Ranking.xlsx")});
-        temporal.SoloLectura(false);
+        EXPECT_EQ(Legible(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)), "Ranking.xlsx");
     }
 }
 
@@ -408,7 +413,7 @@ importe = 'Importe' | {L.IMPORTE} | importe | 80
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("cantidades.xlsx"));
     ASSERT_TRUE(motor::ExportarXlsx(*doc, ruta));
-    EXPECT_EQ(PartesQueNoLeen(ruta).join(u'\n').toStdString(), "");
+    EXPECT_EQ(Legible(PartesQueNoLeen(ruta)), "");
 
     const std::vector<QString> formatos = FormatosDeEstilo(ruta);
     std::map<QString, std::pair<double, QString>> leidas; // label -> quantity and its format
@@ -416,7 +421,7 @@ importe = 'Importe' | {L.IMPORTE} | importe | 80
         if (numero == 1 || !fila.count(1)) continue;
         ASSERT_LT(std::size_t(fila.at(1).estilo), formatos.size());
         ASSERT_LT(std::size_t(fila.at(2).estilo), formatos.size());
-        EXPECT_EQ(formatos[std::size_t(fila.at(2).estilo)], QStringLiteral("#,##0.00"));
+        EXPECT_EQ(Legible(formatos[std::size_t(fila.at(2).estilo)]), "#,##0.00");
         leidas[fila.at(0).texto] = {fila.at(1).valor, formatos[std::size_t(fila.at(1).estilo)]};
     }
     const std::map<QString, std::pair<double, QString>> esperadas = {
