@@ -86,6 +86,14 @@ constexpr double kEtiquetaComun = 7;     // the labels shrink together down to t
 constexpr double kEtiquetaMinima = 140;  // the label column gives way down to this first
 constexpr double kEtiquetaEstrecha = 60; // and down to this at the smallest size
 
+// A quantity's spreadsheet format shows the decimals the page prints for it ("12", "1.234,5"):
+// "#,##0.##" would show a whole number with a bare decimal mark ("1.373,").
+QString FormatoHojaCantidad(double centesimos) {
+    if (centesimos == std::trunc(centesimos)) return QStringLiteral("#,##0");
+    if (centesimos * 10 == std::trunc(centesimos * 10)) return QStringLiteral("#,##0.0");
+    return QStringLiteral("#,##0.00");
+}
+
 } // namespace
 
 std::vector<FilaExportable> ReporteArmado::Filas() {
@@ -125,11 +133,10 @@ std::vector<FilaExportable> ReporteArmado::Filas() {
                 f.celdas.push_back({});
                 continue;
             }
-            const int dec = clase == ClaseColumna::Cantidad ? -1 : 2;
-            const double v = l.valores[i];
-            const double r = dec < 0 ? std::round(v * 100) / 100 : std::round(v * 100) / 100;
+            const double r = std::round(l.valores[i] * 100) / 100;
             f.celdas.push_back({std::isfinite(r) ? QVariant(r) : QVariant(),
-                                dec < 0 ? QStringLiteral("#,##0.##") : QStringLiteral("#,##0.00")});
+                                clase == ClaseColumna::Cantidad ? FormatoHojaCantidad(r)
+                                                                : QStringLiteral("#,##0.00")});
         }
         filas.push_back(std::move(f));
     }

@@ -11,13 +11,19 @@
 
 namespace motor {
 
+// The rows an Excel sheet holds.
+inline constexpr int kFilasHojaXlsx = 1048576;
+
 // An .xlsx workbook with one sheet named after the report. Numbers are numeric cells with the
 // row's number format, dates are dates, group and total rows are bold, and the heading row is
-// frozen. Lays the whole report out first, then tells `avance` the rows written. Throws
-// plataforma::ErrorVB when the file cannot be written; a half-written file is never left
-// behind. False when `avance` stopped it (an earlier file of that name stays as it was).
-bool ExportarXlsx(DocumentoReporte& documento, const QString& ruta,
-                  const AvanceSalida& avance = {});
+// frozen. Rows beyond `filasPorHoja` (Excel's limit; tests pass fewer) go on in further
+// sheets under the same heading. Sheet names are ones Excel accepts, each its own; text XML
+// cannot hold shows as U+FFFD. Lays the whole report out first, then tells `avance` the rows
+// written. Throws plataforma::ErrorVB naming the cause when the file cannot be written; a
+// half-written file is never left behind. False when `avance` stopped it (an earlier file of
+// that name stays as it was).
+bool ExportarXlsx(DocumentoReporte& documento, const QString& ruta, const AvanceSalida& avance = {},
+                  int filasPorHoja = kFilasHojaXlsx);
 
 // A CSV file as Excel and LibreOffice read it on an Argentine desktop (see ContenidoCsv).
 // Same failures as ExportarXlsx.

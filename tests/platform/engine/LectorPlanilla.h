@@ -47,8 +47,11 @@ inline int ColumnaDe(const QString& referencia) {
     return col - 1;
 }
 
-// Rows by their row number (1-based) as the sheet's XML gives them.
-inline std::map<int, FilaLeida> LeerHojaXlsx(const QString& archivo) {
+// Rows by their row number (1-based) as the sheet's XML gives them; the first sheet unless
+// another part is named.
+inline std::map<int, FilaLeida>
+LeerHojaXlsx(const QString& archivo,
+             const QString& parte = QStringLiteral("xl/worksheets/sheet1.xml")) {
     QStringList compartidas;
     {
         QXmlStreamReader xml(Descomprimir(archivo, QStringLiteral("xl/sharedStrings.xml")));
@@ -57,7 +60,7 @@ inline std::map<int, FilaLeida> LeerHojaXlsx(const QString& archivo) {
                 compartidas << xml.readElementText(QXmlStreamReader::IncludeChildElements);
     }
     std::map<int, FilaLeida> filas;
-    QXmlStreamReader xml(Descomprimir(archivo, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader xml(Descomprimir(archivo, parte));
     int fila = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
