@@ -408,7 +408,7 @@ QString Utilidades::ElegirFecha(const QString& fecha) const {
     // Another month or year shown carries the selection to the same day, or to the month's
     // last day when it is shorter, as the Windows month control does: Enter and the button
     // answer the day shown selected. The day is the one the user last chose, so passing
-    // through a shorter month (or a year half typed) does not wear it down.
+    // through a shorter month does not wear it down (31 January, two months on, is 31 March).
     dia = calendario->selectedDate().day();
     if (auto* dias = calendario->findChild<QAbstractItemView*>())
         dias->installEventFilter(new PaginaComoFlechas(calendario));
