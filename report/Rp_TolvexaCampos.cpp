@@ -424,7 +424,7 @@ void Rp_Tolvexa::ConsultarCampo() {
          "CODIGO", false, false},
     };
     if (tag.compare(QStringLiteral("FECHA"), Qt::CaseInsensitive) == 0) {
-        const QString fecha = util::UtilidadesGlobal().ElegirFecha();
+        const QString fecha = util::UtilidadesGlobal().ElegirFecha(campo->text());
         // A cancelled calendar changes nothing, not even the upper date.
         if (fecha.isEmpty()) return;
         campo->setText(fecha);

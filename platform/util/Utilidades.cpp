@@ -9,16 +9,20 @@
 #include "platform/util/LeerFecha.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace util {
@@ -131,6 +135,29 @@ void restaurarValores(Ajustes& s, const QString& grupo, QWidget* ventana) {
         if (valor.isValid()) texto->setText(valor.toString());
     }
 }
+
+// Page Up and Page Down among the days turn the calendar's page as its arrows do, so that
+// they too land on the day the user chose (Qt's own keys count from the day they reach).
+class PaginaComoFlechas : public QObject {
+public:
+    explicit PaginaComoFlechas(QCalendarWidget* calendario)
+        : QObject(calendario), calendario_(calendario) {}
+
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() != QEvent::KeyPress) return QObject::eventFilter(objeto, evento);
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_PageUp)
+            calendario_->showPreviousMonth();
+        else if (tecla == Qt::Key_PageDown)
+            calendario_->showNextMonth();
+        else
+            return QObject::eventFilter(objeto, evento);
+        return true;
+    }
+
+private:
+    QCalendarWidget* calendario_;
+};
 
 } // namespace
 
@@ -353,14 +380,18 @@ qint16 Utilidades::AtenderError(const plataforma::ErrorVB& error, int botones,
     return static_cast<qint16>(plataforma::MsgBox(texto, botones, titulo));
 }
 
-QString Utilidades::ElegirFecha() const {
+QString Utilidades::ElegirFecha(const QString& fecha) const {
+    // The day of the month the user last chose, and whether the selection is being carried
+    // to another page (below); they outlive the dialog and its connections.
+    int dia = 0;
+    bool siguiendo = false;
     QDialog dialogo(QApplication::activeWindow());
-    dialogo.setWindowTitle(QStringLiteral("Elegir Fecha"));
     auto* calendario = new QCalendarWidget(&dialogo);
     calendario->setObjectName(QStringLiteral("Calendario"));
     calendario->setFirstDayOfWeek(Qt::Monday);
     calendario->setGridVisible(true);
-    calendario->setSelectedDate(plataforma::Hoy());
+    const QDate dada = FechaTecleada(fecha);
+    calendario->setSelectedDate(dada.isValid() ? dada : plataforma::Hoy());
     auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogo);
     auto* disposicion = new QVBoxLayout(&dialogo);
     disposicion->addWidget(calendario);
@@ -372,6 +403,35 @@ QString Utilidades::ElegirFecha() const {
                      [calendario, &dialogo](QDate dia) {
                          calendario->setSelectedDate(dia);
                          dialogo.accept();
+                     });
+    // Another month or year shown carries the selection to the same day, or to the month's
+    // last day when it is shorter, as the Windows month control does: Enter and the button
+    // answer the day shown selected. The day is the one the user last chose, so passing
+    // through a shorter month does not wear it down (31 January, two months on, is 31 March).
+    dia = calendario->selectedDate().day();
+    if (auto* dias = calendario->findChild<QAbstractItemView*>())
+        dias->installEventFilter(new PaginaComoFlechas(calendario));
+    QObject::connect(calendario, &QCalendarWidget::currentPageChanged, &dialogo,
+                     [calendario, &dia, &siguiendo](int anio, int mes) {
+                         const QDate elegida = calendario->selectedDate();
+                         if (elegida.year() == anio && elegida.month() == mes) return;
+                         siguiendo = true;
+                         calendario->setSelectedDate(
+                             QDate(anio, mes, std::min(dia, QDate(anio, mes, 1).daysInMonth())));
+                         siguiendo = false;
+                     });
+    // The title names the selected day in words, in the calendar's own language.
+    auto titular = [calendario, &dialogo] {
+        const QLocale idioma = calendario->locale();
+        dialogo.setWindowTitle(
+            QStringLiteral("Elegir Fecha - ") +
+            idioma.toString(calendario->selectedDate(), idioma.dateFormat(QLocale::LongFormat)));
+    };
+    titular();
+    QObject::connect(calendario, &QCalendarWidget::selectionChanged, &dialogo,
+                     [calendario, &dia, &siguiendo, titular] {
+                         if (!siguiendo) dia = calendario->selectedDate().day();
+                         titular();
                      });
     if (plataforma::EjecutarModal(dialogo) != QDialog::Accepted) return QString();
     return calendario->selectedDate().toString(QStringLiteral("dd/MM/yyyy"));

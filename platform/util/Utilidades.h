@@ -55,8 +55,10 @@ public:
     // returns the button pressed.
     qint16 AtenderError(const plataforma::ErrorVB& error, int botones = -1,
                         const QString& rutina = QString()) const;
-    // A modal calendar; "DD/MM/YYYY", or "" when cancelled.
-    QString ElegirFecha() const;
+    // A modal calendar, open on `fecha` when it holds a date typed day first (today
+    // otherwise); turning to another month or year carries the selection to the same day (the
+    // month's last when shorter). The day shown selected as "DD/MM/YYYY", or "" when cancelled.
+    QString ElegirFecha(const QString& fecha = QString()) const;
 };
 
 // The program-wide instance.

@@ -4,10 +4,22 @@
 #include "tests/comun/Arnes.h"
 #include "tests/platform/util/Impresion.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStringList>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -332,4 +344,227 @@ TEST(Utilidades, ElegirFechaDevuelveLaFechaElegidaOVacio) {
     EXPECT_EQ(u.ElegirFecha(), "");
     EXPECT_EQ(u.ElegirFecha(), "09/11/2025");
     EXPECT_EQ(modales.Mostrados(), 3);
+}
+
+namespace {
+
+// Keys and clicks land where a user's would: a key goes to the widget with the focus (its
+// release to the one that has it afterwards), a click to the widget under the pointer, which
+// first takes the focus when it takes it by click, as the window system gives it.
+void TeclaAlFoco(int tecla, const QString& texto = QString()) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr) << "ningún control tiene el foco";
+    QKeyEvent p(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &p);
+    QWidget* w2 = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    QKeyEvent r(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
+    QApplication::sendEvent(w2, &r);
+    QApplication::processEvents();
+}
+
+void EscribirAlFoco(const QString& texto) {
+    for (const QChar c : texto)
+        TeclaAlFoco(Qt::Key_0 + c.digitValue(), QString(c));
+}
+
+void Clic(QWidget* w, QPoint punto = QPoint(-1, -1)) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    if (punto.x() < 0) punto = w->rect().center();
+    for (QWidget* f = w; f && !f->isWindow(); f = f->parentWidget())
+        if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
+            f->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    QMouseEvent p(QEvent::MouseButtonPress, punto, w->mapToGlobal(punto), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &p);
+    QMouseEvent r(QEvent::MouseButtonRelease, punto, w->mapToGlobal(punto), Qt::LeftButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &r);
+    QApplication::processEvents();
+}
+
+// A part of the calendar, by the name Qt gives it.
+template <typename T> T* Parte(QDialog& d, const char* nombre) {
+    return d.findChild<T*>(QString::fromLatin1(nombre));
+}
+
+// The month button's menu runs a loop of its own: the click on the month's name is made once
+// the menu is up.
+void ElegirMes(QDialog& d, const QString& mes) {
+    QTimer::singleShot(0, [mes] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "no se abrió el menú de los meses";
+            return;
+        }
+        for (QAction* a : menu->actions())
+            if (a->text() == mes) {
+                Clic(menu, menu->actionGeometry(a).center());
+                return;
+            }
+        ADD_FAILURE() << "el menú no tiene " << mes.toStdString();
+        menu->close();
+    });
+    Clic(Parte<QToolButton>(d, "qt_calendar_monthbutton"));
+    // The window system gives the dialog its keyboard back when the menu closes.
+    d.activateWindow();
+    QApplication::processEvents();
+}
+
+// The year typed over the year button, closed with Enter, as a user does.
+void EscribirAnio(QDialog& d, const QString& anio) {
+    Clic(Parte<QToolButton>(d, "qt_calendar_yearbutton"));
+    ASSERT_EQ(QApplication::focusWidget(), Parte<QSpinBox>(d, "qt_calendar_yearedit"));
+    EscribirAlFoco(anio);
+    TeclaAlFoco(Qt::Key_Return, QStringLiteral("\r"));
+}
+
+// A click on a day of the shown month.
+void ClicEnDia(QDialog& d, int dia) {
+    auto* dias = Parte<QTableView>(d, "qt_calendar_calendarview");
+    ASSERT_NE(dias, nullptr);
+    const QAbstractItemModel* modelo = dias->model();
+    bool visto = false; // the first "1" opens the shown month
+    for (int fila = 1; fila < modelo->rowCount(); ++fila)
+        for (int col = 0; col < modelo->columnCount(); ++col) {
+            const int n = modelo->index(fila, col).data().toInt();
+            if (n == 1) visto = true;
+            if (visto && n == dia) {
+                Clic(dias->viewport(), dias->visualRect(modelo->index(fila, col)).center());
+                return;
+            }
+        }
+    ADD_FAILURE() << "no se ve el día " << dia;
+}
+
+// The title names the selected day in the calendar's words.
+QString TituloDe(QDate dia) {
+    const QLocale idioma;
+    return QStringLiteral("Elegir Fecha - ") +
+           idioma.toString(dia, idioma.dateFormat(QLocale::LongFormat));
+}
+
+} // namespace
+
+// The calendar answers the day it shows selected: it opens on the field's date (today when the
+// field holds none), and moving to another month or year, by any of the calendar's ways,
+// carries the selection to the same day, or to the month's last day when that one is shorter.
+// Enter, or the button, then returns that day.
+TEST(Utilidades, ElegirFechaDevuelveElDiaQueMuestra) {
+    using Pasos = std::function<void(QDialog&)>;
+    const auto clic = [](const char* parte) {
+        return [parte](QDialog& d) { Clic(Parte<QToolButton>(d, parte)); };
+    };
+    const auto teclas = [](std::initializer_list<int> ks) {
+        const std::vector<int> v(ks);
+        return [v](QDialog&) {
+            for (int k : v)
+                TeclaAlFoco(k);
+        };
+    };
+    struct Camino {
+        const char* nombre;
+        QString campo;
+        QDate abre;
+        Pasos pasos;
+        QDate muestra;
+        bool conBoton = false; // closed with the OK button instead of Enter
+    };
+    const Camino caminos[] = {
+        {"campo vacío", "", QDate(2026, 12, 13), nullptr, QDate(2026, 12, 13)},
+        {"campo sin fecha", "31/13/2025", QDate(2026, 12, 13), nullptr, QDate(2026, 12, 13)},
+        {"fecha del campo", " 10/03/2025 ", QDate(2025, 3, 10), nullptr, QDate(2025, 3, 10)},
+        {"fecha corta", "1-3-25", QDate(2025, 3, 1), nullptr, QDate(2025, 3, 1)},
+        // The road of the report: March from the menu, 2025 typed in the year, Enter.
+        {"mes del menú y año escrito", "", QDate(2026, 12, 13),
+         [](QDialog& d) {
+             ElegirMes(d, QLocale().standaloneMonthName(3));
+             EXPECT_EQ(Parte<QCalendarWidget>(d, "Calendario")->selectedDate(), QDate(2026, 3, 13));
+             EscribirAnio(d, QStringLiteral("2025"));
+         },
+         QDate(2025, 3, 13)},
+        {"año escrito a un año más corto", "29/02/2024", QDate(2024, 2, 29),
+         [](QDialog& d) { EscribirAnio(d, QStringLiteral("2025")); }, QDate(2025, 2, 28)},
+        {"año bisiesto escrito", "29/02/2024", QDate(2024, 2, 29),
+         [](QDialog& d) { EscribirAnio(d, QStringLiteral("2028")); }, QDate(2028, 2, 29)},
+        {"dos meses por las flechas", "31/01/2025", QDate(2025, 1, 31),
+         [](QDialog& d) {
+             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+         },
+         QDate(2025, 3, 31)},
+        {"dos páginas", "31/01/2025", QDate(2025, 1, 31),
+         teclas({Qt::Key_PageDown, Qt::Key_PageDown}), QDate(2025, 3, 31)},
+        {"meses del menú", "31/01/2025", QDate(2025, 1, 31),
+         [](QDialog& d) {
+             ElegirMes(d, QLocale().standaloneMonthName(2));
+             ElegirMes(d, QLocale().standaloneMonthName(4));
+         },
+         QDate(2025, 4, 30)},
+        // The day the user last chose, by key or click, is the one carried.
+        {"día de una tecla y dos meses", "31/01/2025", QDate(2025, 1, 31),
+         [](QDialog& d) {
+             TeclaAlFoco(Qt::Key_Left);
+             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+         },
+         QDate(2025, 3, 30)},
+        {"día de un clic y un mes", "31/01/2025", QDate(2025, 1, 31),
+         [](QDialog& d) {
+             ClicEnDia(d, 20);
+             EXPECT_EQ(Parte<QCalendarWidget>(d, "Calendario")->selectedDate(), QDate(2025, 1, 20));
+             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+         },
+         QDate(2025, 2, 20)},
+        {"flecha al mes siguiente, más corto", "31/01/2025", QDate(2025, 1, 31),
+         clic("qt_calendar_nextmonth"), QDate(2025, 2, 28)},
+        {"flecha al mes anterior", "31/03/2024", QDate(2024, 3, 31), clic("qt_calendar_prevmonth"),
+         QDate(2024, 2, 29), true},
+        {"flecha sobre el cambio de año", "15/12/2025", QDate(2025, 12, 15),
+         clic("qt_calendar_nextmonth"), QDate(2026, 1, 15), true},
+        {"Avance de página", "31/01/2025", QDate(2025, 1, 31), teclas({Qt::Key_PageDown}),
+         QDate(2025, 2, 28)},
+        {"Retroceso de página", "15/01/2025", QDate(2025, 1, 15), teclas({Qt::Key_PageUp}),
+         QDate(2024, 12, 15)},
+        // A day key that leaves the month keeps the day it reaches.
+        {"flecha de día al mes siguiente", "31/01/2025", QDate(2025, 1, 31),
+         teclas({Qt::Key_Right}), QDate(2025, 2, 1)},
+        {"flecha de semana al mes anterior", "03/03/2025", QDate(2025, 3, 3), teclas({Qt::Key_Up}),
+         QDate(2025, 2, 24)},
+    };
+    pruebas::RelojFijo reloj(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    const Utilidades u;
+    for (const Camino& c : caminos) {
+        SCOPED_TRACE(c.nombre);
+        pruebas::ModalesGuionados modales;
+        QDate abre, muestra;
+        QString titulo;
+        modales.Esperar([&](QDialog& d) {
+            d.activateWindow();
+            QApplication::processEvents();
+            auto* calendario = Parte<QCalendarWidget>(d, "Calendario");
+            ASSERT_NE(calendario, nullptr);
+            abre = calendario->selectedDate();
+            EXPECT_EQ(calendario->yearShown(), abre.year());
+            EXPECT_EQ(calendario->monthShown(), abre.month());
+            if (c.pasos) c.pasos(d);
+            if (!d.isVisible()) return; // the year's Enter already answered
+            muestra = calendario->selectedDate();
+            EXPECT_EQ(calendario->yearShown(), muestra.year());
+            EXPECT_EQ(calendario->monthShown(), muestra.month());
+            titulo = d.windowTitle();
+            if (c.conBoton)
+                Clic(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+            else
+                TeclaAlFoco(Qt::Key_Return, QStringLiteral("\r"));
+        });
+        EXPECT_EQ(u.ElegirFecha(c.campo), c.muestra.toString("dd/MM/yyyy"));
+        EXPECT_EQ(abre, c.abre);
+        if (!titulo.isEmpty()) {
+            EXPECT_EQ(muestra, c.muestra);
+            EXPECT_EQ(titulo, TituloDe(c.muestra));
+        }
+    }
 }

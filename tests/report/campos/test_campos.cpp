@@ -661,6 +661,57 @@ TEST_F(CamposDemo, ElCalendarioHablaCastellano) {
     EXPECT_NE(primerDia, QLocale::c().dayName(argentina.firstDayOfWeek(), QLocale::ShortFormat));
 }
 
+// The calendar opens on the date its field holds (today on an empty field), from F5 or the
+// right button, and what it shows selected after turning a page is what the field receives.
+TEST_F(CamposDemo, ElCalendarioAbreEnLaFechaDelCampo) {
+    pruebas::RelojFijo reloj(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    struct Caso {
+        const char* campo;
+        const char* texto;
+        bool botonDerecho; // otherwise F5
+        QDate abre;
+        const char* desdeDespues;
+        const char* hastaDespues;
+    };
+    const Caso casos[] = {
+        // Page Down to April: the lower date's month end moves the upper date.
+        {"FECHA_DESDE", "10/03/2024", false, QDate(2024, 3, 10), "10/04/2024", "30/04/2024"},
+        {"FECHA_Hasta", "15/06/2024", true, QDate(2024, 6, 15), "01/01/2024", "15/07/2024"},
+        {"FECHA_DESDE", "", true, QDate(2026, 12, 13), "13/01/2027", "31/01/2027"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.texto);
+        auto f = Abrir();
+        f->Campo("FECHA_DESDE")->setText("01/01/2024");
+        f->Campo("FECHA_Hasta")->setText("31/12/2024");
+        QLineEdit* campo = f->Campo(c.campo);
+        campo->setText(c.texto);
+        QDate abre;
+        pruebas::ModalesGuionados modales;
+        modales.Esperar([&](QDialog& d) {
+            d.activateWindow();
+            QApplication::processEvents();
+            abre = d.findChild<QCalendarWidget*>("Calendario")->selectedDate();
+            Tecla(Qt::Key_PageDown);
+            Tecla(Qt::Key_Return, "\r");
+        });
+        if (c.botonDerecho) {
+            QTest::mousePress(campo, Qt::RightButton, Qt::NoModifier, campo->rect().center());
+            QApplication::processEvents();
+        } else {
+            Clic(campo);
+            // Only the press: the release reaches the calendar, which is open by then.
+            QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &f5);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(modales.Mostrados(), 1);
+        EXPECT_EQ(abre, c.abre);
+        EXPECT_EQ(f->Campo("FECHA_DESDE")->text(), c.desdeDespues);
+        EXPECT_EQ(f->Campo("FECHA_Hasta")->text(), c.hastaDespues);
+    }
+}
+
 // A to-date that is not a date is refused naming the to-date.
 TEST_F(CamposDemo, FechaHastaIncorrectaSeNombra) {
     auto f = Abrir();

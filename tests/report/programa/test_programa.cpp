@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMainWindow>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -769,6 +770,58 @@ TEST_F(ProgramaEnPantalla, MayoristaEnLaColumnaDeVentaConLosMejoresPorUtilidad) 
             EXPECT_FALSE(texto.contains(importe(-cifra))) << importe(-cifra).toStdString();
         }
     }
+}
+
+// The program speaks Spanish (Argentina) on a machine set to English: the calendar of a date
+// field names its days and months in Spanish (its title names the day it shows selected, in
+// its own words). F5 opens it on the field's date, Page Down turns to the next month with the
+// same day, Enter writes that day into the field, and F8 prints the period.
+TEST_F(ProgramaEnPantalla, ElCalendarioEnCastellanoEnUnaMaquinaEnIngles) {
+    pruebas::VariableTemporal lang("LANG", "en_US.UTF-8");
+    pruebas::VariableTemporal lcAll("LC_ALL", "en_US.UTF-8");
+    pruebas::VariableTemporal language("LANGUAGE", "en_US:en");
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
+    const int anio = QDate::currentDate().year() - 1;
+    const QLocale argentina(QLocale::Spanish, QLocale::Argentina);
+    const auto enPalabras = [&](QDate dia) {
+        return argentina.toString(dia, argentina.dateFormat(QLocale::LongFormat));
+    };
+    const QString kCalendario = QStringLiteral("^Elegir Fecha");
+    const auto titulo = [&](const QString& id) {
+        return pantalla->Xdotool({QStringLiteral("getwindowname"), id}).value_or(QString());
+    };
+
+    // From the tab bar to the lower date (see the first road), typed, then F5.
+    ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("Tab"))));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("10/03/%1").arg(anio)));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("F5")}));
+    const QString calendario = pantalla->EsperarVentana(kCalendario, kEspera);
+    ASSERT_FALSE(calendario.isEmpty()) << "no apareció el calendario\n" << Salida();
+    const QString abierto = titulo(calendario);
+    EXPECT_TRUE(abierto.endsWith(enPalabras(QDate(anio, 3, 10)))) << abierto.toStdString();
+    EXPECT_TRUE(abierto.contains(QStringLiteral(" de marzo de "))) << abierto.toStdString();
+    EXPECT_FALSE(abierto.contains(QStringLiteral("March"))) << abierto.toStdString();
+
+    ASSERT_TRUE(pantalla->Enfocar(calendario));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Next")}));
+    EXPECT_TRUE(pruebas::Esperar(
+        [&] { return titulo(calendario).endsWith(enPalabras(QDate(anio, 4, 10))); }, kEspera))
+        << titulo(calendario).toStdString();
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Return")}));
+    EXPECT_TRUE(pantalla->EsperarCierre(kCalendario, kEspera)) << "Enter no eligió el día";
+
+    const QString hasta = QStringLiteral("20/04/%1").arg(anio);
+    ASSERT_TRUE(pantalla->Enfocar(formulario));
+    ASSERT_TRUE(pantalla->Clic(formulario, CentroDelCampo(QStringLiteral("FECHA_Hasta"))));
+    ASSERT_TRUE(pantalla->Escribir(hasta));
+    QString pdf;
+    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
+    int codigo = 0;
+    const QString texto = QString::fromStdString(
+        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Fecha: 10/04/%1-%2").arg(anio).arg(hasta)))
+        << texto.toStdString();
 }
 
 } // namespace
