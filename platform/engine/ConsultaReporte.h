@@ -99,7 +99,8 @@ void ConLasQueUnen(const std::vector<FuentePlantilla>& fuentes, QSet<QString>& c
 std::vector<size_t> FuentesUnidas(const Plantilla& pl, const CamposConsulta& campos);
 
 // The sources the sums need (lower case): the main one, those the WHERE reads, those of a
-// summed field, those they join through, and any joined on a field not read as it is.
+// summed field, those they join through, and any joined to one of these on a field the
+// statement does not read as it is (no group key).
 QSet<QString> FuentesInteriores(const Plantilla& pl, const CamposConsulta& campos,
                                 const std::vector<size_t>& unidas);
 
@@ -155,7 +156,8 @@ struct UnionesConsulta {
 UnionesConsulta ArmarUniones(const Plantilla& pl, const RepartoFuentes& reparto,
                              const std::vector<QVariantList>& valores, bool embebido);
 
-// The statement that joins every source before summing (or sums nothing).
+// The statement that joins every source before summing (or sums nothing). `where` is
+// " WHERE ..." or empty, in both statements.
 QString SentenciaDirecta(const Plantilla& pl, const ColumnasConsulta& columnas,
                          const UnionesConsulta& uniones, const QString& where, bool agrupada,
                          bool embebido);
