@@ -4,6 +4,7 @@
 #include "tests/comun/BaseEmbebida.h"
 
 #include <QDate>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +105,36 @@ TEST(Comando, ExecuteFilasDaLasFilasDeExecuteUnaPorUna) {
     long n = 0;
     c.ExecuteFilas([&](const QVector<QVariant>& f) { n = f[0].toInt(); });
     EXPECT_EQ(n, 3);
+}
+
+// Rows handed one by one: the time the receiver spends on them is not the statement's, so a
+// slow reader of a quick statement never meets the time limit. The receiver holds the first
+// row past the limit; the statement still has thousands of rows to step through after it.
+TEST(Comando, ElTiempoDelReceptorNoCuentaContraElLimite) {
+    pruebas::CarpetaProgramaTemporal carpeta;
+    pruebas::CrearBase(
+        carpeta, QStringLiteral("LENTO"),
+        {QStringLiteral("CREATE TABLE D (N INTEGER)"),
+         QStringLiteral("INSERT INTO D VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)"),
+         QStringLiteral("CREATE TABLE T (N INTEGER)"),
+         QStringLiteral("INSERT INTO T SELECT a.N * 1000 + b.N * 100 + c.N * 10 + d.N "
+                        "FROM D a, D b, D c, D d")});
+    auto cn = ado::Connection::Crear();
+    cn->Open(pruebas::CadenaLocal(QStringLiteral("LENTO")));
+    cn->SetCommandTimeout(1);
+    ado::Command c;
+    c.SetActiveConnection(cn);
+    c.SetCommandText(QStringLiteral("SELECT N, N * 2 FROM T WHERE N >= ?"));
+    c.AgregarValor(0);
+    long filas = 0;
+    double suma = 0;
+    c.ExecuteFilas([&](const QVector<QVariant>& f) {
+        if (filas++ == 0) QThread::msleep(1300);
+        suma += f[1].toDouble();
+    });
+    EXPECT_EQ(filas, 10000);
+    EXPECT_DOUBLE_EQ(suma, 9999.0 * 10000.0);
+    EXPECT_EQ(cn->GetErrors().Count(), 0);
 }
 
 } // namespace

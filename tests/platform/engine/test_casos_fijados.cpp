@@ -4,6 +4,7 @@
 #include "platform/engine/Reporte.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/BaseEmbebida.h"
+#include "tests/platform/util/Impresion.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -84,4 +85,54 @@ Doble = 'Doble propio' | {L.IMPORTE} * 2 | importe | 80
     EXPECT_EQ(filas.front().celdas[1].valor.toString(), u"Doble propio"_qs);
     for (const auto& f : filas)
         EXPECT_EQ(f.celdas.size(), 2u);
+}
+
+// A value formula that gives no number fails while the rows arrive one by one from the
+// database; the user still reads the formula's error naming the column, never a database read
+// error, on a report with detail lines and on one the database sums; the entry the program
+// sends is the formula at fault as much as the template's own.
+TEST(CasosFijados, FormulaQueNoDaUnNumeroNombraLaColumnaNoLaBase) {
+    pruebas::CarpetaProgramaTemporal c;
+    pruebas::CrearBase(c, QStringLiteral("TEXTO"),
+                       {QStringLiteral("CREATE TABLE L (G TEXT, IMPORTE REAL)"),
+                        QStringLiteral("INSERT INTO L VALUES ('A', 10.5), ('B', 4)")});
+    auto cn = ado::Connection::Crear();
+    cn->Open(pruebas::CadenaLocal(QStringLiteral("TEXTO")));
+    struct Caso {
+        const char* que;
+        const char* detalle;
+        const char* valor;
+        const char* entrada; // sent by the program as formula 0
+        const char* mensaje;
+    } casos[] = {
+        {"detalle", "true", "ToText({L.IMPORTE})", "",
+         "Plantilla Texto, columna Raro: la columna Raro no da un número"},
+        {"sumada", "false", "{L.G} & ''", "",
+         "Plantilla Texto, columna Raro: la columna Raro no da un número"},
+        {"entrada del programa", "true", "{@Valor}", "Valor = {L.G} & ' $'",
+         "Plantilla Texto, columna Raro: la columna Raro no da un número"},
+        // A formula that fails on its own names the column too.
+        {"error de la fórmula", "true", "{L.IMPORTE} + {L.G}", "",
+         "Plantilla Texto, columna Raro: Tipo incompatible en la fórmula {@columna Raro}, "
+         "posición 1: se esperaba un texto y se encontró un número"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.que);
+        Escribir(c.Archivo(QStringLiteral("Texto.plantilla")),
+                 QStringLiteral("[fuentes]\nL = L\n[formulas]\nValor = 0\n[grupos]\ngrupo = {L.G}\n"
+                                "[detalle]\nmostrar = %1\n[columnas]\n"
+                                "Importe = 'Importe' | {L.IMPORTE} | importe | 80\n"
+                                "Raro = 'Raro' | %2 | importe | 80\n")
+                     .arg(QString::fromUtf8(k.detalle), QString::fromUtf8(k.valor)));
+        MotorReporte m;
+        m.FijarCarpetaPlantillas(c.Ruta());
+        m.FijarArchivoReporte(QStringLiteral("Texto"));
+        m.FijarConexion(cn);
+        m.FijarEstricto(true);
+        m.FijarFormula(0, QString::fromUtf8(k.entrada));
+        EXPECT_THROW(m.Ejecutar(), plataforma::ErrorVB);
+        EXPECT_EQ(m.UltimoMensaje(), QString::fromUtf8(k.mensaje));
+        EXPECT_EQ(m.UltimoError(), plataforma::ErroresVB::TipoIncompatible);
+        EXPECT_EQ(cn->GetErrors().Count(), 0) << "no error of the database";
+    }
 }
