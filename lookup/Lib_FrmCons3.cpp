@@ -11,6 +11,7 @@
 #include "lookup/Lib_FrmCons3_Modelo.h"
 #include "lookup/Lib_FrmCons3_Reconsulta.h"
 #include "platform/ado/Ado.h"
+#include "platform/controls/TextoLimpio.h"
 #include "platform/engine/FormulaValor.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/ProtocoloRespuesta.h"
@@ -233,6 +234,9 @@ QComboBox* Lib_FrmCons3::crearCajaBusqueda(int indice) {
     caja->setProperty("Tag", QString());
     QLineEdit* edicion = caja->lineEdit();
     edicion->setObjectName(QStringLiteral("CmbSearch%1Texto").arg(indice));
+    // A search pasted from a spreadsheet or a document carries no control characters into
+    // the statement.
+    controles::AceptarSoloTextoLimpio(edicion);
     // The combo box is its line edit's focus proxy: keys and focus reach the combo, which
     // hands them to the line edit directly, past any filter on it. Both are watched.
     for (QWidget* w : {static_cast<QWidget*>(caja), static_cast<QWidget*>(edicion)}) {

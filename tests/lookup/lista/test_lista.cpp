@@ -4,10 +4,15 @@
 #include "lookup/Lib_FrmCons3_Fabrica.h"
 #include "platform/util/OrdenTexto.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace pruebas;
 
@@ -745,6 +750,64 @@ TEST_F(Lista, ListaFijaSinNuevaBusquedaPoneCancelarEnSuLugar) {
     pedido.MostrarNuevaBusqueda = false;
     pedido.Filas = {{QStringLiteral("Primera"), false}};
     EXPECT_EQ(EjecutarDialogoLista(pedido).ValorDevuelto.toString(), QString());
+}
+
+// The edit menu the box under the mouse opens, and its "Paste" chosen.
+void PegarConElMenu(QWidget* bajoElRaton) {
+    bool elegido = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLatin1String("&Paste"))) {
+                elegido = a->isEnabled();
+                a->trigger();
+            }
+        menu->close();
+    });
+    const QPoint punto = bajoElRaton->rect().center();
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, punto, bajoElRaton->mapToGlobal(punto));
+    QApplication::sendEvent(bajoElRaton, &pedido);
+    QApplication::processEvents();
+    EXPECT_TRUE(elegido) << "no Paste in the edit menu";
+}
+
+// A search pasted with a NUL inside, or from a spreadsheet cell with its line end, searches
+// the clean text: no syntax error from the server, and the rows that hold it.
+TEST_F(Lista, LoPegadoEnUnaCajaLlegaSinCaracteresDeControl) {
+    const qlonglong esperadas =
+        Leer(QStringLiteral("SELECT COUNT(*) FROM VT_CLIENTES WHERE Dada_De_Baja = 0 AND "
+                            "RAZON_SOCIAL LIKE '%Importadora%'"))
+            .toLongLong();
+    ASSERT_GT(esperadas, 0);
+    auto d = Abrir(SqlClientes, [](Lib_FrmCons3& l) { l.CfgUsaConsultaLIKE = true; });
+    Activar(*d);
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+    ASSERT_GT(d->Modelo().rowCount(), esperadas);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Import") + QChar(0) +
+                                          QStringLiteral("adora"));
+    TeclaAlFoco(Qt::Key_V, QString(), Qt::ControlModifier);
+    EXPECT_EQ(d->CmbSearch[0]->currentText(), QStringLiteral("Importadora"));
+    TeclaAlFoco(Qt::Key_F5);
+    EXPECT_EQ(d->Modelo().rowCount(), esperadas);
+
+    d->CmdNueva->click();
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Importadora\r\n"));
+    PegarConElMenu(Caja(*d, 0));
+    EXPECT_EQ(d->CmbSearch[0]->currentText(), QStringLiteral("Importadora"));
+    // The menu gone, the window has the keyboard again, with the box.
+    Activar(*d);
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+    TeclaAlFoco(Qt::Key_F5);
+    EXPECT_EQ(d->Modelo().rowCount(), esperadas);
+
+    // The first search the caller hands over is cleaned as well.
+    auto otra = Abrir(SqlClientes, [](Lib_FrmCons3& l) {
+        l.FiltroInicial = QStringLiteral("\tImportadora") + QChar(0x85);
+    });
+    EXPECT_EQ(otra->CmbSearch[0]->currentText(), QStringLiteral("Importadora"));
 }
 
 } // namespace
