@@ -678,25 +678,39 @@ TEST_F(Lista, NingunCodigoNiCabeceraCortados) {
     }
 }
 
-// Widths saved by another program of the suite, narrower than the heads: the heads stay whole.
-TEST_F(Lista, AnchosGuardadosAngostosNoCortanLasCabeceras) {
+// Widths the user saved (or another program of the suite sharing the file) are honoured as
+// saved: narrower than the head, or 0 to hide a column with its box. Only the widths the
+// program measures keep the heads whole.
+TEST_F(Lista, AnchosGuardadosSeRespetanComoSeGuardaron) {
     const QString ruta = Archivo(QStringLiteral("CONSULTASLEN.QVX"));
     {
         QFile f(ruta);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("\"VT_CLIENTES\",\"150|150|3000|\"\r\n");
+        f.write("\"VT_CLIENTES\",\"150|0|3000|\"\r\n");
     }
     QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
-    auto d = Abrir(SqlClientes);
-    QHeaderView* cabecera = d->ListView1->horizontalHeader();
-    const double tpp = 1440.0 / d->screen()->logicalDotsPerInchX();
-    EXPECT_EQ(cabecera->sectionSize(2), std::lround(3000 / tpp)); // wide enough: as saved
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_GT(cabecera->sectionSize(k), std::lround(150 / tpp)) << k;
-        ClicEnCabecera(*d, k);
-        EXPECT_LE(cabecera->sectionSizeHint(k), cabecera->sectionSize(k)) << k;
+    {
+        auto d = Abrir(SqlClientes);
+        QHeaderView* cabecera = d->ListView1->horizontalHeader();
+        const double tpp = 1440.0 / d->screen()->logicalDotsPerInchX();
+        EXPECT_EQ(cabecera->sectionSize(0), std::lround(150 / tpp));
+        EXPECT_LT(cabecera->sectionSize(0), cabecera->sectionSizeHint(0)); // narrower than its head
+        EXPECT_EQ(cabecera->sectionSize(1), 0);
+        EXPECT_FALSE(d->CmbSearch[1]->isVisible());
+        EXPECT_TRUE(d->CmbSearch[0]->isVisible());
+        EXPECT_EQ(cabecera->sectionSize(2), std::lround(3000 / tpp));
+        // An F5 loads again and reads the file again: still as saved.
+        d->CmbSearch[0]->setEditText(QStringLiteral("a"));
+        ASSERT_TRUE(d->ReConsultar(0));
+        EXPECT_EQ(cabecera->sectionSize(0), std::lround(150 / tpp));
+        EXPECT_EQ(cabecera->sectionSize(1), 0);
+        d->GrabarCfg = true;
     }
-    d.reset();
+    // Saved back as they were.
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\"VT_CLIENTES\",\"150|0|3000|\"\r\n"));
+    f.close();
     QFile::remove(ruta);
 }
 
