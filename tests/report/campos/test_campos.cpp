@@ -847,4 +847,49 @@ TEST_F(CamposDemo, MenuDeEdicionYTextoDelProgramaLimpianAntesDeCortar) {
     EXPECT_EQ(rubro->text(), "0004");
 }
 
+// A key that carries a printable character with Ctrl or Alt held (Ctrl+1 on some keyboards)
+// opens no code list, and the focus stays in the field.
+TEST_F(CamposDemo, CtrlOAltConUnCaracterNoAbrenLaLista) {
+    auto f = Abrir();
+    QLineEdit* rubro = f->Campo("RUBRO_DESDE");
+    rubro->setText("00");
+    for (const Qt::KeyboardModifier m : {Qt::ControlModifier, Qt::AltModifier}) {
+        Clic(rubro);
+        rubro->end(false);
+        pruebas::TeclaAlFoco(Qt::Key_1, "1", m);
+        EXPECT_FALSE(f->BusquedaCodigo1->isVisible()) << m;
+        EXPECT_EQ(QApplication::focusWidget(), rubro) << m;
+    }
+    // The same key without them opens it.
+    pruebas::TeclaAlFoco(Qt::Key_1, "1");
+    EXPECT_TRUE(f->BusquedaCodigo1->isVisible());
+}
+
+// A press into a field that did not have the focus, dragged over part of its text: that part
+// stays selected (only a plain click selects the whole text).
+TEST_F(CamposDemo, ArrastrarSobreParteDelTextoLaDejaSeleccionada) {
+    auto f = Abrir();
+    QLineEdit* titulo = f->Campo("Titulo");
+    titulo->setText(QStringLiteral("Estadística de Compras"));
+    // Where the caret stands before a character, as the field draws it.
+    auto antesDe = [&](int posicion) {
+        titulo->setCursorPosition(posicion);
+        return titulo->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(1, 0);
+    };
+    const QPoint desde = antesDe(0), hasta = antesDe(11);
+    titulo->setCursorPosition(0);
+    Enfocar(f->Campo("ARTICULO_DESDE"));
+    QTest::mousePress(titulo, Qt::LeftButton, Qt::NoModifier, desde);
+    ASSERT_EQ(QApplication::focusWidget(), titulo);
+    QMouseEvent mueve(QEvent::MouseMove, hasta, titulo->mapToGlobal(hasta), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(titulo, &mueve);
+    QTest::mouseRelease(titulo, Qt::LeftButton, Qt::NoModifier, hasta);
+    QApplication::processEvents();
+    EXPECT_EQ(titulo->selectedText(), QStringLiteral("Estadística"));
+    // What is typed replaces that part only.
+    Escribir("Ranking");
+    EXPECT_EQ(titulo->text(), QStringLiteral("Ranking de Compras"));
+}
+
 #include "test_campos.moc"
