@@ -1,6 +1,7 @@
 // Clean text boxes: whatever brings control characters (the keyboard's paste, the edit menu's,
 // a drop, the program's setText), they are removed before the box's length cuts the text, and
 // the caret stays right after what was brought.
+#include "platform/controls/BusquedaCodigo.h"
 #include "platform/controls/TextoLimpio.h"
 
 #include <QAction>
@@ -253,6 +254,39 @@ TEST(TextoLimpio, SoltarDejaElCursorTrasLoSoltado) {
     Soltar(corta.caja, Texto(u"\t7\t8\t9"sv), 2);
     EXPECT_EQ(corta.caja->text(), "0178");
     EXPECT_EQ(corta.caja->cursorPosition(), 4);
+}
+
+// The code list's box takes the covered field's length: a key past it changes nothing, so
+// nothing is searched again and the marked row stays.
+TEST(TextoLimpio, UnaTeclaDeMasEnLaListaDeCodigosNoBuscaDeNuevo) {
+    QWidget ventana;
+    auto* lista = new controles::BusquedaCodigo(&ventana);
+    int busquedas = 0;
+    lista->setConsulta([&](const controles::PedidoCodigos& p) {
+        ++busquedas;
+        return std::vector<controles::FilaCodigo>{{p.texto + QStringLiteral("1"), "uno"},
+                                                  {p.texto + QStringLiteral("2"), "dos"}};
+    });
+    lista->Tabla = QStringLiteral("V_TA_RUBROS");
+    lista->FijarLargoMaximo(2);
+    ventana.resize(300, 200);
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    lista->show();
+    lista->setFocus();
+    QApplication::processEvents();
+    lista->Buscar = Texto(u"\t0"sv);
+    lista->Busqueda();
+    EXPECT_EQ(lista->CodigoAnt(), "0"); // what the box kept of it
+    TeclaAlFoco(Qt::Key_0, Qt::NoModifier, "0");
+    EXPECT_EQ(lista->CodigoAnt(), "00");
+    EXPECT_EQ(busquedas, 2);
+    TeclaAlFoco(Qt::Key_Down);
+    EXPECT_EQ(lista->CodigoMarcado(), "002");
+    TeclaAlFoco(Qt::Key_5, Qt::NoModifier, "5");
+    EXPECT_EQ(lista->CodigoAnt(), "00");
+    EXPECT_EQ(busquedas, 2);
+    EXPECT_EQ(lista->CodigoMarcado(), "002");
 }
 
 } // namespace
