@@ -892,4 +892,25 @@ TEST_F(CamposDemo, ArrastrarSobreParteDelTextoLaDejaSeleccionada) {
     EXPECT_EQ(titulo->text(), QStringLiteral("Ranking de Compras"));
 }
 
+// The middle button pastes the window system's selection where it points: a middle click
+// into a field that did not have the focus leaves the caret there, it does not select the
+// whole text as a plain click does.
+TEST_F(CamposDemo, ElBotonDelMedioNoSeleccionaTodo) {
+    auto f = Abrir();
+    QLineEdit* titulo = f->Campo("Titulo");
+    titulo->setText(QStringLiteral("Estadística de Compras"));
+    Enfocar(f->Campo("ARTICULO_DESDE"));
+    QTest::mouseClick(titulo, Qt::MiddleButton, Qt::NoModifier,
+                      QPoint(titulo->width() / 2, titulo->height() / 2));
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), titulo);
+    EXPECT_FALSE(titulo->hasSelectedText());
+    // A plain click still selects it all.
+    Enfocar(f->Campo("ARTICULO_DESDE"));
+    QTest::mouseClick(titulo, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(titulo->width() / 2, titulo->height() / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(titulo->selectedText(), QStringLiteral("Estadística de Compras"));
+}
+
 #include "test_campos.moc"
