@@ -11,6 +11,7 @@
 #include "lookup/Lib_FrmCons3_Modelo.h"
 #include "lookup/Lib_FrmCons3_Reconsulta.h"
 #include "platform/ado/Ado.h"
+#include "platform/controls/TextoLimpio.h"
 #include "platform/engine/FormulaValor.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/ProtocoloRespuesta.h"
@@ -233,6 +234,9 @@ QComboBox* Lib_FrmCons3::crearCajaBusqueda(int indice) {
     caja->setProperty("Tag", QString());
     QLineEdit* edicion = caja->lineEdit();
     edicion->setObjectName(QStringLiteral("CmbSearch%1Texto").arg(indice));
+    // A search pasted from a spreadsheet or a document carries no control characters into
+    // the statement.
+    controles::AceptarSoloTextoLimpio(edicion);
     // The combo box is its line edit's focus proxy: keys and focus reach the combo, which
     // hands them to the line edit directly, past any filter on it. Both are watched.
     for (QWidget* w : {static_cast<QWidget*>(caja), static_cast<QWidget*>(edicion)}) {
@@ -554,9 +558,12 @@ void Lib_FrmCons3::cargarAnchosColumnas() {
         for (int k = 0; k < n; ++k) {
             const double twips = linea[static_cast<std::size_t>(k)];
             if (!std::isfinite(twips)) continue; // unreadable: the column keeps its width
-            // Widths saved by programs that draw in other fonts still leave the head whole.
+            // The user's own choice (or another program's of the suite): a column narrower
+            // than its head, or 0 to hide it, stays so. Only measured widths keep heads whole.
             const int px = std::max(0, static_cast<int>(std::lround(twips / tpp)));
-            cabecera->resizeSection(k, std::max(px, anchoCabecera(k)));
+            // The header would widen a narrow saved width to its least section size.
+            if (px > 0 && px < cabecera->minimumSectionSize()) cabecera->setMinimumSectionSize(px);
+            cabecera->resizeSection(k, px);
         }
     }
 }
@@ -607,7 +614,8 @@ void Lib_FrmCons3::alinearCajas() {
         const int x = origen + cabecera->sectionViewportPosition(k);
         // Each box spans its column exactly, so what is typed shows as the column does.
         caja->setGeometry(x, 0, cabecera->sectionSize(k), alto);
-        caja->setVisible(!cabecera->isSectionHidden(k));
+        // A column saved 0 wide is hidden, and so is its box (Tab passes it by).
+        caja->setVisible(!cabecera->isSectionHidden(k) && cabecera->sectionSize(k) > 0);
     }
     if (n == 0 && !CmbSearch.empty())
         CmbSearch[0]->setGeometry(0, 0, franjaBusqueda_->width(), alto);

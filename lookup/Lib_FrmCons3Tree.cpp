@@ -5,6 +5,7 @@
 #include "core/TextoUtil.h"
 #include "data/TextoSQL.h"
 #include "lookup/SentenciasConsulta.h"
+#include "platform/controls/TextoLimpio.h"
 #include "platform/ui/Avisos.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/ProtocoloRespuesta.h"
@@ -65,6 +66,7 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
     CmbSearch->setEditable(true);
     CmbSearch->setInsertPolicy(QComboBox::NoInsert);
     CmbSearch->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
+    controles::AceptarSoloTextoLimpio(CmbSearch->lineEdit());
     CmbSearch->lineEdit()->installEventFilter(this);
     CmbSearch->installEventFilter(this);
 

@@ -114,6 +114,23 @@ bool CierraCondicion(Clave c) {
     }
 }
 
+// A WITH that goes on a query instead of starting a statement: a table hint (WITH (NOLOCK),
+// the tokens WITH and "(" however they are spaced), TOP n WITH TIES, GROUP BY ... WITH ROLLUP
+// or WITH CUBE. A statement's WITH names a common table expression or XMLNAMESPACES.
+bool EsWithDeConsulta(const QString& texto, const std::vector<Token>& tokens, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < tokens.size() && tokens[j].tipo == TipoToken::Espacio)
+        ++j;
+    if (j >= tokens.size()) return false;
+    const Token& t = tokens[j];
+    if (t.tipo == TipoToken::ParenAbre) return true;
+    if (t.tipo != TipoToken::Palabra) return false;
+    if (t.clave == Clave::Ties) return true;
+    const QStringView palabra = QStringView(texto).sliced(t.inicio, t.largo);
+    return palabra.compare(QLatin1String("ROLLUP"), Qt::CaseInsensitive) == 0 ||
+           palabra.compare(QLatin1String("CUBE"), Qt::CaseInsensitive) == 0;
+}
+
 // The condition as one parenthesised operand: left as it is when it already is one (its
 // first "(" closes at its end), wrapped otherwise.
 QString EntreParentesis(const QString& condicion) {
@@ -167,7 +184,8 @@ QString FallaCondicion(const QString& condicion) {
     }
     int profundidad = 0;
     const Token* previo = nullptr; // the last token that is not a blank
-    for (const Token& t : tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
         switch (t.tipo) {
         case TipoToken::Espacio:
             continue;
@@ -187,6 +205,13 @@ QString FallaCondicion(const QString& condicion) {
             // sub-query.
             const bool subconsulta = t.clave == Clave::Select && profundidad > 0;
             if (t.clave == Clave::Where && !previo) break;
+            // A hint or option of a sub-query's WITH belongs to that sub-query; outside one it
+            // would go on the lookup's own statement.
+            if (t.clave == Clave::With && EsWithDeConsulta(condicion, tokens, i)) {
+                if (profundidad == 0)
+                    return QStringLiteral("la palabra %1 no cabe en una condición").arg(palabra);
+                break;
+            }
             if (textosql::EsPalabraDeSentencia(palabra) && !subconsulta)
                 return QStringLiteral("la palabra %1 empieza otra sentencia").arg(palabra);
             if (profundidad == 0 && CierraCondicion(t.clave))

@@ -26,7 +26,8 @@ bool EsNombreColumna(const QString& nombre);
 // Why a condition (a mask's, or a caller's extra condition) is not one boolean expression
 // that stays inside the statement's WHERE: a statement separator, a comment, parentheses that
 // do not pair, a word that starts another statement (textosql::EsPalabraDeSentencia: T-SQL
-// needs no ";" before it; a SELECT only opens a sub-query, inside parentheses), or a word that
+// needs no ";" before it; a SELECT only opens a sub-query, inside parentheses, and a WITH
+// inside one may carry its table hints, WITH TIES, WITH ROLLUP or WITH CUBE), or a word that
 // would end the WHERE clause outside a sub-query. Empty when it is one. A leading WHERE is allowed
 // (callers may hand the condition with it).
 QString FallaCondicion(const QString& condicion);

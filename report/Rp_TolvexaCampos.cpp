@@ -223,6 +223,9 @@ bool Rp_Tolvexa::eventFilter(QObject* objeto, QEvent* evento) {
     case QEvent::MouseButtonRelease: {
         if (seleccionAlSoltar_ != i) return false;
         seleccionAlSoltar_ = -1;
+        // Only a plain click selects: the middle button pastes the selection where it
+        // points, and the caret stays after what it brought.
+        if (static_cast<QMouseEvent*>(evento)->button() != Qt::LeftButton) return false;
         // After Qt's own handling of this release; a part the user dragged over stays chosen.
         QMetaObject::invokeMethod(
             campo,

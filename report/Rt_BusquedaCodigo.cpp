@@ -1,6 +1,7 @@
 #include "report/Rt_BusquedaCodigo.h"
 
 #include "platform/controls/BusquedaCodigo.h"
+#include "platform/controls/TextoLimpio.h"
 
 #include <QLineEdit>
 
@@ -45,7 +46,7 @@ void MostrarBusquedaCodigo(controles::BusquedaCodigo& CtlBusqueda, QLineEdit& Tx
     else if (tag.compare(QStringLiteral("FECHA"), Qt::CaseInsensitive) == 0)
         ancho = PixelesDeTwips(2295);
     CtlBusqueda.resize(ancho, 10 * Txt.height());
-    CtlBusqueda.FijarLargoMaximo(Txt.maxLength());
+    CtlBusqueda.FijarLargoMaximo(controles::LargoMaximo(&Txt));
     CtlBusqueda.raise();
     CtlBusqueda.setVisible(true);
     CtlBusqueda.setFocus();

@@ -63,6 +63,8 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QFrame(parent) {
     AceptarSoloTextoLimpio(texto_);
     texto_->installEventFilter(this);
     connect(texto_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        // A key past the box's length leaves the text as it was: nothing to search again.
+        if (t == codigoAnt_) return;
         codigoAnt_ = t;
         Consultar(t);
         emit TextoEditado();
@@ -88,13 +90,14 @@ BusquedaCodigo::~BusquedaCodigo() {
 }
 
 void BusquedaCodigo::FijarLargoMaximo(int largo) {
-    texto_->setMaxLength(largo > 0 ? largo : 32767);
+    controles::FijarLargoMaximo(texto_, largo > 0 ? largo : 32767);
 }
 
 void BusquedaCodigo::Busqueda() {
-    codigoAnt_ = Buscar;
     texto_->setText(Buscar);
-    Consultar(Buscar);
+    // What the box kept of it (cleaned, cut to its length).
+    codigoAnt_ = texto_->text();
+    Consultar(codigoAnt_);
 }
 
 void BusquedaCodigo::Consultar(const QString& texto) {

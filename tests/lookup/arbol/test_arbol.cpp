@@ -10,6 +10,7 @@
 #include "tests/comun/BaseEmbebida.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -244,6 +245,28 @@ TEST_F(ArbolConsulta, F5EligeLaPrimeraCoincidenciaYNuevaBusquedaDaElArbolEntero)
     // Down goes on to the tree.
     AlFoco(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), d.TreeV);
+}
+
+// A search pasted from a spreadsheet cell (its line end with it) or holding a NUL searches
+// the clean text.
+TEST_F(ArbolConsulta, LoPegadoEnLaBusquedaLlegaSinCaracteresDeControl) {
+    Lib_FrmCons3Tree d;
+    d.sql = QStringLiteral("V_TA_FAMILIAS");
+    d.show();
+    d.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), d.CmbSearch);
+    QGuiApplication::clipboard()->setText(QStringLiteral("\talco") + QChar(0) +
+                                          QStringLiteral("hol\r\n"));
+    QKeyEvent pegar(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &pegar);
+    EXPECT_EQ(d.CmbSearch->currentText(), QStringLiteral("alcohol"));
+    AlFoco(Qt::Key_F5);
+    EXPECT_EQ(Volcar(*d.TreeV),
+              QStringLiteral("Consulta...\n  02 - Bebidas\n    0201 - Sin alcohol\n"));
+    // Text the program puts there is cleaned too.
+    d.CmbSearch->setEditText(QStringLiteral("be") + QChar(0x7f) + QStringLiteral("b"));
+    EXPECT_EQ(d.CmbSearch->currentText(), QStringLiteral("beb"));
 }
 
 TEST_F(ArbolConsulta, LoTecleadoQueEmpiezaComoLaRaizLaEligeAntesQueUnaFamilia) {

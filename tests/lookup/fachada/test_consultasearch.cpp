@@ -271,4 +271,45 @@ TEST_F(ConsultaSearchDemo, ElArbolPorDefectoSeCancela) {
     EsperarVariablesRepuestas({});
 }
 
+// A mask whose condition reads a sub-query with table hints opens, as the lookups' own
+// statements do; one whose condition starts a statement with WITH never reaches the database.
+TEST_F(ConsultaSearchDemo, MascaraConPistasDeTablaEnUnaSubconsultaSeAbre) {
+    responderLista_ = PrimeraFila;
+    const QByteArray subconsulta = "IDRUBRO IN (SELECT IDRUBRO FROM V_TA_RUBROS %1 WHERE "
+                                   "IDRUBRO <= '0003')";
+    const qlonglong esperadas =
+        apoyo::Leer(QStringLiteral("SELECT COUNT(*) FROM VT_MA_ARTICULOS WHERE ") +
+                    QString::fromLatin1(subconsulta).arg(QString()))
+            .toLongLong();
+    ASSERT_GT(esperadas, 0);
+    Lib_ClsCons3& lib = LibConsultas();
+    for (const char* pista : {"WITH (NOLOCK)", "with(nolock)"}) {
+        SCOPED_TRACE(pista);
+        const QByteArray condicion = QString::fromLatin1(subconsulta).arg(pista).toLatin1();
+        apoyo::Escribir(rutaMascaras_, apoyo::Registro("ARTICULOS", "V_MA_ARTICULOS",
+                                                       "|DESCRIPCION|IDARTICULO|", condicion));
+        listas_.clear();
+        lib.CampoDevuelto = QStringLiteral("IDARTICULO");
+        lib.ConsultaSearch(QStringLiteral("V_MA_ARTICULOS"));
+        ASSERT_EQ(listas_.size(), 1u);
+        EXPECT_TRUE(listas_[0].sql.contains(QString::fromLatin1(condicion)))
+            << listas_[0].sql.toStdString();
+        EXPECT_EQ(apoyo::ContarFilas(listas_[0].sql), esperadas);
+        EXPECT_FALSE(lib.ValorDevuelto.toString().isEmpty());
+        EsperarVariablesRepuestas({});
+    }
+
+    apoyo::Escribir(rutaMascaras_,
+                    apoyo::Registro("ARTICULOS", "V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|",
+                                    "SUSPENDIDO = 0 WITH x AS (SELECT 1 a) SELECT a FROM x"));
+    pruebas::AvisosGuionados avisos;
+    avisos.Esperar(QStringLiteral("la palabra WITH empieza otra sentencia"), plataforma::vbOK);
+    listas_.clear();
+    lib.CampoDevuelto = QStringLiteral("IDARTICULO");
+    lib.ConsultaSearch(QStringLiteral("V_MA_ARTICULOS"));
+    EXPECT_TRUE(listas_.empty());
+    EXPECT_EQ(lib.ValorDevuelto.toString(), QString());
+    EsperarVariablesRepuestas({});
+}
+
 } // namespace

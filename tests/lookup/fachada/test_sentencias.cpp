@@ -130,6 +130,52 @@ TEST(SentenciasConsulta, UnaCondicionEsUnaExpresion) {
             << mala << " -> " << FallaCondicion(QString::fromUtf8(mala)).toStdString();
 }
 
+// A WITH inside a sub-query that carries its table hints or options belongs to that query; a
+// WITH that starts a statement does not, nor does a hint outside any sub-query.
+TEST(SentenciasConsulta, WithDeUnaSubconsultaPasaYElQueEmpiezaSentenciaNo) {
+    const struct {
+        const char* condicion;
+        const char* falla; // empty: the condition passes
+    } casos[] = {
+        {"IDRUBRO IN (SELECT IDRUBRO FROM TA_RUBROS WITH (NOLOCK))", ""},
+        {"IDRUBRO IN (SELECT IDRUBRO FROM TA_RUBROS with(nolock))", ""},
+        {"IDRUBRO IN (SELECT IDRUBRO FROM TA_RUBROS WITH(NOLOCK, INDEX(1)) WHERE x = 1)", ""},
+        {"EXISTS (SELECT 1 FROM A WITH (NOLOCK) JOIN B WITH (NOLOCK) ON A.x = B.x)", ""},
+        {"IDARTICULO IN (SELECT TOP 5 WITH TIES IDARTICULO FROM T ORDER BY N DESC)", ""},
+        {"IDARTICULO IN (SELECT TOP (5) PERCENT with ties IDARTICULO FROM T ORDER BY N)", ""},
+        {"IDRUBRO IN (SELECT IDRUBRO FROM T GROUP BY IDRUBRO WITH ROLLUP)", ""},
+        {"IDRUBRO IN (SELECT IDRUBRO FROM T GROUP BY IDRUBRO WITH CUBE)", ""},
+        {"IDRUBRO IN (SELECT IDRUBRO FROM T WITH\n\t(NOLOCK))", ""},
+        // Words spelled like WITH that are data, or longer names.
+        {"[WITH] = 'WITH x AS' AND WITHDRAWN = 0", ""},
+        // A statement's WITH: a common table expression, XMLNAMESPACES, anywhere.
+        {"a = 1 WITH x AS (SELECT 1) SELECT 1", "la palabra WITH empieza otra sentencia"},
+        {"a = 1 with x (c) AS (SELECT 1) SELECT c FROM x",
+         "la palabra with empieza otra sentencia"},
+        {"a IN (WITH x AS (SELECT 1 c) SELECT c FROM x)", "la palabra WITH empieza otra sentencia"},
+        {"WITH XMLNAMESPACES ('u' AS p) SELECT 1", "la palabra WITH empieza otra sentencia"},
+        {"a IN (SELECT 1) WITH", "la palabra WITH empieza otra sentencia"},
+        {"a IN (SELECT 1 FROM T WITH NOLOCK)", "la palabra WITH empieza otra sentencia"},
+        {"a IN (SELECT 1 FROM T WITH 'x')", "la palabra WITH empieza otra sentencia"},
+        // A hint or option outside a sub-query would go on the lookup's own statement.
+        {"a = 1 WITH (NOLOCK)", "la palabra WITH no cabe en una condición"},
+        {"a = 1 with ties", "la palabra with no cabe en una condición"},
+        {"a = 1 WITH ROLLUP", "la palabra WITH no cabe en una condición"},
+        // What follows the hint is checked as anything else.
+        {"a IN (SELECT 1 FROM T WITH (NOLOCK)); DROP TABLE T", "separador"},
+        {"a IN (SELECT 1 FROM T WITH (NOLOCK) DELETE FROM T)",
+         "la palabra DELETE empieza otra sentencia"},
+    };
+    for (const auto& c : casos) {
+        const QString falla = FallaCondicion(QString::fromUtf8(c.condicion));
+        if (*c.falla == '\0')
+            EXPECT_EQ(falla, QString()) << c.condicion;
+        else
+            EXPECT_TRUE(falla.contains(QString::fromUtf8(c.falla)))
+                << c.condicion << " -> " << falla.toStdString();
+    }
+}
+
 TEST(SentenciasConsulta, CondicionEnvuelta) {
     const std::pair<const char*, const char*> casos[] = {
         {"", ""},           {"x", "x"},       {" x ", " x "},       {"(a=1)", "(a=1)"},

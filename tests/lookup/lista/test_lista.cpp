@@ -4,10 +4,15 @@
 #include "lookup/Lib_FrmCons3_Fabrica.h"
 #include "platform/util/OrdenTexto.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace pruebas;
 
@@ -673,25 +678,39 @@ TEST_F(Lista, NingunCodigoNiCabeceraCortados) {
     }
 }
 
-// Widths saved by another program of the suite, narrower than the heads: the heads stay whole.
-TEST_F(Lista, AnchosGuardadosAngostosNoCortanLasCabeceras) {
+// Widths the user saved (or another program of the suite sharing the file) are honoured as
+// saved: narrower than the head, or 0 to hide a column with its box. Only the widths the
+// program measures keep the heads whole.
+TEST_F(Lista, AnchosGuardadosSeRespetanComoSeGuardaron) {
     const QString ruta = Archivo(QStringLiteral("CONSULTASLEN.QVX"));
     {
         QFile f(ruta);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("\"VT_CLIENTES\",\"150|150|3000|\"\r\n");
+        f.write("\"VT_CLIENTES\",\"150|0|3000|\"\r\n");
     }
     QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
-    auto d = Abrir(SqlClientes);
-    QHeaderView* cabecera = d->ListView1->horizontalHeader();
-    const double tpp = 1440.0 / d->screen()->logicalDotsPerInchX();
-    EXPECT_EQ(cabecera->sectionSize(2), std::lround(3000 / tpp)); // wide enough: as saved
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_GT(cabecera->sectionSize(k), std::lround(150 / tpp)) << k;
-        ClicEnCabecera(*d, k);
-        EXPECT_LE(cabecera->sectionSizeHint(k), cabecera->sectionSize(k)) << k;
+    {
+        auto d = Abrir(SqlClientes);
+        QHeaderView* cabecera = d->ListView1->horizontalHeader();
+        const double tpp = 1440.0 / d->screen()->logicalDotsPerInchX();
+        EXPECT_EQ(cabecera->sectionSize(0), std::lround(150 / tpp));
+        EXPECT_LT(cabecera->sectionSize(0), cabecera->sectionSizeHint(0)); // narrower than its head
+        EXPECT_EQ(cabecera->sectionSize(1), 0);
+        EXPECT_FALSE(d->CmbSearch[1]->isVisible());
+        EXPECT_TRUE(d->CmbSearch[0]->isVisible());
+        EXPECT_EQ(cabecera->sectionSize(2), std::lround(3000 / tpp));
+        // An F5 loads again and reads the file again: still as saved.
+        d->CmbSearch[0]->setEditText(QStringLiteral("a"));
+        ASSERT_TRUE(d->ReConsultar(0));
+        EXPECT_EQ(cabecera->sectionSize(0), std::lround(150 / tpp));
+        EXPECT_EQ(cabecera->sectionSize(1), 0);
+        d->GrabarCfg = true;
     }
-    d.reset();
+    // Saved back as they were.
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\"VT_CLIENTES\",\"150|0|3000|\"\r\n"));
+    f.close();
     QFile::remove(ruta);
 }
 
@@ -745,6 +764,64 @@ TEST_F(Lista, ListaFijaSinNuevaBusquedaPoneCancelarEnSuLugar) {
     pedido.MostrarNuevaBusqueda = false;
     pedido.Filas = {{QStringLiteral("Primera"), false}};
     EXPECT_EQ(EjecutarDialogoLista(pedido).ValorDevuelto.toString(), QString());
+}
+
+// The edit menu the box under the mouse opens, and its "Paste" chosen.
+void PegarConElMenu(QWidget* bajoElRaton) {
+    bool elegido = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLatin1String("&Paste"))) {
+                elegido = a->isEnabled();
+                a->trigger();
+            }
+        menu->close();
+    });
+    const QPoint punto = bajoElRaton->rect().center();
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, punto, bajoElRaton->mapToGlobal(punto));
+    QApplication::sendEvent(bajoElRaton, &pedido);
+    QApplication::processEvents();
+    EXPECT_TRUE(elegido) << "no Paste in the edit menu";
+}
+
+// A search pasted with a NUL inside, or from a spreadsheet cell with its line end, searches
+// the clean text: no syntax error from the server, and the rows that hold it.
+TEST_F(Lista, LoPegadoEnUnaCajaLlegaSinCaracteresDeControl) {
+    const qlonglong esperadas =
+        Leer(QStringLiteral("SELECT COUNT(*) FROM VT_CLIENTES WHERE Dada_De_Baja = 0 AND "
+                            "RAZON_SOCIAL LIKE '%Importadora%'"))
+            .toLongLong();
+    ASSERT_GT(esperadas, 0);
+    auto d = Abrir(SqlClientes, [](Lib_FrmCons3& l) { l.CfgUsaConsultaLIKE = true; });
+    Activar(*d);
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+    ASSERT_GT(d->Modelo().rowCount(), esperadas);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Import") + QChar(0) +
+                                          QStringLiteral("adora"));
+    TeclaAlFoco(Qt::Key_V, QString(), Qt::ControlModifier);
+    EXPECT_EQ(d->CmbSearch[0]->currentText(), QStringLiteral("Importadora"));
+    TeclaAlFoco(Qt::Key_F5);
+    EXPECT_EQ(d->Modelo().rowCount(), esperadas);
+
+    d->CmdNueva->click();
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Importadora\r\n"));
+    PegarConElMenu(Caja(*d, 0));
+    EXPECT_EQ(d->CmbSearch[0]->currentText(), QStringLiteral("Importadora"));
+    // The menu gone, the window has the keyboard again, with the box.
+    Activar(*d);
+    ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
+    TeclaAlFoco(Qt::Key_F5);
+    EXPECT_EQ(d->Modelo().rowCount(), esperadas);
+
+    // The first search the caller hands over is cleaned as well.
+    auto otra = Abrir(SqlClientes, [](Lib_FrmCons3& l) {
+        l.FiltroInicial = QStringLiteral("\tImportadora") + QChar(0x85);
+    });
+    EXPECT_EQ(otra->CmbSearch[0]->currentText(), QStringLiteral("Importadora"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "report/ServiciosFormulario.h"
 #include "tests/report/FormularioDemo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -16,10 +17,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using pruebas::FormularioDemo;
@@ -207,7 +210,9 @@ TEST_F(CamposDemo, LoEscritoQuedaEnElCampo) {
         auto f = Abrir();
         QLineEdit* campo = f->Campo(c.campo);
         Clic(campo);
-        ASSERT_EQ(QApplication::focusWidget(), campo) << c.campo;
+        ASSERT_EQ(QApplication::focusWidget(), campo)
+            << c.campo << " " << QApplication::focusWidget()->objectName().toStdString()
+            << campo->isVisible();
         Escribir(QString::fromLatin1(c.texto));
         EXPECT_TRUE(f->BusquedaCodigo1->isVisible()) << c.campo << " " << c.texto;
         EXPECT_EQ(campo->text(), c.texto) << c.campo;
@@ -516,7 +521,9 @@ TEST_F(CamposDemo, UnClicEnUnCampoLlenoSeleccionaTodo) {
         QTest::mouseClick(campo, Qt::LeftButton, Qt::NoModifier,
                           QPoint(campo->width() / 2, campo->height() / 2));
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), campo) << c.campo;
+        ASSERT_EQ(QApplication::focusWidget(), campo)
+            << c.campo << " " << QApplication::focusWidget()->objectName().toStdString()
+            << campo->isVisible();
         EXPECT_EQ(campo->selectedText(), QString::fromUtf8(c.antes)) << c.campo;
         Escribir(QString::fromUtf8(c.escrito));
         EXPECT_EQ(campo->text(), QString::fromUtf8(c.escrito)) << c.campo;
@@ -829,6 +836,132 @@ TEST_F(CamposDemo, PegarConCaracteresDeControlLimpiaElTexto) {
     // A text set by other means is cleaned too.
     rubro->setText(QStringLiteral("0") + QChar(0x7) + QStringLiteral("1"));
     EXPECT_EQ(rubro->text(), "01");
+}
+
+// The edit menu's Paste and the program's own texts clean before the field's length counts:
+// nothing pasted is lost to the control characters it carried.
+TEST_F(CamposDemo, MenuDeEdicionYTextoDelProgramaLimpianAntesDeCortar) {
+    const struct {
+        const char* campo;
+        QString pegado;
+        const char* texto;
+    } casos[] = {
+        {"TOP", QStringLiteral("1\t2\t3\t4\t5\t6"), "123456"},
+        {"ZONA_DESDE", QString(24, QLatin1Char('\t')) + QStringLiteral("NORTE"), "NORTE"},
+        {"Titulo", QStringLiteral("Compras\r\ndel mes") + QChar(0x7f), "Comprasdel mes"},
+    };
+    auto f = Abrir();
+    // The zone fields take text with the monthly detail.
+    Clic(f->chkDetalleMensual);
+    ASSERT_TRUE(f->Campo("ZONA_DESDE")->isEnabled());
+    for (const auto& c : casos) {
+        // The window has the keyboard again once the last menu is gone.
+        QApplication::setActiveWindow(f.get());
+        QApplication::processEvents();
+        QLineEdit* campo = f->Campo(c.campo);
+        Clic(campo);
+        ASSERT_EQ(QApplication::focusWidget(), campo) << c.campo;
+        QGuiApplication::clipboard()->setText(c.pegado);
+        bool elegido = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->text().startsWith(QLatin1String("&Paste"))) {
+                    elegido = a->isEnabled();
+                    a->trigger();
+                }
+            menu->close();
+        });
+        const QPoint punto = campo->rect().center();
+        QContextMenuEvent pedido(QContextMenuEvent::Mouse, punto, campo->mapToGlobal(punto));
+        QApplication::sendEvent(QApplication::focusWidget(), &pedido);
+        QApplication::processEvents();
+        EXPECT_TRUE(elegido) << c.campo;
+        EXPECT_EQ(campo->text(), c.texto) << c.campo;
+    }
+    // A code the program writes into a field (a lookup's value, a row's code).
+    QLineEdit* rubro = f->Campo("RUBRO_DESDE");
+    rubro->setText(QStringLiteral("\t0004\n"));
+    EXPECT_EQ(rubro->text(), "0004");
+    rubro->setText(QStringLiteral("000456"));
+    EXPECT_EQ(rubro->text(), "0004");
+    // The code list over a field takes the field's length, counted on the clean text.
+    QApplication::setActiveWindow(f.get());
+    QApplication::processEvents();
+    Clic(rubro);
+    rubro->clear();
+    Escribir("0");
+    ASSERT_TRUE(f->BusquedaCodigo1->isVisible());
+    QGuiApplication::clipboard()->setText(QStringLiteral("\t0\t0\t4\t5"));
+    TeclaCon(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rubro->text(), "0004");
+}
+
+// A key that carries a printable character with Ctrl or Alt held (Ctrl+1 on some keyboards)
+// opens no code list, and the focus stays in the field.
+TEST_F(CamposDemo, CtrlOAltConUnCaracterNoAbrenLaLista) {
+    auto f = Abrir();
+    QLineEdit* rubro = f->Campo("RUBRO_DESDE");
+    rubro->setText("00");
+    for (const Qt::KeyboardModifier m : {Qt::ControlModifier, Qt::AltModifier}) {
+        Clic(rubro);
+        rubro->end(false);
+        pruebas::TeclaAlFoco(Qt::Key_1, "1", m);
+        EXPECT_FALSE(f->BusquedaCodigo1->isVisible()) << m;
+        EXPECT_EQ(QApplication::focusWidget(), rubro) << m;
+    }
+    // The same key without them opens it.
+    pruebas::TeclaAlFoco(Qt::Key_1, "1");
+    EXPECT_TRUE(f->BusquedaCodigo1->isVisible());
+}
+
+// A press into a field that did not have the focus, dragged over part of its text: that part
+// stays selected (only a plain click selects the whole text).
+TEST_F(CamposDemo, ArrastrarSobreParteDelTextoLaDejaSeleccionada) {
+    auto f = Abrir();
+    QLineEdit* titulo = f->Campo("Titulo");
+    titulo->setText(QStringLiteral("Estadística de Compras"));
+    // Where the caret stands before a character, as the field draws it.
+    auto antesDe = [&](int posicion) {
+        titulo->setCursorPosition(posicion);
+        return titulo->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(1, 0);
+    };
+    const QPoint desde = antesDe(0), hasta = antesDe(11);
+    titulo->setCursorPosition(0);
+    Enfocar(f->Campo("ARTICULO_DESDE"));
+    QTest::mousePress(titulo, Qt::LeftButton, Qt::NoModifier, desde);
+    ASSERT_EQ(QApplication::focusWidget(), titulo);
+    QMouseEvent mueve(QEvent::MouseMove, hasta, titulo->mapToGlobal(hasta), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(titulo, &mueve);
+    QTest::mouseRelease(titulo, Qt::LeftButton, Qt::NoModifier, hasta);
+    QApplication::processEvents();
+    EXPECT_EQ(titulo->selectedText(), QStringLiteral("Estadística"));
+    // What is typed replaces that part only.
+    Escribir("Ranking");
+    EXPECT_EQ(titulo->text(), QStringLiteral("Ranking de Compras"));
+}
+
+// The middle button pastes the window system's selection where it points: a middle click
+// into a field that did not have the focus leaves the caret there, it does not select the
+// whole text as a plain click does.
+TEST_F(CamposDemo, ElBotonDelMedioNoSeleccionaTodo) {
+    auto f = Abrir();
+    QLineEdit* titulo = f->Campo("Titulo");
+    titulo->setText(QStringLiteral("Estadística de Compras"));
+    Enfocar(f->Campo("ARTICULO_DESDE"));
+    QTest::mouseClick(titulo, Qt::MiddleButton, Qt::NoModifier,
+                      QPoint(titulo->width() / 2, titulo->height() / 2));
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), titulo);
+    EXPECT_FALSE(titulo->hasSelectedText());
+    // A plain click still selects it all.
+    Enfocar(f->Campo("ARTICULO_DESDE"));
+    QTest::mouseClick(titulo, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(titulo->width() / 2, titulo->height() / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(titulo->selectedText(), QStringLiteral("Estadística de Compras"));
 }
 
 #include "test_campos.moc"

@@ -824,4 +824,28 @@ TEST_F(ProgramaEnPantalla, ElCalendarioEnCastellanoEnUnaMaquinaEnIngles) {
         << texto.toStdString();
 }
 
+// Ctrl+1 in a filled rubro field, on the X keyboard (which hands the "1" with it): no code
+// list opens over the field, so F8, which an open list would keep for itself, prints the range
+// as typed.
+TEST_F(ProgramaEnPantalla, Ctrl1EnUnRubroNoAbreLaLista) {
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
+    const int anio = QDate::currentDate().year() - 1;
+    ASSERT_NO_FATAL_FAILURE(EscribirPeriodo(QStringLiteral("01/01/%1").arg(anio),
+                                            QStringLiteral("31/01/%1").arg(anio)));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("0004")));
+    ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
+    ASSERT_TRUE(pantalla->Escribir(QStringLiteral("0004")));
+    ASSERT_TRUE(pantalla->Teclas(
+        {QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("ctrl+1")}));
+
+    QString pdf;
+    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
+    int codigo = 0;
+    const QString texto = QString::fromStdString(
+        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Rubro: 0004-0004"))) << texto.toStdString();
+}
+
 } // namespace
