@@ -2,6 +2,7 @@
 #include "platform/ui/ErrorVB.h"
 #include "platform/util/Utilidades.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/Teclado.h"
 #include "tests/platform/util/Impresion.h"
 
 #include <QAction>
@@ -348,42 +349,9 @@ TEST(Utilidades, ElegirFechaDevuelveLaFechaElegidaOVacio) {
 
 namespace {
 
-// Keys and clicks land where a user's would: a key goes to the widget with the focus (its
-// release to the one that has it afterwards), a click to the widget under the pointer, which
-// first takes the focus when it takes it by click, as the window system gives it.
-void TeclaAlFoco(int tecla, const QString& texto = QString()) {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr) << "ningún control tiene el foco";
-    QKeyEvent p(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
-    QApplication::sendEvent(w, &p);
-    QWidget* w2 = QApplication::focusWidget() ? QApplication::focusWidget() : w;
-    QKeyEvent r(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
-    QApplication::sendEvent(w2, &r);
-    QApplication::processEvents();
-}
-
-void EscribirAlFoco(const QString& texto) {
-    for (const QChar c : texto)
-        TeclaAlFoco(Qt::Key_0 + c.digitValue(), QString(c));
-}
-
-void Clic(QWidget* w, QPoint punto = QPoint(-1, -1)) {
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    if (punto.x() < 0) punto = w->rect().center();
-    for (QWidget* f = w; f && !f->isWindow(); f = f->parentWidget())
-        if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
-            f->setFocus(Qt::MouseFocusReason);
-            break;
-        }
-    QMouseEvent p(QEvent::MouseButtonPress, punto, w->mapToGlobal(punto), Qt::LeftButton,
-                  Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &p);
-    QMouseEvent r(QEvent::MouseButtonRelease, punto, w->mapToGlobal(punto), Qt::LeftButton,
-                  Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &r);
-    QApplication::processEvents();
-}
+using pruebas::ClicEn;
+using pruebas::EscribirAlFoco;
+using pruebas::TeclaAlFoco;
 
 // A part of the calendar, by the name Qt gives it.
 template <typename T> T* Parte(QDialog& d, const char* nombre) {
@@ -401,13 +369,13 @@ void ElegirMes(QDialog& d, const QString& mes) {
         }
         for (QAction* a : menu->actions())
             if (a->text() == mes) {
-                Clic(menu, menu->actionGeometry(a).center());
+                ClicEn(menu, menu->actionGeometry(a).center());
                 return;
             }
         ADD_FAILURE() << "el menú no tiene " << mes.toStdString();
         menu->close();
     });
-    Clic(Parte<QToolButton>(d, "qt_calendar_monthbutton"));
+    ClicEn(Parte<QToolButton>(d, "qt_calendar_monthbutton"));
     // The window system gives the dialog its keyboard back when the menu closes.
     d.activateWindow();
     QApplication::processEvents();
@@ -415,7 +383,7 @@ void ElegirMes(QDialog& d, const QString& mes) {
 
 // The year typed over the year button, closed with Enter, as a user does.
 void EscribirAnio(QDialog& d, const QString& anio) {
-    Clic(Parte<QToolButton>(d, "qt_calendar_yearbutton"));
+    ClicEn(Parte<QToolButton>(d, "qt_calendar_yearbutton"));
     ASSERT_EQ(QApplication::focusWidget(), Parte<QSpinBox>(d, "qt_calendar_yearedit"));
     EscribirAlFoco(anio);
     TeclaAlFoco(Qt::Key_Return, QStringLiteral("\r"));
@@ -432,7 +400,7 @@ void ClicEnDia(QDialog& d, int dia) {
             const int n = modelo->index(fila, col).data().toInt();
             if (n == 1) visto = true;
             if (visto && n == dia) {
-                Clic(dias->viewport(), dias->visualRect(modelo->index(fila, col)).center());
+                ClicEn(dias->viewport(), dias->visualRect(modelo->index(fila, col)).center());
                 return;
             }
         }
@@ -455,7 +423,7 @@ QString TituloDe(QDate dia) {
 TEST(Utilidades, ElegirFechaDevuelveElDiaQueMuestra) {
     using Pasos = std::function<void(QDialog&)>;
     const auto clic = [](const char* parte) {
-        return [parte](QDialog& d) { Clic(Parte<QToolButton>(d, parte)); };
+        return [parte](QDialog& d) { ClicEn(Parte<QToolButton>(d, parte)); };
     };
     const auto teclas = [](std::initializer_list<int> ks) {
         const std::vector<int> v(ks);
@@ -491,8 +459,8 @@ TEST(Utilidades, ElegirFechaDevuelveElDiaQueMuestra) {
          [](QDialog& d) { EscribirAnio(d, QStringLiteral("2028")); }, QDate(2028, 2, 29)},
         {"dos meses por las flechas", "31/01/2025", QDate(2025, 1, 31),
          [](QDialog& d) {
-             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
-             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+             ClicEn(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+             ClicEn(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
          },
          QDate(2025, 3, 31)},
         {"dos páginas", "31/01/2025", QDate(2025, 1, 31),
@@ -507,15 +475,15 @@ TEST(Utilidades, ElegirFechaDevuelveElDiaQueMuestra) {
         {"día de una tecla y dos meses", "31/01/2025", QDate(2025, 1, 31),
          [](QDialog& d) {
              TeclaAlFoco(Qt::Key_Left);
-             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
-             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+             ClicEn(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+             ClicEn(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
          },
          QDate(2025, 3, 30)},
         {"día de un clic y un mes", "31/01/2025", QDate(2025, 1, 31),
          [](QDialog& d) {
              ClicEnDia(d, 20);
              EXPECT_EQ(Parte<QCalendarWidget>(d, "Calendario")->selectedDate(), QDate(2025, 1, 20));
-             Clic(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+             ClicEn(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
          },
          QDate(2025, 2, 20)},
         {"flecha al mes siguiente, más corto", "31/01/2025", QDate(2025, 1, 31),
@@ -556,7 +524,7 @@ TEST(Utilidades, ElegirFechaDevuelveElDiaQueMuestra) {
             EXPECT_EQ(calendario->monthShown(), muestra.month());
             titulo = d.windowTitle();
             if (c.conBoton)
-                Clic(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+                ClicEn(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
             else
                 TeclaAlFoco(Qt::Key_Return, QStringLiteral("\r"));
         });
