@@ -7,6 +7,7 @@
 #include "platform/controls/TBarRep.h"
 #include "report/Rp_Tolvexa.h"
 #include "tests/comun/Arnes.h"
+#include "tests/comun/Procesos.h"
 #include "tests/report/programa/PantallaVirtual.h"
 
 #include <QAction>
@@ -587,6 +588,23 @@ TEST_F(ProgramaEnPantalla, ElDialogoDeArchivoDeQtEnCastellano) {
     ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Escape")}));
     EXPECT_TRUE(pantalla->EsperarCierre(kVistaPrevia, kEspera)) << "Esc no cerró la vista previa";
     EXPECT_EQ(Salida().find("qtbase_es.qm"), std::string::npos) << Salida();
+}
+
+// Another copy of the program, or anyone who can read the program folder, holding the
+// folder's lock and stopped there: the program starts to its form all the same (the default
+// masks are left for a later start) and CERRAR ends it.
+TEST_F(ProgramaEnPantalla, LaCarpetaBloqueadaPorOtroNoDetieneElArranque) {
+    const QString mascaras = carpeta.Archivo(QStringLiteral("consultas.qvx"));
+    QFile::remove(mascaras);
+    pruebas::BloqueoEnOtroProceso otro(carpeta.Ruta());
+    ASSERT_TRUE(otro.Tomado());
+    ASSERT_TRUE(otro.Detener());
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
+    EXPECT_FALSE(QFile::exists(mascaras));
+    ASSERT_TRUE(pantalla->Clic(formulario, CentroCerrar()));
+    ASSERT_TRUE(programa.waitForFinished(kEspera)) << "CERRAR no cerró el programa\n" << Salida();
+    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << Salida();
+    EXPECT_EQ(programa.exitCode(), 0) << Salida();
 }
 
 } // namespace
