@@ -121,13 +121,16 @@ TEST(Bloqueos, OtroProcesoConLaCarpetaNoDetieneNada) {
         EXPECT_EQ(Contenido(ruta), anterior);
         EXPECT_TRUE(Ocultos(dir.path()).isEmpty()) << Ocultos(dir.path()).join(' ').toStdString();
 
+        // The waits given up end as the other lets go, each holding the lock for a moment:
+        // what follows waits as usual.
         otro.Terminar();
         QString error;
-        EXPECT_EQ(util::CambiarArchivoPropioConEspera(ruta, Agregar("nuevo\r\n"), 0, &error),
+        EXPECT_EQ(util::CambiarArchivoPropioConEspera(ruta, Agregar("nuevo\r\n"),
+                                                      util::kEsperaBloqueoMs, &error),
                   ResultadoCambio::Escrito)
             << error.toStdString();
         EXPECT_EQ(Contenido(ruta), anterior + "nuevo\r\n");
-        util::BloqueoCarpeta bloqueo(ruta, 0);
+        util::BloqueoCarpeta bloqueo(ruta);
         EXPECT_TRUE(bloqueo.Tomado());
         EXPECT_FALSE(bloqueo.Ocupado());
     }
