@@ -6,6 +6,7 @@
 #include "tests/comun/Arnes.h"
 #include "tests/comun/DiscoPequeno.h"
 #include "tests/comun/OtroUsuario.h"
+#include "tests/comun/SistemaSustituido.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,10 +282,12 @@ TEST(LogErrores, UnaLineaEnteraONinguna) {
         int caja;
         QByteArray antes;
         bool lleno;
-        QByteArray despues; // before the line
+        QByteArray despues;       // before the line
+        bool sinBloqueos = false; // the log's file system keeps no locks
     } casos[] = {
         {"del operador, disco lleno", 2, anteriores, true, anteriores},
         {"de datos, disco lleno", 5, anteriores, true, anteriores},
+        {"de datos, disco lleno y sin bloqueos", 5, anteriores, true, anteriores, true},
         {"del operador, con lugar", 2, anteriores, false, anteriores},
         {"de datos, registro cortado", 5, "01-02-2026 03:04:05 Rutina:  Mens", false,
          "01-02-2026 03:04:05 Rutina:  Mens\r\n"},
@@ -301,6 +304,8 @@ TEST(LogErrores, UnaLineaEnteraONinguna) {
         QFile::remove(propio);
         ASSERT_TRUE(pruebas::Escribir(log, c.antes));
         if (c.lleno) disco.Llenar();
+        pruebas::SistemaSustituido sistema;
+        if (c.sinBloqueos) sistema.FallarFlock(ENOLCK);
         const auto error = [&](int numero) {
             pruebas::AvisosGuionados guion;
             guion.Esperar(QString(), vbIgnore);
@@ -332,4 +337,20 @@ TEST(LogErrores, UnaLineaEnteraONinguna) {
             EXPECT_TRUE(pruebas::Contenido(propio).isEmpty());
         }
     }
+}
+
+// A log this user may write but not read (mode 0200) still takes the line.
+TEST(LogErrores, UnLogSoloDeEscrituraRecibeLaLinea) {
+    QTemporaryDir dir;
+    QTemporaryDir datos;
+    const pruebas::VariableTemporal xdg("XDG_DATA_HOME", QFile::encodeName(datos.path()));
+    const QString ruta = dir.filePath(QStringLiteral("QVERR.LOG"));
+    ASSERT_TRUE(pruebas::Escribir(ruta, "uno\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0200), 0);
+    {
+        const pruebas::ComoUsuarioComun comun;
+        EXPECT_TRUE(AgregarAlLog(ruta, QStringLiteral("dos\r\n")));
+    }
+    EXPECT_EQ(pruebas::Contenido(ruta), "uno\r\ndos\r\n");
+    EXPECT_FALSE(QFile::exists(RutaLogUsuario(ruta)));
 }

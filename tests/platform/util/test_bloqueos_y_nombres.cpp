@@ -138,7 +138,8 @@ TEST(Bloqueos, OtroProcesoConLaCarpetaNoDetieneNada) {
 
 // A file system whose locks fail (ENOLCK: a network mount's lock service does not answer;
 // EOPNOTSUPP: none at all): every write goes through without them, leaving no hidden file.
-// A signal that breaks into a lock is no failure: the lock is taken again.
+// A signal that breaks into a lock is no failure: the lock is taken again. An intermediate
+// file that cannot be used never stays behind.
 TEST(Bloqueos, SinBloqueosSeEscribeIgual) {
     struct Escritura {
         const char* nombre;
@@ -213,6 +214,15 @@ TEST(Bloqueos, SinBloqueosSeEscribeIgual) {
     util::BloqueoCarpeta bloqueo(ruta, 0);
     EXPECT_TRUE(bloqueo.Tomado());
     EXPECT_EQ(sistema.FlocksFallidos(), antes + 3);
+
+    // A new intermediate file someone else holds locked the moment it is made (a cleaner
+    // taking it) is not used: it goes, and another name is taken.
+    sistema.FallarFlock(EWOULDBLOCK, 1);
+    QString error;
+    EXPECT_TRUE(util::EscribirArchivoPropio(ruta, "tercero", &error)) << error.toStdString();
+    EXPECT_EQ(sistema.FlocksFallidos(), antes + 4);
+    EXPECT_EQ(Contenido(ruta), "tercero");
+    EXPECT_TRUE(Ocultos(dir.path()).isEmpty()) << Ocultos(dir.path()).join(' ').toStdString();
 }
 
 // The rename that never replaces refused by a sandbox's filter or a security module (EPERM,
