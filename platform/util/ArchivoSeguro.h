@@ -174,7 +174,9 @@ private:
 
 // An exclusive advisory lock on the open file `fd`, waiting `esperaMs` at most for another
 // holder: 0 when held, EWOULDBLOCK when another still holds it, or the error number of a file
-// system that keeps no locks (ENOLCK, EOPNOTSUPP...), where the caller goes on without.
+// system that keeps no locks (ENOLCK, EOPNOTSUPP...), where the caller goes on without. A
+// wait given up leaves a thread blocked until the holder lets go; it then takes the lock for
+// a moment and drops it.
 int BloquearConEspera(int fd, int esperaMs);
 
 // Removes the intermediate files of `ruta` that no live writer holds; the number removed.
@@ -203,9 +205,10 @@ bool EsNombreIntermedio(const QByteArray& nombre, const QByteArray& destino, int
 
 // How a finished file takes a name that must not be taken already, in the order tried: one
 // rename that refuses a taken name, a hard link, a new file made with that name (the content
-// copied). A file system lacking one goes on with the next. Exposed so each way can be tried
-// on any file system. False with `numero` = EEXIST when the name is taken; the intermediate
-// file is then where it was.
+// copied). A file system lacking one, or a sandbox or security module refusing it (EPERM,
+// EACCES), goes on with the next; the failure told is that of the last way tried. Exposed so each
+// way can be tried on any file system. False with `numero` = EEXIST when the name is taken; the
+// intermediate file is then where it was.
 enum class Colocacion { Renombrar, Enlazar, Copiar };
 bool ColocarSinReemplazar(const QString& intermedio, const QString& destino, Colocacion desde,
                           int* numero);
