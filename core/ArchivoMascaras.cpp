@@ -70,14 +70,14 @@ QString RutaMascaraConsultas() {
     return util::RutaLecturaPrograma(QStringLiteral("consultas.qvx"));
 }
 
-void CrearMascaraConsultas(const QString& Ruta) {
+bool CrearMascaraConsultas(const QString& Ruta, bool esperar) {
     const auto fallo = [&](const QString& detalle) {
         return plataforma::ErrorVB(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") +
                                            Ruta + QStringLiteral(" (") + detalle +
                                            QStringLiteral(")"));
     };
     QString error;
-    const bool escrito = util::CambiarArchivoPropio(
+    const util::ResultadoCambio resultado = util::CambiarArchivoPropioConEspera(
         Ruta,
         [](QByteArray& datos, QString*) {
             datos.truncate(datos.size() / kLargoMascaraConsulta * kLargoMascaraConsulta);
@@ -88,8 +88,10 @@ void CrearMascaraConsultas(const QString& Ruta) {
             }
             return true;
         },
-        &error);
-    if (!escrito) throw fallo(error);
+        esperar ? util::kEsperaBloqueoMs : 0, &error);
+    if (resultado == util::ResultadoCambio::Ocupado && !esperar) return false;
+    if (resultado != util::ResultadoCambio::Escrito) throw fallo(error);
+    return true;
 }
 
 bool ExisteArchivo(const QString& Ruta) {

@@ -35,8 +35,10 @@ QString RutaMascaraConsultas();
 // no reader ever sees half a record and a failed write leaves the old file as it was; the
 // read and the write are one cycle locked against other writers. Raises
 // plataforma::ErrorVB 75, naming the file, when it cannot be written or when what stands at
-// `Ruta` is not a regular file (a link, a FIFO) or cannot be read.
-void CrearMascaraConsultas(const QString& Ruta);
+// `Ruta` is not a regular file (a link, a FIFO) or cannot be read. Another writer of the
+// folder is waited for a few seconds (then error 75 too); with `esperar` false, not at all:
+// the file is left to that writer, and the result is false.
+bool CrearMascaraConsultas(const QString& Ruta, bool esperar = true);
 
 // True when the file, with every double quote removed from the path, can be opened for
 // reading; a folder, a missing file, a link, a FIFO or an empty path gives False. Never

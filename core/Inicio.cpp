@@ -197,7 +197,9 @@ void prepararConexion(const QString& carpeta) {
         [] { LibConsultas().gUsarMascarasConsultas = true; },
         [&] { LibConsultas().gRutaMascaraConsultas = rutaMascaras; },
         [&] {
-            if (!ExisteArchivo(rutaMascaras)) CrearMascaraConsultas(rutaMascaras);
+            // Never waited for: anyone who can read the folder can hold its lock, and the
+            // lookups do without the file until a later start writes it.
+            if (!ExisteArchivo(rutaMascaras)) CrearMascaraConsultas(rutaMascaras, false);
         },
         [&] { p.gCnn->SetDefaultDatabase(p.gDBName); },
         [&] { CargarConfiguracion(carpeta); },

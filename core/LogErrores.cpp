@@ -2,6 +2,7 @@
 
 #include "core/TextoUtil.h"
 #include "platform/ui/Avisos.h"
+#include "platform/util/ArchivoSeguro.h"
 #include "platform/util/ArchivosPrograma.h"
 
 #include <QDir>
@@ -18,31 +19,57 @@
 namespace {
 
 #ifdef Q_OS_UNIX
-bool EscribirTodo(int fd, const QByteArray& datos) {
+// Another copy's line is waited for this long at most; a log never holds the program up.
+constexpr int kEsperaLogMs = 1000;
+
+// Appends the record whole or not at all. A disk that fills takes part of it: that part is
+// taken back, so no cut record is left for the next one to run into.
+bool AgregarRegistro(int fd, QByteArray datos) {
+    // The copies of the program append one at a time, so the part taken back is this
+    // record's only. A lock that cannot be had is gone on without.
+    const bool bloqueado = util::BloquearConEspera(fd, kEsperaLogMs) == 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    // A record cut by a power failure ends where this one begins otherwise.
+    char ultimo = '\n';
+    if (st.st_size > 0 && ::pread(fd, &ultimo, 1, st.st_size - 1) == 1 && ultimo != '\n')
+        datos.prepend("\r\n");
     const char* p = datos.constData();
     qsizetype resto = datos.size();
+    off_t inicio = -1; // where the record's first byte went
     while (resto > 0) {
         const ssize_t n = ::write(fd, p, size_t(resto));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (inicio < 0) inicio = ::lseek(fd, 0, SEEK_CUR) - n;
         p += n;
         resto -= n;
     }
-    return true;
+    if (resto == 0) return true;
+    if (inicio >= 0) {
+        // Unlocked, another program may have appended after the part: then it stays.
+        const off_t fin = ::lseek(fd, 0, SEEK_CUR);
+        if (bloqueado || (::fstat(fd, &st) == 0 && st.st_size == fin)) {
+            [[maybe_unused]] const int r = ::ftruncate(fd, inicio);
+        }
+    }
+    return false;
 }
 
 // A log in a folder others can write to: a link, a FIFO or a file of another user planted
 // at the path is refused; a new file is readable by its owner only.
 bool AgregarSinSeguirEnlaces(const QString& ruta, const QByteArray& datos) {
-    const int fd = ::open(QFile::encodeName(ruta).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
+    // Read too, to see how the last record ends; a file this user may only write is
+    // appended to all the same.
+    const QByteArray nativa = QFile::encodeName(ruta);
+    const int banderas = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(nativa.constData(), O_RDWR | banderas, S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(nativa.constData(), O_WRONLY | banderas, S_IRUSR | S_IWUSR);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-    ok = ok && EscribirTodo(fd, datos);
+    ok = ok && (datos.isEmpty() || AgregarRegistro(fd, datos));
     ok = (::close(fd) == 0) && ok;
     return ok;
 }

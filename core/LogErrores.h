@@ -17,11 +17,12 @@ QString LineaLogErrores(const QDateTime& momento, const QString& rutina, const Q
                         int boton);
 inline constexpr int LargoMaximoMensajeLog = 4000;
 
-// Appends the line (UTF-8). Never throws. A symbolic link, a FIFO or any other non-regular
-// file, or a file of another user, at the path is refused without waiting; a new file is
-// readable by its owner only. When the path refuses the line (those cases, a log in a shared
-// folder this user may not write, a missing folder) it goes to the same name in the user's own
-// data folder, RutaLogUsuario; false only when neither could take it.
+// Appends the line (UTF-8), whole or not at all: a disk that fills midway keeps none of it,
+// and a line never runs into a cut one before it. Never throws. A symbolic link, a FIFO or any
+// other non-regular file, or a file of another user, at the path is refused without waiting; a new
+// file is readable by its owner only. When the path refuses the line (those cases, a log in a
+// shared folder this user may not write, a missing folder) it goes to the same name in the user's
+// own data folder, RutaLogUsuario; false only when neither could take it.
 bool AgregarAlLog(const QString& ruta, const QString& linea);
 
 // The user's own log for a log at `ruta`: its file name in util::CarpetaDatosUsuario().

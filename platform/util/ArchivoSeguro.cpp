@@ -3,20 +3,58 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace util {
 
+namespace detalle {
+
+LlamadasSistema SistemaReal() {
+    LlamadasSistema s;
+    s.flock = [](int fd, int operacion) { return ::flock(fd, operacion); };
+    s.renameat2 = [](int desde, const char* origen, int hacia, const char* destino,
+                     unsigned banderas) {
+        return ::renameat2(desde, origen, hacia, destino, banderas);
+    };
+    s.link = [](const char* origen, const char* destino) { return ::link(origen, destino); };
+    s.fsync = [](int fd) { return ::fsync(fd); };
+    return s;
+}
+
+LlamadasSistema& Sistema() {
+    static LlamadasSistema sistema = SistemaReal();
+    return sistema;
+}
+
+} // namespace detalle
+
 namespace {
+
+using Flock = std::function<int(int, int)>;
+
+// flock, again when a signal broke in; 0 or the error number.
+int FlockSinInterrupcion(const Flock& flock, int fd, int operacion) {
+    for (;;) {
+        if (flock(fd, operacion) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
 
 QByteArray Nativa(const QString& ruta) {
     return QFile::encodeName(ruta);
@@ -236,23 +274,25 @@ QString NombreNumerado(const QString& ruta, int n) {
 namespace {
 
 constexpr int kLargoMarca = 13; // a 64-bit number in base 36
+// Between the target's name and the mark: no name a user gives a copy of a file ends so.
+constexpr char kSenalIntermedio[] = ".guardando-";
+constexpr qsizetype kLargoSenal = sizeof kSenalIntermedio - 1;
+// The most bytes a UTF-8 character has after its first.
+constexpr qsizetype kColaCaracter = 3;
 
-QString PrefijoIntermedio(const QString& destino) {
-    return QStringLiteral(".%1.").arg(QFileInfo(destino).fileName().left(100));
+QByteArray MarcaNueva() {
+    return QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+        .rightJustified(kLargoMarca, '0');
 }
 
-QString MarcaNueva() {
-    return QString::number(QRandomGenerator::global()->generate64(), 36)
-        .rightJustified(kLargoMarca, QLatin1Char('0'));
+// The longest file name the folder's file system takes, in bytes.
+int LimiteNombre(const QString& carpeta) {
+    const long limite = ::pathconf(Nativa(carpeta).constData(), _PC_NAME_MAX);
+    return limite > 0 && limite <= 65535 ? int(limite) : NAME_MAX;
 }
 
-bool EsIntermedio(const QString& nombre, const QString& prefijo) {
-    if (nombre.size() != prefijo.size() + kLargoMarca || !nombre.startsWith(prefijo)) return false;
-    for (qsizetype i = prefijo.size(); i < nombre.size(); ++i) {
-        const char16_t c = nombre[i].unicode();
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'))) return false;
-    }
-    return true;
+QByteArray NombreNativo(const QString& ruta) {
+    return Nativa(QFileInfo(ruta).fileName());
 }
 
 bool MismoArchivo(int fd, const QByteArray& ruta) {
@@ -264,20 +304,55 @@ bool MismoArchivo(int fd, const QByteArray& ruta) {
 
 } // namespace
 
+namespace detalle {
+
+QByteArray NombreIntermedio(const QByteArray& destino, const QByteArray& marca, int limite) {
+    const qsizetype fijo = 1 + kLargoSenal + marca.size();
+    qsizetype largo = destino.size();
+    if (fijo + largo > limite) {
+        largo = std::max<qsizetype>(0, limite - fijo);
+        // Cut between characters, so the name stays text a file manager shows.
+        while (largo > 0 && (uchar(destino[largo]) & 0xC0) == 0x80)
+            --largo;
+    }
+    return '.' + destino.left(largo) + kSenalIntermedio + marca;
+}
+
+bool EsNombreIntermedio(const QByteArray& nombre, const QByteArray& destino, int limite) {
+    const qsizetype fijo = 1 + kLargoSenal + kLargoMarca;
+    if (nombre.size() <= fijo || !nombre.startsWith('.')) return false;
+    const qsizetype largo = nombre.size() - fijo;
+    if (nombre.mid(1 + largo, kLargoSenal) != kSenalIntermedio) return false;
+    for (qsizetype i = nombre.size() - kLargoMarca; i < nombre.size(); ++i) {
+        const char c = nombre[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    const QByteArray parte = nombre.mid(1, largo);
+    if (parte == destino) return true;
+    // The target's name cut to fit the folder's limit, between characters or inside one.
+    return largo < destino.size() && destino.startsWith(parte) &&
+           nombre.size() + kColaCaracter >= limite;
+}
+
+} // namespace detalle
+
 int LimpiarIntermedios(const QString& ruta) {
     const QString carpeta = CarpetaDe(QFileInfo(ruta).absoluteFilePath());
-    const QString prefijo = PrefijoIntermedio(ruta);
-    DIR* dir = ::opendir(Nativa(carpeta).constData());
+    const QByteArray destino = NombreNativo(ruta);
+    const int limite = LimiteNombre(carpeta);
+    // Names are taken as the bytes they are: one cut inside a character is no valid text.
+    const QByteArray carpetaNativa = Nativa(carpeta) + '/';
+    DIR* dir = ::opendir(carpetaNativa.constData());
     if (!dir) return 0;
-    QStringList candidatos;
+    QList<QByteArray> candidatos;
     while (const dirent* e = ::readdir(dir)) {
-        const QString nombre = QFile::decodeName(e->d_name);
-        if (EsIntermedio(nombre, prefijo)) candidatos += nombre;
+        const QByteArray nombre(e->d_name);
+        if (detalle::EsNombreIntermedio(nombre, destino, limite)) candidatos += nombre;
     }
     ::closedir(dir);
     int quitados = 0;
-    for (const QString& nombre : candidatos) {
-        const QByteArray nativo = Nativa(QDir(carpeta).filePath(nombre));
+    for (const QByteArray& nombre : candidatos) {
+        const QByteArray nativo = carpetaNativa + nombre;
         const int fd = ::open(nativo.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             // A link or FIFO at such a name is no writer's: it goes, never followed.
@@ -290,7 +365,10 @@ int LimpiarIntermedios(const QString& ruta) {
         struct stat st {};
         // A live writer holds its file locked; the name still naming the same file means no
         // writer renamed it in the meantime.
-        if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        // Where the file system keeps no locks, a live writer's file cannot be told from a
+        // dead one's: it stays.
+        if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) &&
+            FlockSinInterrupcion(detalle::Sistema().flock, fd, LOCK_EX | LOCK_NB) == 0 &&
             MismoArchivo(fd, nativo) && ::unlink(nativo.constData()) == 0)
             ++quitados;
         ::close(fd);
@@ -300,18 +378,68 @@ int LimpiarIntermedios(const QString& ruta) {
 
 // ---- Folder lock ---------------------------------------------------------------------------
 
-BloqueoCarpeta::BloqueoCarpeta(const QString& ruta) {
+int BloquearConEspera(int fd, int esperaMs) {
+    const Flock flock = detalle::Sistema().flock;
+    const int numero = FlockSinInterrupcion(flock, fd, LOCK_EX | LOCK_NB);
+    if (numero != EWOULDBLOCK || esperaMs <= 0) return numero;
+    // The kernel's own wait lets the waiters of a busy folder take turns, where polling would
+    // starve them; it runs in a thread of its own so that it can be given up. The thread's
+    // descriptor shares `fd`'s open file, so the lock it gets is `fd`'s; a thread given up
+    // ends when the holder lets go, and closing its descriptor then leaves nothing held.
+    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copia < 0) return EWOULDBLOCK;
+    struct Espera {
+        std::mutex mutex;
+        std::condition_variable fin;
+        bool terminada = false;
+        int numero = 0;
+    };
+    const auto espera = std::make_shared<Espera>();
+    try {
+        std::thread([espera, copia, flock] {
+            const int n = FlockSinInterrupcion(flock, copia, LOCK_EX);
+            {
+                const std::lock_guard<std::mutex> cerrojo(espera->mutex);
+                espera->terminada = true;
+                espera->numero = n;
+            }
+            espera->fin.notify_one();
+            ::close(copia);
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(copia);
+        return EWOULDBLOCK;
+    }
+    std::unique_lock<std::mutex> cerrojo(espera->mutex);
+    if (espera->fin.wait_for(cerrojo, std::chrono::milliseconds(esperaMs),
+                             [&] { return espera->terminada; }))
+        return espera->numero;
+    return EWOULDBLOCK;
+}
+
+BloqueoCarpeta::BloqueoCarpeta(const QString& ruta, int esperaMs) : esperaMs_(esperaMs) {
     const QString carpeta = CarpetaDe(QFileInfo(ruta).absoluteFilePath());
     fd_ = ::open(Nativa(carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
-    int r;
-    do {
-        r = ::flock(fd_, LOCK_EX);
-    } while (r != 0 && errno == EINTR);
-    if (r != 0) {
+    const int numero = BloquearConEspera(fd_, esperaMs);
+    if (numero != 0) {
         ::close(fd_);
         fd_ = -1;
+        ocupado_ = numero == EWOULDBLOCK;
     }
+}
+
+QString BloqueoCarpeta::MensajeOcupado(const QString& ruta) const {
+    const QString espera =
+        esperaMs_ > 0
+            ? QStringLiteral(" (se esperó %1 segundos)")
+                  .arg(QLocale(QLocale::Spanish, QLocale::Argentina).toString(esperaMs_ / 1000.0))
+            : QString();
+    return QStringLiteral("No se puede escribir el archivo %1: otro programa u otro usuario tiene "
+                          "bloqueada la carpeta %2%3. No se cambió nada; vuelva a intentarlo más "
+                          "tarde")
+        .arg(Mostrada(QFileInfo(ruta).absoluteFilePath()),
+             Mostrada(CarpetaDe(QFileInfo(ruta).absoluteFilePath())), espera);
 }
 
 BloqueoCarpeta::~BloqueoCarpeta() {
@@ -348,7 +476,8 @@ bool Copiar(const QByteArray& intermedio, const QByteArray& destino, int* numero
         if (n <= 0) break;
         if (!EscribirTodo(fd, bloque, n, fallo)) break;
     }
-    if (fallo == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) fallo = errno;
+    if (fallo == 0 && detalle::Sistema().fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        fallo = errno;
     if (::close(fd) != 0 && fallo == 0 && errno != EINTR) fallo = errno;
     ::close(origen);
     if (fallo != 0) {
@@ -368,17 +497,22 @@ bool ColocarSinReemplazar(const QString& intermedio, const QString& destino, Col
     const QByteArray origen = Nativa(intermedio);
     const QByteArray final = Nativa(destino);
     if (desde == Colocacion::Renombrar) {
-        if (::renameat2(AT_FDCWD, origen.constData(), AT_FDCWD, final.constData(),
-                        RENAME_NOREPLACE) == 0)
+        if (Sistema().renameat2(AT_FDCWD, origen.constData(), AT_FDCWD, final.constData(),
+                                RENAME_NOREPLACE) == 0)
             return true;
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-            *numero = errno;
+        // A taken name is EEXIST whatever else holds; the other refusals come from a file
+        // system or kernel without the call, or from a sandbox's or security module's filter,
+        // and the next way is tried. What it meets is the failure told.
+        const int rechazo = errno;
+        if (rechazo != EINVAL && rechazo != ENOSYS && rechazo != EOPNOTSUPP && rechazo != EPERM &&
+            rechazo != EACCES) {
+            *numero = rechazo;
             return false;
         }
         desde = Colocacion::Enlazar;
     }
     if (desde == Colocacion::Enlazar) {
-        if (::link(origen.constData(), final.constData()) == 0) {
+        if (Sistema().link(origen.constData(), final.constData()) == 0) {
             ::unlink(origen.constData());
             return true;
         }
@@ -461,24 +595,31 @@ bool EscrituraArchivo::Abrir() {
     const QString carpeta = CarpetaDe(d.destino);
     const mode_t modo = d.opciones.soloDueno ? 0600 : 0666;
     const int banderas = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    const QString prefijo = PrefijoIntermedio(d.destino);
+    const QByteArray carpetaNativa = Nativa(carpeta) + '/';
+    const QByteArray nombre = NombreNativo(d.destino);
+    const int limite = LimiteNombre(carpeta);
     for (int intento = 0; intento < 100 && d.fd < 0; ++intento) {
-        const QString candidato = QDir(carpeta).filePath(prefijo + MarcaNueva());
-        const QByteArray nativo = Nativa(candidato);
+        const QByteArray nativo =
+            carpetaNativa + detalle::NombreIntermedio(nombre, MarcaNueva(), limite);
         const int fd = ::open(nativo.constData(), banderas, modo);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             d.Fallar(errno, d.destino);
             return false;
         }
-        // Locked while this write lives; a cleaner that took the file between its creation
-        // and the lock removed it, and another name is tried.
-        if (::flock(fd, LOCK_EX) != 0 || !MismoArchivo(fd, nativo)) {
+        // Locked while this write lives, never waiting: a cleaner that took the file between
+        // its creation and the lock removes it (or removed it), and another name is tried;
+        // what this write made goes either way. Where the file system keeps no locks, the
+        // file is used unlocked: no cleaner can remove it then.
+        const int bloqueo = FlockSinInterrupcion(detalle::Sistema().flock, fd, LOCK_EX | LOCK_NB);
+        const bool mismo = MismoArchivo(fd, nativo);
+        if (bloqueo == EWOULDBLOCK || !mismo) {
+            if (mismo) ::unlink(nativo.constData());
             ::close(fd);
             continue;
         }
         d.fd = fd;
-        d.intermedio = candidato;
+        d.intermedio = QFile::decodeName(nativo);
     }
     if (d.fd < 0) {
         d.Fallar(EEXIST, d.destino);
@@ -529,7 +670,8 @@ bool EscrituraArchivo::Terminar() {
     if (!d.dispositivo->Vaciar()) return fallar(d.dispositivo->Fallo());
     // A file system reports some failures (a full disk among them) only when the data
     // reaches it.
-    if (::fsync(d.fd) != 0 && errno != EINVAL && errno != EROFS) return fallar(errno);
+    if (detalle::Sistema().fsync(d.fd) != 0 && errno != EINVAL && errno != EROFS)
+        return fallar(errno);
     d.dispositivo.reset();
     d.guarda = ::dup(d.fd);
     const int fd = d.fd;
@@ -592,14 +734,25 @@ bool EscribirArchivoPropio(const QString& ruta, const QByteArray& datos, QString
 
 bool CambiarArchivoPropio(const QString& ruta, const CambioArchivo& cambio, QString* error,
                           bool soloDueno, qint64 limite) {
-    const BloqueoCarpeta bloqueo(ruta);
+    return CambiarArchivoPropioConEspera(ruta, cambio, kEsperaBloqueoMs, error, soloDueno,
+                                         limite) == ResultadoCambio::Escrito;
+}
+
+ResultadoCambio CambiarArchivoPropioConEspera(const QString& ruta, const CambioArchivo& cambio,
+                                              int esperaMs, QString* error, bool soloDueno,
+                                              qint64 limite) {
+    const BloqueoCarpeta bloqueo(ruta, esperaMs);
+    if (bloqueo.Ocupado()) {
+        if (error) *error = bloqueo.MensajeOcupado(ruta);
+        return ResultadoCambio::Ocupado;
+    }
     const LecturaArchivo presente = LeerArchivoPropio(ruta, limite);
     if (!presente.Leido() && presente.estado != LecturaArchivo::Estado::NoExiste) {
         if (error) *error = presente.error;
-        return false;
+        return ResultadoCambio::Fallo;
     }
     QByteArray contenido = presente.datos;
-    if (!cambio(contenido, error)) return false;
+    if (!cambio(contenido, error)) return ResultadoCambio::Fallo;
     if (contenido.size() > limite) {
         if (error)
             *error = QStringLiteral("No se puede escribir el archivo %1: con este cambio pasaría "
@@ -607,9 +760,10 @@ bool CambiarArchivoPropio(const QString& ruta, const CambioArchivo& cambio, QStr
                                     "archivo anterior queda como estaba")
                          .arg(Mostrada(ruta))
                          .arg(limite / 1024);
-        return false;
+        return ResultadoCambio::Fallo;
     }
-    return EscribirArchivoPropio(ruta, contenido, error, soloDueno);
+    return EscribirArchivoPropio(ruta, contenido, error, soloDueno) ? ResultadoCambio::Escrito
+                                                                    : ResultadoCambio::Fallo;
 }
 
 bool AgregarArchivoPropio(const QString& ruta, const QByteArray& datos, QString* error,

@@ -2,8 +2,12 @@
 // Real processes for the tests of files that several programs share: each child runs one
 // part of the work and ends; all start together (they wait on one pipe the parent closes),
 // so their reads and writes really overlap, with no sleeps.
+#include <QFile>
+#include <QString>
+#include <fcntl.h>
 #include <functional>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -63,5 +67,55 @@ inline bool EnProcesoMatado(const std::function<void()>& trabajo) {
     int estado = 0;
     return ::waitpid(pid, &estado, 0) == pid && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
 }
+
+// Another process holding the advisory lock of a folder, as another copy of the program or
+// anyone who can read the folder may: it takes the lock when made and keeps it until the
+// object ends, when it is killed. Detener() stops it (SIGSTOP) with the lock held, as a
+// debugger or a suspended terminal does.
+class BloqueoEnOtroProceso {
+public:
+    explicit BloqueoEnOtroProceso(const QString& carpeta) {
+        const QByteArray nativa = QFile::encodeName(carpeta);
+        int aviso[2];
+        if (::pipe(aviso) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only calls a child of a threaded process may make.
+            ::close(aviso[0]);
+            const int fd = ::open(nativa.constData(), O_RDONLY | O_DIRECTORY);
+            const char tomado = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+            if (::write(aviso[1], &tomado, 1) != 1) ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(aviso[1]);
+        char tomado = 0;
+        tomado_ = pid_ > 0 && ::read(aviso[0], &tomado, 1) == 1 && tomado == 1;
+        ::close(aviso[0]);
+    }
+    ~BloqueoEnOtroProceso() { Terminar(); }
+    BloqueoEnOtroProceso(const BloqueoEnOtroProceso&) = delete;
+    BloqueoEnOtroProceso& operator=(const BloqueoEnOtroProceso&) = delete;
+
+    // Whether the child holds the lock.
+    bool Tomado() const { return tomado_; }
+    // Stops the child; true once it is stopped.
+    bool Detener() {
+        int estado = 0;
+        return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 &&
+               ::waitpid(pid_, &estado, WUNTRACED) == pid_ && WIFSTOPPED(estado);
+    }
+    // Ends the child, and with it the lock.
+    void Terminar() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool tomado_ = false;
+};
 
 } // namespace pruebas

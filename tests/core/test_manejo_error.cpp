@@ -6,6 +6,7 @@
 #include "tests/comun/Arnes.h"
 #include "tests/comun/DiscoPequeno.h"
 #include "tests/comun/OtroUsuario.h"
+#include "tests/comun/SistemaSustituido.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,4 +264,93 @@ TEST(LogErrores, LineaUnicaYAcotada) {
     const QString acotada = LineaLogErrores(m, QString(), largo, 5);
     EXPECT_LT(acotada.size(), LargoMaximoMensajeLog + 200);
     EXPECT_TRUE(acotada.contains(QStringLiteral("z […] Respondió")));
+}
+
+// A log on a disk that fills while a line is written keeps none of it: the line goes whole to
+// the user's own log, and once there is room again the next line starts its own line. A
+// record cut before (a power failure) never has the next one glued onto it. Both writers: the
+// operator's log in the temporary folder and the data layer's.
+TEST(LogErrores, UnaLineaEnteraONinguna) {
+    QTemporaryDir datos;
+    const pruebas::VariableTemporal xdg("XDG_DATA_HOME", QFile::encodeName(datos.path()));
+    QByteArray anteriores;
+    for (int i = 0; i < 40; ++i)
+        anteriores += QByteArray::number(100 + i) + ' ' + QByteArray(94, 'r') + "\r\n";
+    ASSERT_EQ(anteriores.size(), 4000); // the page has 96 bytes left
+    struct Caso {
+        const char* nombre;
+        int caja;
+        QByteArray antes;
+        bool lleno;
+        QByteArray despues;       // before the line
+        bool sinBloqueos = false; // the log's file system keeps no locks
+    } casos[] = {
+        {"del operador, disco lleno", 2, anteriores, true, anteriores},
+        {"de datos, disco lleno", 5, anteriores, true, anteriores},
+        {"de datos, disco lleno y sin bloqueos", 5, anteriores, true, anteriores, true},
+        {"del operador, con lugar", 2, anteriores, false, anteriores},
+        {"de datos, registro cortado", 5, "01-02-2026 03:04:05 Rutina:  Mens", false,
+         "01-02-2026 03:04:05 Rutina:  Mens\r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoManejo entorno;
+        pruebas::DiscoPequeno disco(64 * 1024);
+        SALTAR_SIN_DISCO(disco);
+        FijarVariableEntorno(QStringLiteral("TEMP"), disco.Ruta());
+        FijarVariableEntorno(QStringLiteral("TMP"), disco.Ruta());
+        const QString log = disco.Archivo(QStringLiteral("QVERR.LOG"));
+        const QString propio = RutaLogUsuario(log);
+        QFile::remove(propio);
+        ASSERT_TRUE(pruebas::Escribir(log, c.antes));
+        if (c.lleno) disco.Llenar();
+        pruebas::SistemaSustituido sistema;
+        if (c.sinBloqueos) sistema.FallarFlock(ENOLCK);
+        const auto error = [&](int numero) {
+            pruebas::AvisosGuionados guion;
+            guion.Esperar(QString(), vbIgnore);
+            const ErrorVB e(numero, QStringLiteral("la tabla de compras no responde ") +
+                                        QString(200, u'x'));
+            return c.caja == 2
+                       ? ManejoError(e, QVariant(), QStringLiteral("Emitir"))
+                       : CajaErrorOperador(e, QVariant(), QStringLiteral("Emitir"), c.caja, log);
+        };
+        EXPECT_EQ(error(3709), vbIgnore);
+        const QByteArray linea = pruebas::Contenido(propio).isEmpty()
+                                     ? pruebas::Contenido(log).mid(c.despues.size())
+                                     : pruebas::Contenido(propio);
+        EXPECT_TRUE(linea.startsWith("03-15-2026 10:20:30 Rutina: - Emitir Mensaje Ha ocurrido"))
+            << linea.toStdString();
+        EXPECT_TRUE(linea.endsWith("Respondió : Ignorar\r\n")) << linea.toStdString();
+        EXPECT_EQ(linea.count('\n'), 1);
+        if (c.lleno) {
+            EXPECT_EQ(pruebas::Contenido(log), c.antes);
+            ASSERT_TRUE(QFile::remove(disco.Archivo(QStringLiteral(".relleno"))));
+            EXPECT_EQ(error(3710), vbIgnore);
+            const QByteArray segunda = pruebas::Contenido(log).mid(c.despues.size());
+            EXPECT_TRUE(segunda.startsWith("03-15-2026 10:20:30 Rutina: - Emitir Mensaje"))
+                << segunda.toStdString();
+            EXPECT_TRUE(segunda.contains("(3710)")) << segunda.toStdString();
+            EXPECT_EQ(segunda.count('\n'), 1);
+        } else {
+            EXPECT_EQ(pruebas::Contenido(log), c.despues + linea);
+            EXPECT_TRUE(pruebas::Contenido(propio).isEmpty());
+        }
+    }
+}
+
+// A log this user may write but not read (mode 0200) still takes the line.
+TEST(LogErrores, UnLogSoloDeEscrituraRecibeLaLinea) {
+    QTemporaryDir dir;
+    QTemporaryDir datos;
+    const pruebas::VariableTemporal xdg("XDG_DATA_HOME", QFile::encodeName(datos.path()));
+    const QString ruta = dir.filePath(QStringLiteral("QVERR.LOG"));
+    ASSERT_TRUE(pruebas::Escribir(ruta, "uno\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0200), 0);
+    {
+        const pruebas::ComoUsuarioComun comun;
+        EXPECT_TRUE(AgregarAlLog(ruta, QStringLiteral("dos\r\n")));
+    }
+    EXPECT_EQ(pruebas::Contenido(ruta), "uno\r\ndos\r\n");
+    EXPECT_FALSE(QFile::exists(RutaLogUsuario(ruta)));
 }

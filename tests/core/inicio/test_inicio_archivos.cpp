@@ -4,6 +4,7 @@
 #include "core/ArchivoMascaras.h"
 #include "data/frmAcceso.h"
 #include "tests/comun/DiscoPequeno.h"
+#include "tests/comun/Procesos.h"
 #include "tests/core/inicio/FixturaInicio.h"
 
 #include <QPushButton>
@@ -145,5 +146,34 @@ TEST_F(PruebaInicio, MascaraConsultasEspecialNoEsperaNiSeSigue) {
         ASSERT_EQ(avisos.Vistos().size(), 1u);
         EXPECT_TRUE(avisos.Vistos()[0].texto.contains(ruta));
         EXPECT_EQ(Contenido(ajeno), "de otro");
+    }
+}
+
+// Another process holding the program folder's lock, running or stopped, does not keep the
+// start-up on "Conectando Base de Datos": the default masks are left for a later start, and
+// the next start with the folder free writes them.
+TEST_F(PruebaInicio, LaCarpetaBloqueadaPorOtroNoDetieneElInicio) {
+    CrearDemo();
+    const QString ruta = carpeta.Archivo("consultas.qvx");
+    for (const bool detenido : {false, true}) {
+        SCOPED_TRACE(detenido ? "detenido" : "en marcha");
+        Reiniciar();
+        QFile::remove(ruta);
+        {
+            pruebas::BloqueoEnOtroProceso otro(carpeta.Ruta());
+            ASSERT_TRUE(otro.Tomado());
+            if (detenido) {
+                ASSERT_TRUE(otro.Detener());
+            }
+            pruebas::AvisosGuionados avisos; // any box fails the test
+            Iniciar(kDemoAdmin);
+            EXPECT_TRUE(gDBPrincipal().gOpenFlag);
+            EXPECT_FALSE(QFile::exists(ruta));
+            EXPECT_FALSE(CrearMascaraConsultas(ruta, false));
+            EXPECT_FALSE(QFile::exists(ruta));
+        }
+        Reiniciar();
+        Iniciar(kDemoAdmin);
+        EXPECT_EQ(QFileInfo(ruta).size(), 11 * kLargoMascaraConsulta);
     }
 }

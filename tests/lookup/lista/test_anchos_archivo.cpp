@@ -67,8 +67,8 @@ TEST(AnchosColumnas, GrabarConservaLoIlegibleYNoSigueEnlaces) {
         {"enlace plantado con el nombre de un archivo intermedio",
          [](DiscoPequeno& d) {
              ASSERT_TRUE(Escribir(d.Archivo("victima"), "intacta"));
-             ASSERT_TRUE(
-                 CrearEnlace(d.Archivo("victima"), d.Archivo(".CONSULTASLEN.QVX.0000000000000")));
+             ASSERT_TRUE(CrearEnlace(d.Archivo("victima"),
+                                     d.Archivo(".CONSULTASLEN.QVX.guardando-0000000000000")));
          },
          true,
          anterior + nueva,

@@ -236,7 +236,7 @@ TEST(EscrituraArchivo, NombreIntermedioPlantadoComoEnlace) {
     QTemporaryDir dir;
     const QString victima = dir.filePath("victima.txt");
     ASSERT_TRUE(Escribir(victima, "no me toques"));
-    const QString plantado = dir.filePath(".final.txt.0000000000000");
+    const QString plantado = dir.filePath(".final.txt.guardando-0000000000000");
     ASSERT_TRUE(CrearEnlace(victima, plantado));
     util::EscrituraArchivo e(dir.filePath("final.txt"));
     ASSERT_TRUE(e.Abrir() && e.Escribir("nuevo") && e.Terminar()) << e.Error().toStdString();

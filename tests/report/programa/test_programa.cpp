@@ -8,6 +8,7 @@
 #include "report/Rp_Tolvexa.h"
 #include "tests/comun/Arnes.h"
 #include "tests/comun/DiscoPequeno.h"
+#include "tests/comun/Procesos.h"
 #include "tests/report/programa/PantallaVirtual.h"
 
 #include <QAction>
@@ -846,6 +847,23 @@ TEST_F(ProgramaEnPantalla, Ctrl1EnUnRubroNoAbreLaLista) {
         Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
     EXPECT_EQ(codigo, 0);
     EXPECT_TRUE(texto.contains(QStringLiteral("Rubro: 0004-0004"))) << texto.toStdString();
+}
+
+// Another copy of the program, or anyone who can read the program folder, holding the
+// folder's lock and stopped there: the program starts to its form all the same (the default
+// masks are left for a later start) and CERRAR ends it.
+TEST_F(ProgramaEnPantalla, LaCarpetaBloqueadaPorOtroNoDetieneElArranque) {
+    const QString mascaras = carpeta.Archivo(QStringLiteral("consultas.qvx"));
+    QFile::remove(mascaras);
+    pruebas::BloqueoEnOtroProceso otro(carpeta.Ruta());
+    ASSERT_TRUE(otro.Tomado());
+    ASSERT_TRUE(otro.Detener());
+    ASSERT_NO_FATAL_FAILURE(ArrancarHastaElFormulario());
+    EXPECT_FALSE(QFile::exists(mascaras));
+    ASSERT_TRUE(pantalla->Clic(formulario, CentroCerrar()));
+    ASSERT_TRUE(programa.waitForFinished(kEspera)) << "CERRAR no cerró el programa\n" << Salida();
+    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << Salida();
+    EXPECT_EQ(programa.exitCode(), 0) << Salida();
 }
 
 } // namespace
