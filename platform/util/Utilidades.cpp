@@ -419,6 +419,17 @@ QString Utilidades::ElegirFecha(const QString& fecha) const {
                          calendario->setSelectedDate(
                              QDate(anio, mes, std::min(dia, QDate(anio, mes, 1).daysInMonth())));
                          siguiendo = false;
+                         // Qt's page turn puts the day cursor on a day of its own after this
+                         // returns; it goes back to the day carried, so that the day keys move
+                         // from the day shown selected.
+                         QMetaObject::invokeMethod(
+                             calendario,
+                             [calendario, &siguiendo] {
+                                 siguiendo = true;
+                                 calendario->setSelectedDate(calendario->selectedDate());
+                                 siguiendo = false;
+                             },
+                             Qt::QueuedConnection);
                      });
     // The title names the selected day in words, in the calendar's own language.
     auto titular = [calendario, &dialogo] {

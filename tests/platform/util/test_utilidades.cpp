@@ -536,3 +536,47 @@ TEST(Utilidades, ElegirFechaDevuelveElDiaQueMuestra) {
         }
     }
 }
+
+// After a page turn that carried the selection, the day keys move from the day shown
+// selected, not from the day Qt's own page turn would have reached (31 January, two months
+// on, is 31 March: the next day is 1 April, not 29 March).
+TEST(Utilidades, ElegirFechaLasTeclasDeDiaSiguenAlDiaQueMuestra) {
+    using Pasos = std::function<void(QDialog&)>;
+    const auto flechas = [](QDialog& d) {
+        ClicEn(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+        ClicEn(Parte<QToolButton>(d, "qt_calendar_nextmonth"));
+    };
+    const auto paginas = [](QDialog&) {
+        TeclaAlFoco(Qt::Key_PageDown);
+        TeclaAlFoco(Qt::Key_PageDown);
+    };
+    const auto menu = [](QDialog& d) {
+        ElegirMes(d, QLocale().standaloneMonthName(2));
+        ElegirMes(d, QLocale().standaloneMonthName(4));
+    };
+    struct Caso {
+        const char* nombre;
+        Pasos pasos;
+        int tecla;
+        QDate muestra;
+    };
+    const Caso casos[] = {
+        {"flechas y un día más", flechas, Qt::Key_Right, QDate(2025, 4, 1)},
+        {"páginas y un día menos", paginas, Qt::Key_Left, QDate(2025, 3, 30)},
+        {"meses del menú y una semana más", menu, Qt::Key_Down, QDate(2025, 5, 7)},
+    };
+    const Utilidades u;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        pruebas::ModalesGuionados modales;
+        modales.Esperar([&](QDialog& d) {
+            d.activateWindow();
+            QApplication::processEvents();
+            c.pasos(d);
+            TeclaAlFoco(c.tecla);
+            TeclaAlFoco(Qt::Key_Return, QStringLiteral("\r"));
+        });
+        EXPECT_EQ(u.ElegirFecha(QStringLiteral("31/01/2025")).toStdString(),
+                  c.muestra.toString("dd/MM/yyyy").toStdString());
+    }
+}
