@@ -40,6 +40,13 @@ public:
     }
     State validate(QString& texto, int& posicion) const override {
         const TextoEditado r = LimpiarEdicion(anterior_, texto, posicion, largo_);
+        // A user's edit of which nothing stays (a key past the length) is refused, as Qt
+        // refuses a key past its own length: Qt then takes the edit back and keeps the undo
+        // history, which a changed text would clear. A text the program sets has no history
+        // yet, and is always cut here.
+        if (r.texto == anterior_ && texto != anterior_ &&
+            static_cast<const QLineEdit*>(parent())->isUndoAvailable())
+            return Invalid;
         texto = r.texto;
         posicion = r.cursor;
         return Acceptable;
@@ -136,8 +143,10 @@ void FijarLargoMaximo(QLineEdit* caja, int largo) {
         caja->setMaxLength(largo);
         return;
     }
+    const int anterior = v->largo_;
     v->largo_ = std::clamp(largo, 0, kSinLimite);
-    if (caja->text().size() > v->largo_) caja->setText(caja->text().left(v->largo_));
+    // A shorter length also forgets the undo history, whose texts may not fit any more.
+    if (v->largo_ < anterior) caja->setText(caja->text().left(v->largo_));
 }
 
 } // namespace controles

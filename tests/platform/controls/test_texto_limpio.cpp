@@ -217,6 +217,40 @@ TEST(TextoLimpio, PegarConElTecladoLimpiaCortaYSeDeshace) {
     EXPECT_EQ(v.caja->text(), "01");
 }
 
+// An edit of which nothing stays (a key past the length, line ends alone from the edit menu)
+// is refused as Qt refuses a key past its own length: what Ctrl+Z brings back is still there.
+TEST(TextoLimpio, LoQueNoCabeNoBorraLoQueSeDeshace) {
+    Ventana v(4);
+    TeclaAlFoco(Qt::Key_1, Qt::NoModifier, "1");
+    TeclaAlFoco(Qt::Key_2, Qt::NoModifier, "2");
+    v.caja->selectAll();
+    QGuiApplication::clipboard()->setText("0004");
+    TeclaAlFoco(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(v.caja->text(), "0004");
+    TeclaAlFoco(Qt::Key_5, Qt::NoModifier, "5");
+    EXPECT_EQ(v.caja->text(), "0004");
+    EXPECT_EQ(v.caja->cursorPosition(), 4);
+    QGuiApplication::clipboard()->setText(Texto(u"\r\n"sv));
+    PegarConElMenu();
+    EXPECT_EQ(v.caja->text(), "0004");
+    // Back from the menu to the window.
+    QApplication::setActiveWindow(&v.ventana);
+    v.caja->setFocus();
+    TeclaAlFoco(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(v.caja->text(), "12");
+
+    // A length set anew: what undo or redo would bring back was cut to the old one.
+    Ventana lista(5);
+    lista.caja->insert("12345");
+    lista.caja->backspace();
+    controles::FijarLargoMaximo(lista.caja, 4);
+    EXPECT_EQ(lista.caja->text(), "1234");
+    lista.caja->undo();
+    EXPECT_EQ(lista.caja->text(), "1234");
+    lista.caja->redo();
+    EXPECT_EQ(lista.caja->text(), "1234");
+}
+
 // The edit menu's Paste is no key: the box cleans what it brings before its length counts.
 TEST(TextoLimpio, PegarConElMenuDeEdicionLimpiaAntesDeCortar) {
     const struct {
