@@ -30,6 +30,14 @@ qsizetype Limpios(QStringView texto) {
     return texto.size() - std::count_if(texto.cbegin(), texto.cend(), esControl);
 }
 
+// `texto` cut to at most `largo` code units, never between the two halves of a character
+// outside the BMP (a half alone is no text).
+void Cortar(QString& texto, qsizetype largo) {
+    if (largo >= texto.size()) return;
+    if (largo > 0 && texto[largo - 1].isHighSurrogate() && texto[largo].isLowSurrogate()) --largo;
+    texto.truncate(std::max<qsizetype>(0, largo));
+}
+
 class ValidadorSinControles : public QValidator {
 public:
     ValidadorSinControles(QLineEdit* caja, int largo)
@@ -73,7 +81,8 @@ public:
         const QString pegado = QGuiApplication::clipboard()->text();
         const qsizetype lugar = std::max<qsizetype>(
             0, LargoMaximo(caja) - (caja->text().size() - caja->selectedText().size()));
-        const QString limpio = SinCaracteresDeControl(pegado).left(lugar);
+        QString limpio = SinCaracteresDeControl(pegado);
+        Cortar(limpio, lugar);
         if (limpio == pegado) return false; // Qt's own paste
         if (!limpio.isEmpty() || caja->hasSelectedText()) caja->insert(limpio);
         return true;
@@ -109,7 +118,7 @@ TextoEditado LimpiarEdicion(const QString& antes, const QString& despues, int cu
     const QString cola = Limpio(d.sliced(fin));
     QString medio = Limpio(d.sliced(inicio, fin - inicio));
     const qsizetype tope = std::max(0, largo);
-    medio.truncate(std::max<qsizetype>(0, tope - cabeza.size() - cola.size()));
+    Cortar(medio, tope - cabeza.size() - cola.size());
 
     // The caret is never past fin: either fin is the caret, or the text after the caret is
     // longer than the untouched tail.
@@ -119,7 +128,7 @@ TextoEditado LimpiarEdicion(const QString& antes, const QString& despues, int cu
     TextoEditado r;
     r.texto = cabeza + medio + cola;
     // A head and tail longer than the length (the length was lowered) are cut as Qt cuts.
-    r.texto.truncate(tope);
+    Cortar(r.texto, tope);
     r.cursor = int(std::min(caret, r.texto.size()));
     return r;
 }

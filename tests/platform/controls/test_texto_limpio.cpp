@@ -136,6 +136,11 @@ TEST(TextoLimpio, LoQueUnaEdicionTraeSeLimpiaAntesDeCortarse) {
          u"abcd"sv, 4},
         {"a caret out of range", u""sv, u"ab"sv, 99, 25, u"ab"sv, 2},
         {"a length of 0", u""sv, u"ab"sv, 2, 0, u""sv, 0},
+        // A character outside the BMP is two code units: the cut never splits one.
+        {"an emoji past the room", u"ab"sv, u"ab\U0001F600"sv, 4, 3, u"ab"sv, 2},
+        {"setText cut inside an emoji", u""sv, u"x\ty\U0001F600z"sv, 6, 3, u"xy"sv, 2},
+        {"an emoji that fits", u"a"sv, u"a\U0001F600"sv, 3, 3, u"a\U0001F600"sv, 3},
+        {"a length lowered into an emoji", u"a\U0001F600"sv, u"a\U0001F600"sv, 3, 2, u"a"sv, 1},
     };
     for (const auto& c : casos) {
         const controles::TextoEditado r =
@@ -209,6 +214,11 @@ TEST(TextoLimpio, PegarConElTecladoLimpiaCortaYSeDeshace) {
     QGuiApplication::clipboard()->setText(Texto(u"\r\n"sv));
     TeclaAlFoco(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(v.caja->text(), "");
+    // The room left ends inside an emoji: the emoji stays out whole.
+    v.caja->setText("01");
+    QGuiApplication::clipboard()->setText(Texto(u"\t2\U0001F600"sv));
+    TeclaAlFoco(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(v.caja->text(), "012");
     // A read-only box takes nothing.
     v.caja->setText("01");
     v.caja->setReadOnly(true);
