@@ -86,6 +86,14 @@ int TratarCarga(const ErrorVB& e, std::size_t) {
     return ManejoError(e, QVariant(), QStringLiteral("FORM_LOAD"));
 }
 
+// The search box the operator starts in: the first one that shows (a column saved 0 wide
+// hides its box), none when none does.
+QComboBox* PrimeraCajaVisible(const std::vector<QComboBox*>& cajas) {
+    for (QComboBox* caja : cajas)
+        if (!caja->isHidden()) return caja;
+    return nullptr;
+}
+
 } // namespace
 
 void EstablecerLanzadorLista(LanzadorMenuExes lanzador) {
@@ -277,7 +285,7 @@ void Lib_FrmCons3::showEvent(QShowEvent* event) {
     mostrado_ = true;
     alinearCajas();
     // The operator types at once: the first search box takes the focus, not a button.
-    if (!CmbSearch.empty() && CmbSearch[0]->isVisible()) CmbSearch[0]->setFocus();
+    if (QComboBox* caja = PrimeraCajaVisible(CmbSearch)) caja->setFocus();
 }
 
 void Lib_FrmCons3::Form_Load() {
@@ -717,7 +725,7 @@ void Lib_FrmCons3::CmdNueva_Click() {
     if (sqlOriginal_.isEmpty()) return;
     sql = sqlOriginal_;
     cargar(false);
-    if (!CmbSearch.empty()) CmbSearch[0]->setFocus();
+    if (QComboBox* caja = PrimeraCajaVisible(CmbSearch)) caja->setFocus();
 }
 
 // ---- Choice ---------------------------------------------------------------------------------

@@ -30,6 +30,14 @@ qsizetype Limpios(QStringView texto) {
     return texto.size() - std::count_if(texto.cbegin(), texto.cend(), esControl);
 }
 
+// `texto` cut to at most `largo` code units, never between the two halves of a character
+// outside the BMP (a half alone is no text).
+void Cortar(QString& texto, qsizetype largo) {
+    if (largo >= texto.size()) return;
+    if (largo > 0 && texto[largo - 1].isHighSurrogate() && texto[largo].isLowSurrogate()) --largo;
+    texto.truncate(std::max<qsizetype>(0, largo));
+}
+
 class ValidadorSinControles : public QValidator {
 public:
     ValidadorSinControles(QLineEdit* caja, int largo)
@@ -40,6 +48,13 @@ public:
     }
     State validate(QString& texto, int& posicion) const override {
         const TextoEditado r = LimpiarEdicion(anterior_, texto, posicion, largo_);
+        // A user's edit of which nothing stays (a key past the length) is refused, as Qt
+        // refuses a key past its own length: Qt then takes the edit back and keeps the undo
+        // history, which a changed text would clear. A text the program sets has no history
+        // yet, and is always cut here.
+        if (r.texto == anterior_ && texto != anterior_ &&
+            static_cast<const QLineEdit*>(parent())->isUndoAvailable())
+            return Invalid;
         texto = r.texto;
         posicion = r.cursor;
         return Acceptable;
@@ -66,7 +81,8 @@ public:
         const QString pegado = QGuiApplication::clipboard()->text();
         const qsizetype lugar = std::max<qsizetype>(
             0, LargoMaximo(caja) - (caja->text().size() - caja->selectedText().size()));
-        const QString limpio = SinCaracteresDeControl(pegado).left(lugar);
+        QString limpio = SinCaracteresDeControl(pegado);
+        Cortar(limpio, lugar);
         if (limpio == pegado) return false; // Qt's own paste
         if (!limpio.isEmpty() || caja->hasSelectedText()) caja->insert(limpio);
         return true;
@@ -102,7 +118,7 @@ TextoEditado LimpiarEdicion(const QString& antes, const QString& despues, int cu
     const QString cola = Limpio(d.sliced(fin));
     QString medio = Limpio(d.sliced(inicio, fin - inicio));
     const qsizetype tope = std::max(0, largo);
-    medio.truncate(std::max<qsizetype>(0, tope - cabeza.size() - cola.size()));
+    Cortar(medio, tope - cabeza.size() - cola.size());
 
     // The caret is never past fin: either fin is the caret, or the text after the caret is
     // longer than the untouched tail.
@@ -112,7 +128,7 @@ TextoEditado LimpiarEdicion(const QString& antes, const QString& despues, int cu
     TextoEditado r;
     r.texto = cabeza + medio + cola;
     // A head and tail longer than the length (the length was lowered) are cut as Qt cuts.
-    r.texto.truncate(tope);
+    Cortar(r.texto, tope);
     r.cursor = int(std::min(caret, r.texto.size()));
     return r;
 }
@@ -136,8 +152,10 @@ void FijarLargoMaximo(QLineEdit* caja, int largo) {
         caja->setMaxLength(largo);
         return;
     }
+    const int anterior = v->largo_;
     v->largo_ = std::clamp(largo, 0, kSinLimite);
-    if (caja->text().size() > v->largo_) caja->setText(caja->text().left(v->largo_));
+    // A shorter length also forgets the undo history, whose texts may not fit any more.
+    if (v->largo_ < anterior) caja->setText(caja->text().left(v->largo_));
 }
 
 } // namespace controles

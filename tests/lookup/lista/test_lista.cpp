@@ -824,4 +824,31 @@ TEST_F(Lista, LoPegadoEnUnaCajaLlegaSinCaracteresDeControl) {
     EXPECT_EQ(otra->CmbSearch[0]->currentText(), QStringLiteral("Importadora"));
 }
 
+// The first column saved 0 wide: the operator still types at once, into the first box that
+// shows, and "Nueva Busqueda" brings him back there; nothing goes into the hidden box.
+TEST_F(Lista, ConLaPrimeraColumnaOcultaSeEscribeEnLaPrimeraCajaVisible) {
+    const QString ruta = Archivo(QStringLiteral("CONSULTASLEN.QVX"));
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\"VT_CLIENTES\",\"0|1500|3000|\"\r\n");
+    }
+    auto d = Abrir(SqlClientes);
+    Activar(*d);
+    ASSERT_FALSE(d->CmbSearch[0]->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), d->CmbSearch[1]);
+    TeclearAlFoco(QStringLiteral("a"));
+    EXPECT_EQ(d->CmbSearch[1]->currentText(), QStringLiteral("a"));
+    // From the list, a key goes on into that box.
+    d->ListView1->setFocus();
+    TeclearAlFoco(QStringLiteral("b"));
+    EXPECT_EQ(d->CmbSearch[1]->currentText(), QStringLiteral("ab"));
+    EXPECT_EQ(QApplication::focusWidget(), d->CmbSearch[1]);
+    EXPECT_EQ(d->CmbSearch[0]->currentText(), QString());
+    d->CmdNueva->click();
+    EXPECT_EQ(QApplication::focusWidget(), d->CmbSearch[1]);
+    d.reset();
+    QFile::remove(ruta);
+}
+
 } // namespace

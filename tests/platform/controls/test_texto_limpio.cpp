@@ -136,6 +136,11 @@ TEST(TextoLimpio, LoQueUnaEdicionTraeSeLimpiaAntesDeCortarse) {
          u"abcd"sv, 4},
         {"a caret out of range", u""sv, u"ab"sv, 99, 25, u"ab"sv, 2},
         {"a length of 0", u""sv, u"ab"sv, 2, 0, u""sv, 0},
+        // A character outside the BMP is two code units: the cut never splits one.
+        {"an emoji past the room", u"ab"sv, u"ab\U0001F600"sv, 4, 3, u"ab"sv, 2},
+        {"setText cut inside an emoji", u""sv, u"x\ty\U0001F600z"sv, 6, 3, u"xy"sv, 2},
+        {"an emoji that fits", u"a"sv, u"a\U0001F600"sv, 3, 3, u"a\U0001F600"sv, 3},
+        {"a length lowered into an emoji", u"a\U0001F600"sv, u"a\U0001F600"sv, 3, 2, u"a"sv, 1},
     };
     for (const auto& c : casos) {
         const controles::TextoEditado r =
@@ -209,12 +214,51 @@ TEST(TextoLimpio, PegarConElTecladoLimpiaCortaYSeDeshace) {
     QGuiApplication::clipboard()->setText(Texto(u"\r\n"sv));
     TeclaAlFoco(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(v.caja->text(), "");
+    // The room left ends inside an emoji: the emoji stays out whole.
+    v.caja->setText("01");
+    QGuiApplication::clipboard()->setText(Texto(u"\t2\U0001F600"sv));
+    TeclaAlFoco(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(v.caja->text(), "012");
     // A read-only box takes nothing.
     v.caja->setText("01");
     v.caja->setReadOnly(true);
     QGuiApplication::clipboard()->setText(Texto(u"\t9"sv));
     TeclaAlFoco(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(v.caja->text(), "01");
+}
+
+// An edit of which nothing stays (a key past the length, line ends alone from the edit menu)
+// is refused as Qt refuses a key past its own length: what Ctrl+Z brings back is still there.
+TEST(TextoLimpio, LoQueNoCabeNoBorraLoQueSeDeshace) {
+    Ventana v(4);
+    TeclaAlFoco(Qt::Key_1, Qt::NoModifier, "1");
+    TeclaAlFoco(Qt::Key_2, Qt::NoModifier, "2");
+    v.caja->selectAll();
+    QGuiApplication::clipboard()->setText("0004");
+    TeclaAlFoco(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(v.caja->text(), "0004");
+    TeclaAlFoco(Qt::Key_5, Qt::NoModifier, "5");
+    EXPECT_EQ(v.caja->text(), "0004");
+    EXPECT_EQ(v.caja->cursorPosition(), 4);
+    QGuiApplication::clipboard()->setText(Texto(u"\r\n"sv));
+    PegarConElMenu();
+    EXPECT_EQ(v.caja->text(), "0004");
+    // Back from the menu to the window.
+    QApplication::setActiveWindow(&v.ventana);
+    v.caja->setFocus();
+    TeclaAlFoco(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(v.caja->text(), "12");
+
+    // A length set anew: what undo or redo would bring back was cut to the old one.
+    Ventana lista(5);
+    lista.caja->insert("12345");
+    lista.caja->backspace();
+    controles::FijarLargoMaximo(lista.caja, 4);
+    EXPECT_EQ(lista.caja->text(), "1234");
+    lista.caja->undo();
+    EXPECT_EQ(lista.caja->text(), "1234");
+    lista.caja->redo();
+    EXPECT_EQ(lista.caja->text(), "1234");
 }
 
 // The edit menu's Paste is no key: the box cleans what it brings before its length counts.
