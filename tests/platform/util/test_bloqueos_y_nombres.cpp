@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using pruebas::Contenido;
@@ -134,6 +135,36 @@ TEST(Bloqueos, OtroProcesoConLaCarpetaNoDetieneNada) {
         EXPECT_TRUE(bloqueo.Tomado());
         EXPECT_FALSE(bloqueo.Ocupado());
     }
+}
+
+// Refusal after refusal while the other keeps the lock (a stopped copy may keep it for
+// ever): the waits given up do not pile up, one waits for that lock however many were
+// refused, and a wait of the same lock meanwhile still gets it once the other lets go.
+TEST(Bloqueos, LasEsperasAbandonadasNoSeAcumulan) {
+    const auto cuantos = [](const char* carpeta) {
+        return QDir(QString::fromLatin1(carpeta))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("CONSULTASLEN.QVX");
+    pruebas::BloqueoEnOtroProceso otro(dir.path());
+    ASSERT_TRUE(otro.Tomado());
+    ASSERT_TRUE(otro.Detener());
+    const auto hilos = cuantos("/proc/self/task");
+    const auto descriptores = cuantos("/proc/self/fd");
+    for (int i = 0; i < 10; ++i) {
+        util::BloqueoCarpeta bloqueo(ruta, 1);
+        EXPECT_TRUE(bloqueo.Ocupado());
+    }
+    EXPECT_LE(cuantos("/proc/self/task"), hilos + 1);
+    EXPECT_LE(cuantos("/proc/self/fd"), descriptores + 1);
+
+    bool tomado = false;
+    std::thread espera([&] { tomado = util::BloqueoCarpeta(ruta, 600000).Tomado(); });
+    otro.Terminar();
+    espera.join();
+    EXPECT_TRUE(tomado);
 }
 
 // A file system whose locks fail (ENOLCK: a network mount's lock service does not answer;
