@@ -564,8 +564,12 @@ bool ColocarSinReemplazar(const QString& intermedio, const QString& destino, Col
             ::unlink(origen.constData());
             return true;
         }
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
-            *numero = errno;
+        // Refused by the file system, or by the same filter or module as the rename: the
+        // copy comes next, and tells the folder's own fault if there is one.
+        const int rechazo = errno;
+        if (rechazo != EPERM && rechazo != EOPNOTSUPP && rechazo != EMLINK && rechazo != EACCES &&
+            rechazo != ENOSYS) {
+            *numero = rechazo;
             return false;
         }
     }

@@ -258,18 +258,20 @@ TEST(Bloqueos, SinBloqueosSeEscribeIgual) {
 
 // The rename that never replaces refused by a sandbox's filter or a security module (EPERM,
 // EACCES) or missing (ENOSYS, EINVAL): the file is placed by a hard link, or where those are
-// refused too, by a copy; a name taken meanwhile is still never replaced. Where the last way
-// fails too, the message tells its cause, not the refusal.
+// refused too (EPERM, EACCES, ENOSYS), by a copy; a name taken meanwhile is still never replaced.
+// Where the last way fails too, the message tells its cause, not the refusal.
 TEST(Colocar, RenombrarRechazadoSigueConOtraForma) {
     for (const int rechazo : {EPERM, EACCES, ENOSYS, EINVAL})
-        for (const bool sinEnlaces : {false, true}) {
-            SCOPED_TRACE(std::string(std::strerror(rechazo)) + (sinEnlaces ? ", sin enlaces" : ""));
+        // Hard links refused as well, by the same filter or module, or by the file system.
+        for (const int enlace : {0, EPERM, EACCES, ENOSYS}) {
+            SCOPED_TRACE(std::string(std::strerror(rechazo)) +
+                         ", enlace: " + (enlace ? std::strerror(enlace) : "sí"));
             QTemporaryDir dir;
             const QString ruta = dir.filePath("Ranking de Compras.pdf");
             ASSERT_TRUE(Escribir(ruta, "de ayer"));
             SistemaSustituido sistema;
             sistema.FallarRenombrar(rechazo);
-            if (sinEnlaces) sistema.FallarEnlazar(EPERM);
+            if (enlace) sistema.FallarEnlazar(enlace);
             QString error, escrita;
             EXPECT_TRUE(EscribirConservando(ruta, "pdf nuevo", &error, &escrita))
                 << error.toStdString();
