@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -378,43 +379,90 @@ int LimpiarIntermedios(const QString& ruta) {
 
 // ---- Folder lock ---------------------------------------------------------------------------
 
-int BloquearConEspera(int fd, int esperaMs) {
-    const Flock flock = detalle::Sistema().flock;
-    const int numero = FlockSinInterrupcion(flock, fd, LOCK_EX | LOCK_NB);
-    if (numero != EWOULDBLOCK || esperaMs <= 0) return numero;
-    // The kernel's own wait lets the waiters of a busy folder take turns, where polling would
-    // starve them; it runs in a thread of its own so that it can be given up. The thread's
-    // descriptor shares `fd`'s open file, so the lock it gets is `fd`'s; a thread given up
-    // ends when the holder lets go, and closing its descriptor then leaves nothing held.
-    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copia < 0) return EWOULDBLOCK;
+namespace {
+
+// The kernel's waits for locks under way in threads of their own: one per locked file at
+// most, however many waits were given up while its holder keeps it.
+struct Esperas {
     struct Espera {
-        std::mutex mutex;
-        std::condition_variable fin;
         bool terminada = false;
         int numero = 0;
     };
-    const auto espera = std::make_shared<Espera>();
-    try {
-        std::thread([espera, copia, flock] {
-            const int n = FlockSinInterrupcion(flock, copia, LOCK_EX);
-            {
-                const std::lock_guard<std::mutex> cerrojo(espera->mutex);
+    std::mutex mutex;
+    std::condition_variable fin;
+    std::map<std::pair<dev_t, ino_t>, std::shared_ptr<Espera>> pendientes;
+    pid_t proceso = ::getpid();
+};
+
+// Never destroyed: a wait given up may end after the program's own objects are gone.
+Esperas& EsperasEnCurso() {
+    static Esperas* const esperas = new Esperas;
+    return *esperas;
+}
+
+} // namespace
+
+int BloquearConEspera(int fd, int esperaMs) {
+    const Flock flock = detalle::Sistema().flock;
+    int numero = FlockSinInterrupcion(flock, fd, LOCK_EX | LOCK_NB);
+    if (numero != EWOULDBLOCK || esperaMs <= 0) return numero;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return EWOULDBLOCK;
+    const auto clave = std::make_pair(st.st_dev, st.st_ino);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(esperaMs);
+    Esperas& esperas = EsperasEnCurso();
+    std::unique_lock<std::mutex> cerrojo(esperas.mutex);
+    // A child made by fork has none of its parent's threads.
+    if (esperas.proceso != ::getpid()) {
+        esperas.pendientes.clear();
+        esperas.proceso = ::getpid();
+    }
+    for (;;) {
+        const auto pendiente = esperas.pendientes.find(clave);
+        if (pendiente != esperas.pendientes.end()) {
+            // A wait for this lock is under way (one given up, most likely): its end is
+            // waited for, and the lock tried again, rather than a thread more left waiting.
+            const std::shared_ptr<Esperas::Espera> otra = pendiente->second;
+            if (!esperas.fin.wait_until(cerrojo, limite, [&] { return otra->terminada; }))
+                return EWOULDBLOCK;
+            cerrojo.unlock();
+            numero = FlockSinInterrupcion(flock, fd, LOCK_EX | LOCK_NB);
+            cerrojo.lock();
+            if (numero != EWOULDBLOCK) return numero;
+            continue;
+        }
+        // The kernel's own wait lets the waiters of a busy folder take turns, where polling
+        // would starve them; it runs in a thread of its own so that it can be given up. The
+        // thread's descriptor shares `fd`'s open file, so the lock it gets is `fd`'s; a
+        // thread given up ends when the holder lets go, and closing its descriptor then
+        // leaves nothing held.
+        const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copia < 0) return EWOULDBLOCK;
+        const auto espera = std::make_shared<Esperas::Espera>();
+        esperas.pendientes[clave] = espera;
+        try {
+            std::thread([espera, copia, flock, clave] {
+                const int n = FlockSinInterrupcion(flock, copia, LOCK_EX);
+                Esperas& todas = EsperasEnCurso();
+                const std::lock_guard<std::mutex> cerrojo(todas.mutex);
+                // Closed before anyone is told: a wait given up holds nothing by then.
+                ::close(copia);
                 espera->terminada = true;
                 espera->numero = n;
-            }
-            espera->fin.notify_one();
+                const auto propia = todas.pendientes.find(clave);
+                if (propia != todas.pendientes.end() && propia->second == espera)
+                    todas.pendientes.erase(propia);
+                todas.fin.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            esperas.pendientes.erase(clave);
             ::close(copia);
-        }).detach();
-    } catch (const std::system_error&) {
-        ::close(copia);
+            return EWOULDBLOCK;
+        }
+        if (esperas.fin.wait_until(cerrojo, limite, [&] { return espera->terminada; }))
+            return espera->numero;
         return EWOULDBLOCK;
     }
-    std::unique_lock<std::mutex> cerrojo(espera->mutex);
-    if (espera->fin.wait_for(cerrojo, std::chrono::milliseconds(esperaMs),
-                             [&] { return espera->terminada; }))
-        return espera->numero;
-    return EWOULDBLOCK;
 }
 
 BloqueoCarpeta::BloqueoCarpeta(const QString& ruta, int esperaMs) : esperaMs_(esperaMs) {
@@ -516,8 +564,12 @@ bool ColocarSinReemplazar(const QString& intermedio, const QString& destino, Col
             ::unlink(origen.constData());
             return true;
         }
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
-            *numero = errno;
+        // Refused by the file system, or by the same filter or module as the rename: the
+        // copy comes next, and tells the folder's own fault if there is one.
+        const int rechazo = errno;
+        if (rechazo != EPERM && rechazo != EOPNOTSUPP && rechazo != EMLINK && rechazo != EACCES &&
+            rechazo != ENOSYS) {
+            *numero = rechazo;
             return false;
         }
     }

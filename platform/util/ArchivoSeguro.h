@@ -176,7 +176,8 @@ private:
 // holder: 0 when held, EWOULDBLOCK when another still holds it, or the error number of a file
 // system that keeps no locks (ENOLCK, EOPNOTSUPP...), where the caller goes on without. A
 // wait given up leaves a thread blocked until the holder lets go; it then takes the lock for
-// a moment and drops it.
+// a moment and drops it. One such thread per file at most: a later wait of the same lock
+// waits for that thread's end, then tries again.
 int BloquearConEspera(int fd, int esperaMs);
 
 // Removes the intermediate files of `ruta` that no live writer holds; the number removed.

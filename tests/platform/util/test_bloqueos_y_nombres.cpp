@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using pruebas::Contenido;
@@ -136,6 +137,36 @@ TEST(Bloqueos, OtroProcesoConLaCarpetaNoDetieneNada) {
     }
 }
 
+// Refusal after refusal while the other keeps the lock (a stopped copy may keep it for
+// ever): the waits given up do not pile up, one waits for that lock however many were
+// refused, and a wait of the same lock meanwhile still gets it once the other lets go.
+TEST(Bloqueos, LasEsperasAbandonadasNoSeAcumulan) {
+    const auto cuantos = [](const char* carpeta) {
+        return QDir(QString::fromLatin1(carpeta))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("CONSULTASLEN.QVX");
+    pruebas::BloqueoEnOtroProceso otro(dir.path());
+    ASSERT_TRUE(otro.Tomado());
+    ASSERT_TRUE(otro.Detener());
+    const auto hilos = cuantos("/proc/self/task");
+    const auto descriptores = cuantos("/proc/self/fd");
+    for (int i = 0; i < 10; ++i) {
+        util::BloqueoCarpeta bloqueo(ruta, 1);
+        EXPECT_TRUE(bloqueo.Ocupado());
+    }
+    EXPECT_LE(cuantos("/proc/self/task"), hilos + 1);
+    EXPECT_LE(cuantos("/proc/self/fd"), descriptores + 1);
+
+    bool tomado = false;
+    std::thread espera([&] { tomado = util::BloqueoCarpeta(ruta, 600000).Tomado(); });
+    otro.Terminar();
+    espera.join();
+    EXPECT_TRUE(tomado);
+}
+
 // A file system whose locks fail (ENOLCK: a network mount's lock service does not answer;
 // EOPNOTSUPP: none at all): every write goes through without them, leaving no hidden file.
 // A signal that breaks into a lock is no failure: the lock is taken again. An intermediate
@@ -227,18 +258,20 @@ TEST(Bloqueos, SinBloqueosSeEscribeIgual) {
 
 // The rename that never replaces refused by a sandbox's filter or a security module (EPERM,
 // EACCES) or missing (ENOSYS, EINVAL): the file is placed by a hard link, or where those are
-// refused too, by a copy; a name taken meanwhile is still never replaced. Where the last way
-// fails too, the message tells its cause, not the refusal.
+// refused too (EPERM, EACCES, ENOSYS), by a copy; a name taken meanwhile is still never replaced.
+// Where the last way fails too, the message tells its cause, not the refusal.
 TEST(Colocar, RenombrarRechazadoSigueConOtraForma) {
     for (const int rechazo : {EPERM, EACCES, ENOSYS, EINVAL})
-        for (const bool sinEnlaces : {false, true}) {
-            SCOPED_TRACE(std::string(std::strerror(rechazo)) + (sinEnlaces ? ", sin enlaces" : ""));
+        // Hard links refused as well, by the same filter or module, or by the file system.
+        for (const int enlace : {0, EPERM, EACCES, ENOSYS}) {
+            SCOPED_TRACE(std::string(std::strerror(rechazo)) +
+                         ", enlace: " + (enlace ? std::strerror(enlace) : "sí"));
             QTemporaryDir dir;
             const QString ruta = dir.filePath("Ranking de Compras.pdf");
             ASSERT_TRUE(Escribir(ruta, "de ayer"));
             SistemaSustituido sistema;
             sistema.FallarRenombrar(rechazo);
-            if (sinEnlaces) sistema.FallarEnlazar(EPERM);
+            if (enlace) sistema.FallarEnlazar(enlace);
             QString error, escrita;
             EXPECT_TRUE(EscribirConservando(ruta, "pdf nuevo", &error, &escrita))
                 << error.toStdString();
