@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -306,11 +307,13 @@ QString MotivoBiblioteca(lxw_error codigo) {
 }
 
 // Whether every part of the zip archive `archivo` reads back whole: its data inflates to the
-// size and checksum the directory gives, and an XML part ends by closing the element it
-// opens. The writer does not check its temporary files: on a full temporary folder it
-// closes without an error over parts cut short, which Excel then offers to repair.
+// size and checksum the directory gives, an XML part ends by closing the element it opens,
+// and sheet n ("xl/worksheets/sheetn.xml") holds the `celdas[n - 1]` cells written to it. The
+// writer does not check its temporary files: on a full temporary folder it closes without an
+// error over parts cut short or, when room comes back meanwhile, with a stretch of rows
+// missing from the middle; Excel then offers to repair the file or shows fewer rows.
 // `*parte` names the first part that is not whole.
-bool PartesEnteras(const QString& archivo, QString* parte) {
+bool PartesEnteras(const QString& archivo, const std::vector<quint64>& celdas, QString* parte) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || !f.seek(f.size() - 22)) return false;
     const QByteArray fin = f.read(22);
@@ -326,6 +329,7 @@ bool PartesEnteras(const QString& archivo, QString* parte) {
 
     std::vector<char> entrada(1 << 16), salida(1 << 16);
     int p = 0;
+    std::size_t hojas = 0;
     for (quint32 e = 0; e < entradas; ++e) {
         if (p + 46 > directorio.size() || !directorio.mid(p, 4).startsWith("PK\x01\x02"))
             return false;
@@ -348,12 +352,26 @@ bool PartesEnteras(const QString& archivo, QString* parte) {
         uLong suma = crc32(0, nullptr, 0);
         quint64 total = 0;
         QByteArray principio, final;
+        // The sheet's number when the part is one, else 0.
+        static const QRegularExpression kHoja(
+            QStringLiteral("^xl/worksheets/sheet([1-9]\\d*)\\.xml$"));
+        const QRegularExpressionMatch hoja = kHoja.match(*parte);
+        const qsizetype numeroHoja = hoja.hasMatch() ? hoja.captured(1).toLongLong() : 0;
+        // A cell's start tag: '<' in a text is written "&lt;", so each one is a cell.
+        static const QByteArray kCelda = QByteArrayLiteral("<c r=\"");
+        quint64 leidas = 0; // cells in a sheet
+        QByteArray cola;    // a tag's start cut off at the end of the data before
         const auto tomar = [&](const char* datos, std::size_t n) {
             suma = crc32(suma, reinterpret_cast<const Bytef*>(datos), uInt(n));
             total += n;
             if (principio.size() < 256) principio.append(datos, qsizetype(n)).truncate(256);
             final.append(datos, qsizetype(n));
             if (final.size() > 512) final.remove(0, final.size() - 256);
+            if (!numeroHoja) return;
+            const QByteArray junto = cola + QByteArray::fromRawData(datos, qsizetype(n));
+            for (qsizetype i = junto.indexOf(kCelda); i >= 0; i = junto.indexOf(kCelda, i + 1))
+                ++leidas;
+            cola = junto.right(kCelda.size() - 1);
         };
         bool terminado = false;
         for (quint32 resto = comprimido; resto > 0 || (metodo == 8 && !terminado);) {
@@ -391,8 +409,12 @@ bool PartesEnteras(const QString& archivo, QString* parte) {
             const QByteArray cierre = "</" + principio.mid(i + 1, j - i - 1) + '>';
             if (j == principio.size() || !final.trimmed().endsWith(cierre)) return false;
         }
+        if (numeroHoja && (std::size_t(numeroHoja) > celdas.size() ||
+                           leidas != celdas[std::size_t(numeroHoja) - 1]))
+            return false;
+        hojas += numeroHoja ? 1 : 0;
     }
-    return true;
+    return hojas == celdas.size();
 }
 
 class LibroXlsx {
@@ -483,6 +505,7 @@ FalloXlsx EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& 
     lxw_worksheet* hoja = nullptr;
     int hojas = 0;
     lxw_row_t r = 0;
+    std::vector<quint64> celdas; // per sheet, the cells written to it
     FalloXlsx fallo;
     const auto nuevaHoja = [&] {
         const QByteArray nombre = nombres.Nombre(++hojas).toUtf8();
@@ -496,6 +519,7 @@ FalloXlsx EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& 
             worksheet_set_column(hoja, lxw_col_t(c), lxw_col_t(c), anchos[c], nullptr);
         if (encabezado) worksheet_freeze_panes(hoja, 1, 0);
         r = 0;
+        celdas.push_back(0);
         return true;
     };
     const auto escribirFila = [&](const FilaExportable& fila) {
@@ -507,9 +531,9 @@ FalloXlsx EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& 
             if (celda.valor.isNull()) continue;
             if (EsNumero(celda.valor)) {
                 const double v = celda.valor.toDouble();
-                if (std::isfinite(v))
-                    e = worksheet_write_number(hoja, r, col, v,
-                                               libro.Formato(c, celda.formato, negrita, 0));
+                if (!std::isfinite(v)) continue;
+                e = worksheet_write_number(hoja, r, col, v,
+                                           libro.Formato(c, celda.formato, negrita, 0));
             } else if (EsFecha(celda.valor)) {
                 const QDate d = celda.valor.toDate();
                 lxw_datetime fecha{d.year(), d.month(), d.day(), 0, 0, 0};
@@ -524,11 +548,14 @@ FalloXlsx EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& 
                                         ? fila.nivel
                                         : 0;
                 const QByteArray texto = TextoCeldaXlsx(celda.valor.toString());
-                e = worksheet_write_string(hoja, r, col, texto.constData(),
-                                           libro.Formato(c, QString(), negrita, sangria));
+                lxw_format* formato = libro.Formato(c, QString(), negrita, sangria);
+                e = worksheet_write_string(hoja, r, col, texto.constData(), formato);
+                // The writer leaves out an empty text without a format.
+                if (texto.isEmpty() && !formato) continue;
             }
             // A cell the writer refused would be missing from the sheet without a word.
             if (e) return fallo = FalloXlsx::De(e, 0), false;
+            ++celdas.back();
         }
         ++r;
         return true;
@@ -557,7 +584,7 @@ FalloXlsx EscribirXlsx(const std::vector<FilaExportable>& filas, const QString& 
     const int numero = errno;
     if (cierre) return FalloXlsx::De(cierre, numero ? numero : EIO);
     QString parte;
-    if (!PartesEnteras(archivo, &parte))
+    if (!PartesEnteras(archivo, celdas, &parte))
         return FalloXlsx{Origen::Temporal, numero, LXW_ERROR_READING_TMPFILE};
     if (avance) avance(total, total);
     return {};

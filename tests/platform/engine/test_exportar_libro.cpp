@@ -378,6 +378,60 @@ TEST(ExportarXlsx, UnaFallaDiceSuCausa) {
     }
 }
 
+// The temporary folder full for a while, then with room again before the workbook closes (a
+// file someone else had there goes): the writer drops what it could not write without a word
+// and closes over a sheet with a hole in it, whole at its ends. Where the hole opens and
+// closes is the writer's business: mostly it cuts through the XML; at times (the second case,
+// with this machine's C library) it joins at the bounds of rows, so the sheet still parses,
+// with thousands of rows missing. Either way the export fails naming the temporary folder and
+// the earlier file stays.
+TEST(ExportarXlsx, TemporalLlenoUnRatoNoPasaPorBueno) {
+    const struct {
+        int filas;
+        qint64 disco, libre;
+        int liberarEn; // rows written when the room comes back
+    } casos[] = {
+        {4000, 1024 * 1024, 16 * 1024, 1024},
+        {3000, 2 * 1024 * 1024, 44 * 1024, 2560},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.libre);
+        std::vector<motor::FilaExportable> filas = Numeradas(0);
+        for (int i = 1; i <= c.filas; ++i) {
+            filas.emplace_back();
+            filas.back().celdas = {{QStringLiteral("Artículo %1").arg(i), QString()},
+                                   {double(i), QString()}};
+        }
+        DiscoPequeno temporal(c.disco);
+        SALTAR_SIN_DISCO(temporal);
+        temporal.Llenar(c.libre);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("Ranking.xlsx"));
+        ASSERT_TRUE(pruebas::Escribir(ruta, "de ayer"));
+        Libro documento(filas, QStringLiteral("Ranking"));
+        bool liberado = false;
+        QString mensaje;
+        {
+            CarpetaTemporal cambio(temporal.Ruta());
+            mensaje = Mensaje([&] {
+                motor::ExportarXlsx(documento, ruta, [&](int hechas, int) {
+                    if (hechas >= c.liberarEn && !liberado)
+                        liberado = QFile::remove(temporal.Archivo(QStringLiteral(".relleno")));
+                    return true;
+                });
+            });
+        }
+        ASSERT_TRUE(liberado);
+        EXPECT_TRUE(mensaje.startsWith(
+            QStringLiteral("No se puede escribir el archivo %1: no se pudo armar el libro en la "
+                           "carpeta temporal %2")
+                .arg(ruta, temporal.Ruta())))
+            << Legible(mensaje);
+        EXPECT_EQ(pruebas::Contenido(ruta), "de ayer");
+        EXPECT_EQ(Legible(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)), "Ranking.xlsx");
+    }
+}
+
 // A quantity's cell shows the decimals the page prints for it: none for a whole number (not
 // "1.373," with a bare decimal mark), one or two for a fraction; totals alike. Amounts keep
 // two.
