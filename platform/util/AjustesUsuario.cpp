@@ -313,15 +313,21 @@ QVariant ValorDesdeTexto(const QString& s) {
     return s;
 }
 
+// A list of texts stays a QStringList (a leading "@@" is one "@" of the text); any other "@"
+// value makes it a list of values.
 QVariant ValorDesdeLista(const QStringList& lista) {
-    QVariantList valores;
-    bool soloTexto = true;
-    for (const QString& s : lista) {
-        valores += ValorDesdeTexto(s);
-        soloTexto = soloTexto && !s.startsWith(u'@');
+    QStringList textos = lista;
+    for (QString& s : textos) {
+        if (!s.startsWith(u'@')) continue;
+        if (!s.startsWith(QLatin1String("@@"))) {
+            QVariantList valores;
+            for (const QString& t : lista)
+                valores += ValorDesdeTexto(t);
+            return valores;
+        }
+        s.remove(0, 1);
     }
-    if (soloTexto) return lista;
-    return valores;
+    return textos;
 }
 
 QString TextoDeValor(const QVariant& v) {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QSettings>
 #include <QSize>
@@ -48,6 +49,7 @@ QMap<QString, QVariant> ValoresDePrueba() {
         {"Numeros/Real", 1.5},
         {"Lista/Tres", QStringList{"a", "b,c", " d "}},
         {"Lista/Vacia", QStringList{}},
+        {"Lista/Arroba", QStringList{"@x", "y"}},
         {"Lista/Mixta", QVariantList{1, QByteArray("x\x01"), "t"}},
         {"Formas/Rect", QRect(1, 2, 3, 4)},
         {"Formas/Size", QSize(5, 6)},
@@ -442,5 +444,160 @@ TEST(AjustesTemporal, UnaCarpetaTemporalQueFallaNoCuestaLosAjustes) {
         EXPECT_TRUE(disco.SoloLectura(false));
         QFile::remove(disco.Archivo(".relleno"));
         QFile::remove(disco.Archivo(".relleno-hijo"));
+    }
+}
+
+// ---- Many random files against QSettings itself ----------------------------------------------
+
+namespace {
+
+QString TextoAlAzar(QRandomGenerator& azar, const QStringList& piezas, int maximo) {
+    QString texto;
+    const int largo = int(azar.bounded(maximo + 1));
+    for (int i = 0; i < largo; ++i)
+        texto += piezas[int(azar.bounded(qsizetype(piezas.size())))];
+    return texto;
+}
+
+QVariant ValorAlAzar(QRandomGenerator& azar) {
+    static const QStringList piezas = {"a",
+                                       "Z",
+                                       "0",
+                                       "f",
+                                       " ",
+                                       "\t",
+                                       ";",
+                                       ",",
+                                       "=",
+                                       "\"",
+                                       "\\",
+                                       "@",
+                                       "(",
+                                       ")",
+                                       "\n",
+                                       "\r",
+                                       QString(QChar(0)),
+                                       "x",
+                                       QString(QChar(0x1F)),
+                                       "ñ",
+                                       "€",
+                                       "😀",
+                                       "%",
+                                       "[",
+                                       "]",
+                                       "#",
+                                       "@@",
+                                       "@Invalid()",
+                                       "@Rect(1 2 3 4)",
+                                       "\x7f",
+                                       "\u00ff"};
+    switch (azar.bounded(11)) {
+    case 0: {
+        QByteArray bytes;
+        const int largo = int(azar.bounded(12));
+        for (int i = 0; i < largo; ++i)
+            bytes += char(azar.bounded(256));
+        return bytes;
+    }
+    case 1:
+        return azar.bounded(2) == 1;
+    case 2:
+        return int(azar.bounded(2000)) - 1000;
+    case 3:
+        return azar.bounded(100.0) - 50;
+    case 4: {
+        QStringList lista;
+        const int largo = int(azar.bounded(4));
+        for (int i = 0; i < largo; ++i)
+            lista += TextoAlAzar(azar, piezas, 5);
+        return lista;
+    }
+    case 5: {
+        QVariantList lista;
+        const int largo = int(azar.bounded(4));
+        for (int i = 0; i < largo; ++i)
+            lista += azar.bounded(2) ? QVariant(TextoAlAzar(azar, piezas, 4))
+                                     : QVariant(QByteArray("\x01y", 2));
+        return lista;
+    }
+    case 6:
+        return QRect(int(azar.bounded(9)) - 4, 2, 3, int(azar.bounded(9)));
+    case 7:
+        return QSize(int(azar.bounded(9)), 6);
+    case 8:
+        return QPoint(-7, int(azar.bounded(9)));
+    default:
+        return TextoAlAzar(azar, piezas, 8);
+    }
+}
+
+QString ClaveAlAzar(QRandomGenerator& azar) {
+    static const QStringList piezas = {"a", "B", "1", " ", "/", "%", "ñ", "€",  "General",
+                                       "_", ".", "-", "=", ";", "[", "]", "\"", "U"};
+    QString clave = util::ini::NormalizarClave(TextoAlAzar(azar, piezas, 6));
+    return clave.isEmpty() ? QStringLiteral("k") : clave;
+}
+
+QMap<QString, QVariant> LeidoPorQSettingsDe(const QByteArray& texto) {
+    static QTemporaryDir dir;
+    static int archivos = 0;
+    const QString ruta = dir.filePath(QStringLiteral("azar%1.ini").arg(++archivos));
+    EXPECT_TRUE(Escribir(ruta, texto));
+    QSettings s(ruta, QSettings::IniFormat);
+    QMap<QString, QVariant> valores;
+    for (const QString& clave : s.allKeys())
+        if (!clave.isEmpty() && util::ini::NormalizarClave(clave) == clave)
+            valores.insert(clave, s.value(clave));
+    return valores;
+}
+
+} // namespace
+
+// Random values under random keys: what QSettings writes the reader reads as QSettings does,
+// and what the merge writes over it QSettings reads as the values set, every other key kept.
+TEST(AjustesIni, ValoresAlAzarComoQSettings) {
+    QRandomGenerator azar(20240229);
+    for (int ronda = 0; ronda < 300; ++ronda) {
+        SCOPED_TRACE(ronda);
+        QMap<QString, QVariant> valores;
+        const int cuantos = int(azar.bounded(1, 6));
+        for (int i = 0; i < cuantos; ++i)
+            valores[ClaveAlAzar(azar)] = ValorAlAzar(azar);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath("qt.ini");
+        {
+            QSettings s(ruta, QSettings::IniFormat);
+            for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+                s.setValue(it.key(), it.value());
+        }
+        const QByteArray deQt = Contenido(ruta);
+        const QMap<QString, QVariant> esperado = LeidoPorQSettingsDe(deQt);
+        ASSERT_EQ(Describir(util::ini::Leer(deQt)).toStdString(), Describir(esperado).toStdString())
+            << deQt.toStdString();
+
+        QMap<QString, QVariant> puestos;
+        QStringList quitados;
+        for (int i = int(azar.bounded(4)); i > 0; --i)
+            puestos[ClaveAlAzar(azar)] = ValorAlAzar(azar);
+        if (azar.bounded(3) == 0) quitados += ClaveAlAzar(azar);
+        QMap<QString, QVariant> despues = esperado;
+        for (const QString& grupo : quitados)
+            for (const QString& clave : despues.keys())
+                if (util::ini::Dentro(clave, grupo)) despues.remove(clave);
+        const QByteArray mezcla = util::ini::Mezclar(deQt, quitados, puestos);
+        // QSettings' own: set the same values on its own file.
+        {
+            QSettings s(ruta, QSettings::IniFormat);
+            for (const QString& grupo : quitados)
+                s.remove(grupo);
+            for (auto it = puestos.cbegin(); it != puestos.cend(); ++it)
+                s.setValue(it.key(), it.value());
+        }
+        ASSERT_EQ(Describir(LeidoPorQSettingsDe(mezcla)).toStdString(),
+                  Describir(LeidoPorQSettingsDe(Contenido(ruta))).toStdString())
+            << deQt.toStdString() << "\n----\n"
+            << mezcla.toStdString();
+        ASSERT_EQ(Describir(util::ini::Leer(mezcla)).toStdString(),
+                  Describir(LeidoPorQSettingsDe(mezcla)).toStdString());
     }
 }
