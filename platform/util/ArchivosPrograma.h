@@ -30,8 +30,9 @@ QString RutaLecturaPrograma(const QString& nombre);
 
 // A file of the program folder that other users may share (the connection registry): the
 // path this user's change goes to. The program folder's file when a new one can be placed
-// there with its owner and mode kept: it is this user's own and the folder takes a new file.
-// Otherwise (another user's file, a read-only folder) the per-user data folder's, made when
+// there with its owner and mode kept: it is this user's own, of the group a new file of his
+// there gets, and the folder takes a new file. Otherwise (another user's file, a file of a
+// group of readers, a read-only folder) the per-user data folder's, made when
 // missing, so the shared file stays exactly as it was for those who read it. With no file in
 // the program folder, the per-user file when it exists, else RutaEscrituraPrograma.
 QString RutaEscrituraCompartida(const QString& nombre);
