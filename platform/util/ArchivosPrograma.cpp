@@ -103,8 +103,13 @@ QString RutaEscrituraCompartida(const QString& nombre) {
 QStringList RutasLecturaCompartida(const QString& nombre) {
     QStringList rutas;
     const QString programa = Presente(plataforma::CarpetaPrograma(), nombre);
-    if (!programa.isEmpty() && Legible(programa)) rutas += programa;
     const QString usuario = Existente(CarpetaDatosUsuario(), nombre);
+    // A link or FIFO someone put there is never this user's registry: beside his own file it
+    // is passed over (reading it could only fail and hide his own); alone, its reader says
+    // what it is.
+    const bool regular = ClaseDeRuta(programa) == ClaseRuta::Regular;
+    if (!programa.isEmpty() && Legible(programa) && (regular || usuario.isEmpty()))
+        rutas += programa;
     if (!usuario.isEmpty() && QFileInfo(usuario) != QFileInfo(programa)) rutas += usuario;
     return rutas;
 }

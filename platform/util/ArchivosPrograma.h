@@ -38,7 +38,8 @@ QString RutaLecturaPrograma(const QString& nombre);
 QString RutaEscrituraCompartida(const QString& nombre);
 
 // Every file this user reads `nombre` from, in order: the program folder's when it exists and
-// is readable, then the per-user data folder's when it exists.
+// is readable (a link or FIFO there only when the user has no file of his own), then the
+// per-user data folder's when it exists.
 QStringList RutasLecturaCompartida(const QString& nombre);
 
 // The program's own files by name: those beside the program (or in the per-user data folder)

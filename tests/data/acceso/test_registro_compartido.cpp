@@ -194,3 +194,39 @@ TEST_F(PruebaAcceso, RegistrarConLaCarpetaDelProgramaDeSoloLectura) {
     plataforma::FijarVariableEntorno(variable, carpeta.Ruta());
     EXPECT_TRUE(disco.SoloLectura(false));
 }
+
+// Something another user planted at BASES.TXT in a shared program folder (a FIFO, a link)
+// that this user already keeps a registry of his own beside: the dialog lists his own
+// connections without a word, as it did before the planted file.
+TEST_F(PruebaAcceso, UnRegistroPlantadoNoEscondeElPropio) {
+    const QByteArray propia =
+        "PROPIA / SRV,prop,prop," +
+        util::CodificarAnsi(CampoRegistro(util::UtilidadesGlobal().Encriptar("prop"))) + ",srv\r\n";
+    const std::pair<const char*, std::function<void()>> casos[] = {
+        {"FIFO", [&] { ASSERT_TRUE(pruebas::CrearFifo(RutaBases())); }},
+        {"enlace",
+         [&] {
+             ASSERT_TRUE(pruebas::Escribir(carpeta.Archivo("ajeno.txt"), "AJENA / X,a,a,x,x\r\n"));
+             ASSERT_TRUE(pruebas::CrearEnlace(carpeta.Archivo("ajeno.txt"), RutaBases()));
+         }},
+    };
+    for (const auto& [nombre, plantar] : casos) {
+        SCOPED_TRACE(nombre);
+        QTemporaryDir datos;
+        const pruebas::VariableTemporal xdg("XDG_DATA_HOME", QFile::encodeName(datos.path()));
+        ASSERT_TRUE(QDir().mkpath(util::CarpetaDatosUsuario()));
+        ASSERT_TRUE(pruebas::Escribir(util::CarpetaDatosUsuario() + "/BASES.TXT", propia));
+        QFile::remove(RutaBases());
+        plantar();
+        pruebas::AvisosGuionados avisos; // no box at all
+        {
+            frmAcceso f;
+            ASSERT_EQ(f.lstBases->count(), 1);
+            EXPECT_EQ(f.lstBases->item(0)->text(), "PROPIA / SRV");
+            f.AsignarDatosBase();
+            EXPECT_EQ(f.TxtDbName->text(), "prop");
+        }
+        EXPECT_TRUE(avisos.Vistos().empty());
+        QFile::remove(RutaBases());
+    }
+}
