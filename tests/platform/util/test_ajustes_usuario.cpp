@@ -601,3 +601,36 @@ TEST(AjustesIni, ValoresAlAzarComoQSettings) {
                   Describir(LeidoPorQSettingsDe(mezcla)).toStdString());
     }
 }
+
+// A stopped copy of the program holds the settings folder's lock: the save is refused after
+// the bounded wait with a message naming the file, the file stays as it was, and nothing the
+// user changed is lost: the next save, once the lock is free, writes it.
+TEST_F(AjustesEnCarpeta, UnGuardadoRechazadoPorElBloqueoSeHaceDespues) {
+    ASSERT_TRUE(QDir().mkpath(util::CarpetaAjustesUsuario()));
+    const QByteArray anterior = "[General]\nZoom=ancho\nCarpeta=/antes\n";
+    ASSERT_TRUE(Escribir(Ruta(), anterior));
+    QStringList registro;
+    util::EstablecerRegistroAjustes([&](const QString& m) { registro += m; });
+    {
+        util::Ajustes s = util::AjustesUsuario("vista-previa");
+        s.setValue("Zoom", "pagina");
+        s.remove("Carpeta");
+        {
+            pruebas::BloqueoEnOtroProceso otro(util::CarpetaAjustesUsuario());
+            ASSERT_TRUE(otro.Tomado());
+            ASSERT_TRUE(otro.Detener());
+            pruebas::AvisosGuionados avisos;
+            avisos.Esperar("No se pudieron guardar los ajustes en " + Ruta(), plataforma::vbOK);
+            EXPECT_FALSE(util::GuardarAjustes(s));
+            ASSERT_EQ(avisos.Vistos().size(), 1u);
+            EXPECT_TRUE(avisos.Vistos()[0].texto.contains("bloqueada la carpeta"))
+                << avisos.Vistos()[0].texto.toStdString();
+            EXPECT_EQ(Contenido(Ruta()), anterior);
+            EXPECT_EQ(s.value("Zoom").toString(), "pagina");
+        }
+        EXPECT_TRUE(util::GuardarAjustes(s));
+    }
+    util::EstablecerRegistroAjustes({});
+    EXPECT_EQ(registro.size(), 1);
+    EXPECT_EQ(Contenido(Ruta()), "[General]\nZoom=pagina\n");
+}
