@@ -568,8 +568,10 @@ QMap<QString, QVariant> Leer(const QByteArray& texto) {
     return valores;
 }
 
-QByteArray Mezclar(const QByteArray& texto, const QStringList& quitados,
-                   const QMap<QString, QVariant>& puestos) {
+namespace {
+
+QByteArray MezclarEnSuLugar(const QByteArray& texto, const QStringList& quitados,
+                            const QMap<QString, QVariant>& puestos) {
     const TextoLeido leido = Analizar(texto);
     const QByteArray fin = texto.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
 
@@ -638,6 +640,23 @@ QByteArray Mezclar(const QByteArray& texto, const QStringList& quitados,
         r += SeccionAIni(it.key()) + fin + it.value();
     }
     return r;
+}
+
+} // namespace
+
+QByteArray Mezclar(const QByteArray& texto, const QStringList& quitados,
+                   const QMap<QString, QVariant>& puestos) {
+    const QByteArray r = MezclarEnSuLugar(texto, quitados, puestos);
+    // A hand-edited text can swallow what is put after it (a quote never closed, a last line
+    // ending in a backslash): then the keys are written anew, the comments given up, rather
+    // than a value lost or another key's changed.
+    QMap<QString, QVariant> esperado = Leer(texto);
+    for (const QString& grupo : quitados)
+        for (auto it = esperado.begin(); it != esperado.end();)
+            it = Dentro(it.key(), grupo) ? esperado.erase(it) : std::next(it);
+    esperado.insert(Leer(MezclarEnSuLugar(QByteArray(), {}, puestos)));
+    if (Leer(r) == esperado) return r;
+    return MezclarEnSuLugar(QByteArray(), {}, esperado);
 }
 
 } // namespace ini

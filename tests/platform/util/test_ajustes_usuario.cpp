@@ -634,3 +634,24 @@ TEST_F(AjustesEnCarpeta, UnGuardadoRechazadoPorElBloqueoSeHaceDespues) {
     EXPECT_EQ(registro.size(), 1);
     EXPECT_EQ(Contenido(Ruta()), "[General]\nZoom=pagina\n");
 }
+
+// A hand-edited file whose last line swallows what follows it (a quote never closed, a
+// backslash at the very end): the merge neither loses the value it sets nor changes another
+// key; QSettings reads every key as it was, and the one set.
+TEST(AjustesIni, MezclarSobreUnTextoQueSeTragaLoQueSigue) {
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"comillas sin cerrar", "[Otro]\nA=\"sin cerrar\nB=dentro\n"},
+        {"barra al final", "[General]\nCarpeta=/home/u\\"},
+        {"barra al final de una seccion", "[Otro]\nA=uno\\"},
+    };
+    for (const auto& [nombre, texto] : casos) {
+        SCOPED_TRACE(nombre);
+        const QMap<QString, QVariant> puestos = {{"Zoom", "pagina"}, {"Otro/Nueva", "n"}};
+        QMap<QString, QVariant> esperado = LeidoPorQSettingsDe(texto);
+        ASSERT_FALSE(esperado.isEmpty());
+        esperado.insert(puestos);
+        EXPECT_EQ(
+            Describir(LeidoPorQSettingsDe(util::ini::Mezclar(texto, {}, puestos))).toStdString(),
+            Describir(esperado).toStdString());
+    }
+}
