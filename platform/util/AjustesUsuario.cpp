@@ -478,6 +478,8 @@ QString SeccionDesdeIni(QByteArrayView linea) {
     if (nombre.compare("general", Qt::CaseInsensitive) == 0) return QString();
     if (nombre.compare("%general", Qt::CaseInsensitive) == 0)
         return QString::fromLatin1(nombre.sliced(1));
+    // A nameless section is not [General]: QSettings files its keys under "/".
+    if (nombre.isEmpty()) return QStringLiteral("/");
     return ClaveDesdeIni(nombre);
 }
 
@@ -509,7 +511,10 @@ TextoLeido Analizar(const QByteArray& texto) {
             QByteArrayView(texto.constData() + l.inicio, l.igual - l.inicio).trimmed();
         QString clave = ClaveDesdeIni(escrita);
         if (!seccion.isEmpty()) clave.prepend(seccion + u'/');
-        r.claves.push_back({NormalizarClave(clave), seccion, l});
+        // QSettings keeps a key that is not in its normal form ("a//b", "/a") as written and
+        // never finds it: it is neither read nor touched here either.
+        if (NormalizarClave(clave) != clave) continue;
+        r.claves.push_back({clave, seccion, l});
         r.finSeccion[seccion] = l.fin;
     }
     return r;

@@ -655,3 +655,31 @@ TEST(AjustesIni, MezclarSobreUnTextoQueSeTragaLoQueSigue) {
             Describir(esperado).toStdString());
     }
 }
+
+// Random text of the INI's own characters, as a hand edit may leave it: a merge keeps every
+// key QSettings read there that it was not told to set, and QSettings reads the ones set.
+TEST(AjustesIni, MezclarSobreTextosAlAzar) {
+    static const QStringList piezas = {
+        "[",         "]",      "=",           ";",     "\"",      "\\",      ",",
+        " ",         "\t",     "\n",          "\r",    "\r\n",    "a",       "B",
+        "%",         "%U00e9", "%41",         "\\x41", "@",       "General", "é",
+        "1",         "/",      "@ByteArray(", ")",     "\n[G]\n", "\nk=v\n", "\n[General]\n",
+        "\nG\\a=1\n"};
+    QRandomGenerator azar(31);
+    for (int ronda = 0; ronda < 1500; ++ronda) {
+        SCOPED_TRACE(ronda);
+        const QByteArray texto = TextoAlAzar(azar, piezas, 30).toUtf8();
+        QMap<QString, QVariant> puestos;
+        puestos[ClaveAlAzar(azar)] = ValorAlAzar(azar);
+        const QMap<QString, QVariant> antes = LeidoPorQSettingsDe(texto);
+        if (!antes.isEmpty() && azar.bounded(2))
+            puestos[antes.keys()[int(azar.bounded(qsizetype(antes.size())))]] = ValorAlAzar(azar);
+        QMap<QString, QVariant> esperado = antes;
+        esperado.insert(LeidoPorQSettingsDe(util::ini::Mezclar("", {}, puestos)));
+        const QByteArray mezcla = util::ini::Mezclar(texto, {}, puestos);
+        ASSERT_EQ(Describir(LeidoPorQSettingsDe(mezcla)).toStdString(),
+                  Describir(esperado).toStdString())
+            << texto.toStdString() << "\n----\n"
+            << mezcla.toStdString();
+    }
+}
