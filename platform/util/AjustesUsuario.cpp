@@ -207,7 +207,11 @@ bool TextoDesdeIni(QByteArrayView v, QString& texto, QStringList& lista) {
     while (i < n) {
         const char c = v[i];
         if (c == '\\') {
-            if (++i >= n) break;
+            // A backslash that ends the text ends the value as it stands, blanks and all.
+            if (++i >= n) {
+                limite = texto.size();
+                break;
+            }
             const char e = v[i++];
             static constexpr char kEscapes[][2] = {
                 {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},

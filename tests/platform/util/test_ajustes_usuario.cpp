@@ -683,3 +683,16 @@ TEST(AjustesIni, MezclarSobreTextosAlAzar) {
             << mezcla.toStdString();
     }
 }
+
+// Values as a hand edit may leave them, each read as QSettings reads it.
+TEST(AjustesIni, LeeComoQSettingsValoresEditadosAMano) {
+    const QByteArray casos[] = {
+        "A=x  \\",
+        "A=\"x\" y  \\",
+    };
+    for (const QByteArray& texto : casos) {
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_EQ(Describir(util::ini::Leer(texto)).toStdString(),
+                  Describir(LeidoPorQSettingsDe(texto)).toStdString());
+    }
+}
