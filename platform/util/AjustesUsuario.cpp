@@ -298,7 +298,8 @@ QVariant ValorDesdeTexto(const QString& s) {
             return valor;
         }
         const auto numeros = [&](qsizetype desde) {
-            return s.mid(desde, s.size() - desde - 1).split(u' ', Qt::SkipEmptyParts);
+            // Every blank parts them, as QSettings does: "1  2" is three numbers, not two.
+            return s.mid(desde, s.size() - desde - 1).split(u' ');
         };
         if (s.startsWith(QLatin1String("@Rect("))) {
             const QStringList a = numeros(6);

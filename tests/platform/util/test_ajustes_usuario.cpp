@@ -687,8 +687,9 @@ TEST(AjustesIni, MezclarSobreTextosAlAzar) {
 // Values as a hand edit may leave them, each read as QSettings reads it.
 TEST(AjustesIni, LeeComoQSettingsValoresEditadosAMano) {
     const QByteArray casos[] = {
-        "A=x  \\",
-        "A=\"x\" y  \\",
+        "A=x  \\",           "A=\"x\" y  \\", "R=@Rect(1  2 3 4)",
+        "R=@Rect(1 2 3 4 )", "S=@Size( 5 6)", "P=@Point(1 2 )",
+        "R=@Rect(1 2 3 4)",  "S=@Size(5 6)",  "P=@Point(-1 2)",
     };
     for (const QByteArray& texto : casos) {
         SCOPED_TRACE(texto.toStdString());
