@@ -207,7 +207,11 @@ bool TextoDesdeIni(QByteArrayView v, QString& texto, QStringList& lista) {
     while (i < n) {
         const char c = v[i];
         if (c == '\\') {
-            if (++i >= n) break;
+            // A backslash that ends the text ends the value as it stands, blanks and all.
+            if (++i >= n) {
+                limite = texto.size();
+                break;
+            }
             const char e = v[i++];
             static constexpr char kEscapes[][2] = {
                 {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
@@ -294,7 +298,8 @@ QVariant ValorDesdeTexto(const QString& s) {
             return valor;
         }
         const auto numeros = [&](qsizetype desde) {
-            return s.mid(desde, s.size() - desde - 1).split(u' ', Qt::SkipEmptyParts);
+            // Every blank parts them, as QSettings does: "1  2" is three numbers, not two.
+            return s.mid(desde, s.size() - desde - 1).split(u' ');
         };
         if (s.startsWith(QLatin1String("@Rect("))) {
             const QStringList a = numeros(6);
@@ -313,15 +318,21 @@ QVariant ValorDesdeTexto(const QString& s) {
     return s;
 }
 
+// A list of texts stays a QStringList (a leading "@@" is one "@" of the text); any other "@"
+// value makes it a list of values.
 QVariant ValorDesdeLista(const QStringList& lista) {
-    QVariantList valores;
-    bool soloTexto = true;
-    for (const QString& s : lista) {
-        valores += ValorDesdeTexto(s);
-        soloTexto = soloTexto && !s.startsWith(u'@');
+    QStringList textos = lista;
+    for (QString& s : textos) {
+        if (!s.startsWith(u'@')) continue;
+        if (!s.startsWith(QLatin1String("@@"))) {
+            QVariantList valores;
+            for (const QString& t : lista)
+                valores += ValorDesdeTexto(t);
+            return valores;
+        }
+        s.remove(0, 1);
     }
-    if (soloTexto) return lista;
-    return valores;
+    return textos;
 }
 
 QString TextoDeValor(const QVariant& v) {
@@ -472,6 +483,8 @@ QString SeccionDesdeIni(QByteArrayView linea) {
     if (nombre.compare("general", Qt::CaseInsensitive) == 0) return QString();
     if (nombre.compare("%general", Qt::CaseInsensitive) == 0)
         return QString::fromLatin1(nombre.sliced(1));
+    // A nameless section is not [General]: QSettings files its keys under "/".
+    if (nombre.isEmpty()) return QStringLiteral("/");
     return ClaveDesdeIni(nombre);
 }
 
@@ -503,7 +516,10 @@ TextoLeido Analizar(const QByteArray& texto) {
             QByteArrayView(texto.constData() + l.inicio, l.igual - l.inicio).trimmed();
         QString clave = ClaveDesdeIni(escrita);
         if (!seccion.isEmpty()) clave.prepend(seccion + u'/');
-        r.claves.push_back({NormalizarClave(clave), seccion, l});
+        // QSettings keeps a key that is not in its normal form ("a//b", "/a") as written and
+        // never finds it: it is neither read nor touched here either.
+        if (NormalizarClave(clave) != clave) continue;
+        r.claves.push_back({clave, seccion, l});
         r.finSeccion[seccion] = l.fin;
     }
     return r;
@@ -562,8 +578,10 @@ QMap<QString, QVariant> Leer(const QByteArray& texto) {
     return valores;
 }
 
-QByteArray Mezclar(const QByteArray& texto, const QStringList& quitados,
-                   const QMap<QString, QVariant>& puestos) {
+namespace {
+
+QByteArray MezclarEnSuLugar(const QByteArray& texto, const QStringList& quitados,
+                            const QMap<QString, QVariant>& puestos) {
     const TextoLeido leido = Analizar(texto);
     const QByteArray fin = texto.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
 
@@ -632,6 +650,23 @@ QByteArray Mezclar(const QByteArray& texto, const QStringList& quitados,
         r += SeccionAIni(it.key()) + fin + it.value();
     }
     return r;
+}
+
+} // namespace
+
+QByteArray Mezclar(const QByteArray& texto, const QStringList& quitados,
+                   const QMap<QString, QVariant>& puestos) {
+    const QByteArray r = MezclarEnSuLugar(texto, quitados, puestos);
+    // A hand-edited text can swallow what is put after it (a quote never closed, a last line
+    // ending in a backslash): then the keys are written anew, the comments given up, rather
+    // than a value lost or another key's changed.
+    QMap<QString, QVariant> esperado = Leer(texto);
+    for (const QString& grupo : quitados)
+        for (auto it = esperado.begin(); it != esperado.end();)
+            it = Dentro(it.key(), grupo) ? esperado.erase(it) : std::next(it);
+    esperado.insert(Leer(MezclarEnSuLugar(QByteArray(), {}, puestos)));
+    if (Leer(r) == esperado) return r;
+    return MezclarEnSuLugar(QByteArray(), {}, esperado);
 }
 
 } // namespace ini

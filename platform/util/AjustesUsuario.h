@@ -48,7 +48,8 @@ bool Dentro(const QString& clave, const QString& grupo);
 QMap<QString, QVariant> Leer(const QByteArray& texto);
 // The text with the keys and groups of `quitados` removed, then the keys of `puestos` set
 // (each written where it stood, or at the end of its section); every other line as it was.
-// An empty name in `quitados` removes every key.
+// An empty name in `quitados` removes every key. A hand-edited text that would swallow what
+// is put after it (a quote never closed) is written anew from its keys, comments dropped.
 QByteArray Mezclar(const QByteArray& texto, const QStringList& quitados,
                    const QMap<QString, QVariant>& puestos);
 } // namespace ini

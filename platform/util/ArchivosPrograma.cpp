@@ -84,10 +84,15 @@ QString RutaEscrituraCompartida(const QString& nombre) {
     const QString usuario = Existente(CarpetaDatosUsuario(), nombre);
     if (programa.isEmpty()) return usuario.isEmpty() ? RutaEscrituraPrograma(nombre) : usuario;
     struct stat st {};
+    struct stat carpeta {};
     // Only the owner's own new file keeps both owner and mode, and only a folder that takes
-    // new files lets it be placed.
-    const bool propio = ::lstat(QFile::encodeName(programa).constData(), &st) == 0 &&
-                        S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    // new files lets it be placed. Its group is the one a new file there gets (the folder's
+    // in a set-group-ID folder): a group of readers would lose the file.
+    const bool propio =
+        ::lstat(QFile::encodeName(programa).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() &&
+        ::stat(QFile::encodeName(plataforma::CarpetaPrograma()).constData(), &carpeta) == 0 &&
+        st.st_gid == ((carpeta.st_mode & S_ISGID) ? carpeta.st_gid : ::getegid());
     if (propio && Legible(programa) && SePuedeEscribir(plataforma::CarpetaPrograma()))
         return programa;
     if (!usuario.isEmpty()) return usuario;
@@ -98,8 +103,13 @@ QString RutaEscrituraCompartida(const QString& nombre) {
 QStringList RutasLecturaCompartida(const QString& nombre) {
     QStringList rutas;
     const QString programa = Presente(plataforma::CarpetaPrograma(), nombre);
-    if (!programa.isEmpty() && Legible(programa)) rutas += programa;
     const QString usuario = Existente(CarpetaDatosUsuario(), nombre);
+    // A link or FIFO someone put there is never this user's registry: beside his own file it
+    // is passed over (reading it could only fail and hide his own); alone, its reader says
+    // what it is.
+    const bool regular = ClaseDeRuta(programa) == ClaseRuta::Regular;
+    if (!programa.isEmpty() && Legible(programa) && (regular || usuario.isEmpty()))
+        rutas += programa;
     if (!usuario.isEmpty() && QFileInfo(usuario) != QFileInfo(programa)) rutas += usuario;
     return rutas;
 }

@@ -30,14 +30,16 @@ QString RutaLecturaPrograma(const QString& nombre);
 
 // A file of the program folder that other users may share (the connection registry): the
 // path this user's change goes to. The program folder's file when a new one can be placed
-// there with its owner and mode kept: it is this user's own and the folder takes a new file.
-// Otherwise (another user's file, a read-only folder) the per-user data folder's, made when
+// there with its owner and mode kept: it is this user's own, of the group a new file of his
+// there gets, and the folder takes a new file. Otherwise (another user's file, a file of a
+// group of readers, a read-only folder) the per-user data folder's, made when
 // missing, so the shared file stays exactly as it was for those who read it. With no file in
 // the program folder, the per-user file when it exists, else RutaEscrituraPrograma.
 QString RutaEscrituraCompartida(const QString& nombre);
 
 // Every file this user reads `nombre` from, in order: the program folder's when it exists and
-// is readable, then the per-user data folder's when it exists.
+// is readable (a link or FIFO there only when the user has no file of his own), then the
+// per-user data folder's when it exists.
 QStringList RutasLecturaCompartida(const QString& nombre);
 
 // The program's own files by name: those beside the program (or in the per-user data folder)

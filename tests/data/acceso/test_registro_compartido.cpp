@@ -99,10 +99,12 @@ TEST_F(PruebaAcceso, UnRegistroCompartidoSigueSiendoDeSusLectores) {
         const char* nombre;
         bool deOtro;
         mode_t modo;
+        bool grupoAjeno = false; // the file's group is not the one a new file of this user gets
     };
     const Caso casos[] = {{"de otro usuario, legible", true, 0644},
                           {"propio, legible por todos", false, 0644},
-                          {"propio, legible por el grupo", false, 0640}};
+                          {"propio, legible por el grupo", false, 0640},
+                          {"propio, legible por un grupo de lectores", false, 0640, true}};
     const QByteArray compartido =
         "COMPARTIDA / SRV,comp,comp," +
         util::CodificarAnsi(CampoRegistro(util::UtilidadesGlobal().Encriptar("comp"))) + ",srv\r\n";
@@ -120,6 +122,10 @@ TEST_F(PruebaAcceso, UnRegistroCompartidoSigueSiendoDeSusLectores) {
         if (c.deOtro && ::geteuid() == 0) {
             ASSERT_EQ(::chown(nativa.constData(), pruebas::kOtroUsuario, pruebas::kOtroUsuario), 0);
         }
+        if (c.grupoAjeno) {
+            if (::geteuid() != 0) GTEST_SKIP() << "another group needs root";
+            ASSERT_EQ(::chown(nativa.constData(), ::geteuid(), pruebas::kOtroUsuario), 0);
+        }
         ASSERT_EQ(::stat(nativa.constData(), &antes), 0);
         {
             const pruebas::ComoUsuarioComun comun;
@@ -128,8 +134,9 @@ TEST_F(PruebaAcceso, UnRegistroCompartidoSigueSiendoDeSusLectores) {
         struct stat despues {};
         ASSERT_EQ(::stat(nativa.constData(), &despues), 0);
         EXPECT_EQ(despues.st_uid, antes.st_uid);
+        EXPECT_EQ(despues.st_gid, antes.st_gid);
         EXPECT_EQ(despues.st_mode & 07777, c.modo);
-        if (c.deOtro) {
+        if (c.deOtro || c.grupoAjeno) {
             EXPECT_EQ(pruebas::Contenido(RutaBases()), compartido);
             EXPECT_EQ(gRutaBasesRegistro, propio);
             ASSERT_EQ(LeerRegistroBases(propio).size(), 1u);
@@ -186,4 +193,40 @@ TEST_F(PruebaAcceso, RegistrarConLaCarpetaDelProgramaDeSoloLectura) {
     EXPECT_EQ(propios[0].Nombre, "OTRA / (LOCAL)");
     plataforma::FijarVariableEntorno(variable, carpeta.Ruta());
     EXPECT_TRUE(disco.SoloLectura(false));
+}
+
+// Something another user planted at BASES.TXT in a shared program folder (a FIFO, a link)
+// that this user already keeps a registry of his own beside: the dialog lists his own
+// connections without a word, as it did before the planted file.
+TEST_F(PruebaAcceso, UnRegistroPlantadoNoEscondeElPropio) {
+    const QByteArray propia =
+        "PROPIA / SRV,prop,prop," +
+        util::CodificarAnsi(CampoRegistro(util::UtilidadesGlobal().Encriptar("prop"))) + ",srv\r\n";
+    const std::pair<const char*, std::function<void()>> casos[] = {
+        {"FIFO", [&] { ASSERT_TRUE(pruebas::CrearFifo(RutaBases())); }},
+        {"enlace",
+         [&] {
+             ASSERT_TRUE(pruebas::Escribir(carpeta.Archivo("ajeno.txt"), "AJENA / X,a,a,x,x\r\n"));
+             ASSERT_TRUE(pruebas::CrearEnlace(carpeta.Archivo("ajeno.txt"), RutaBases()));
+         }},
+    };
+    for (const auto& [nombre, plantar] : casos) {
+        SCOPED_TRACE(nombre);
+        QTemporaryDir datos;
+        const pruebas::VariableTemporal xdg("XDG_DATA_HOME", QFile::encodeName(datos.path()));
+        ASSERT_TRUE(QDir().mkpath(util::CarpetaDatosUsuario()));
+        ASSERT_TRUE(pruebas::Escribir(util::CarpetaDatosUsuario() + "/BASES.TXT", propia));
+        QFile::remove(RutaBases());
+        plantar();
+        pruebas::AvisosGuionados avisos; // no box at all
+        {
+            frmAcceso f;
+            ASSERT_EQ(f.lstBases->count(), 1);
+            EXPECT_EQ(f.lstBases->item(0)->text(), "PROPIA / SRV");
+            f.AsignarDatosBase();
+            EXPECT_EQ(f.TxtDbName->text(), "prop");
+        }
+        EXPECT_TRUE(avisos.Vistos().empty());
+        QFile::remove(RutaBases());
+    }
 }

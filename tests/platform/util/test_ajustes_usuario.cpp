@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QSettings>
 #include <QSize>
@@ -48,6 +49,7 @@ QMap<QString, QVariant> ValoresDePrueba() {
         {"Numeros/Real", 1.5},
         {"Lista/Tres", QStringList{"a", "b,c", " d "}},
         {"Lista/Vacia", QStringList{}},
+        {"Lista/Arroba", QStringList{"@x", "y"}},
         {"Lista/Mixta", QVariantList{1, QByteArray("x\x01"), "t"}},
         {"Formas/Rect", QRect(1, 2, 3, 4)},
         {"Formas/Size", QSize(5, 6)},
@@ -442,5 +444,256 @@ TEST(AjustesTemporal, UnaCarpetaTemporalQueFallaNoCuestaLosAjustes) {
         EXPECT_TRUE(disco.SoloLectura(false));
         QFile::remove(disco.Archivo(".relleno"));
         QFile::remove(disco.Archivo(".relleno-hijo"));
+    }
+}
+
+// ---- Many random files against QSettings itself ----------------------------------------------
+
+namespace {
+
+QString TextoAlAzar(QRandomGenerator& azar, const QStringList& piezas, int maximo) {
+    QString texto;
+    const int largo = int(azar.bounded(maximo + 1));
+    for (int i = 0; i < largo; ++i)
+        texto += piezas[int(azar.bounded(qsizetype(piezas.size())))];
+    return texto;
+}
+
+QVariant ValorAlAzar(QRandomGenerator& azar) {
+    static const QStringList piezas = {"a",
+                                       "Z",
+                                       "0",
+                                       "f",
+                                       " ",
+                                       "\t",
+                                       ";",
+                                       ",",
+                                       "=",
+                                       "\"",
+                                       "\\",
+                                       "@",
+                                       "(",
+                                       ")",
+                                       "\n",
+                                       "\r",
+                                       QString(QChar(0)),
+                                       "x",
+                                       QString(QChar(0x1F)),
+                                       "ñ",
+                                       "€",
+                                       "😀",
+                                       "%",
+                                       "[",
+                                       "]",
+                                       "#",
+                                       "@@",
+                                       "@Invalid()",
+                                       "@Rect(1 2 3 4)",
+                                       "\x7f",
+                                       "\u00ff"};
+    switch (azar.bounded(11)) {
+    case 0: {
+        QByteArray bytes;
+        const int largo = int(azar.bounded(12));
+        for (int i = 0; i < largo; ++i)
+            bytes += char(azar.bounded(256));
+        return bytes;
+    }
+    case 1:
+        return azar.bounded(2) == 1;
+    case 2:
+        return int(azar.bounded(2000)) - 1000;
+    case 3:
+        return azar.bounded(100.0) - 50;
+    case 4: {
+        QStringList lista;
+        const int largo = int(azar.bounded(4));
+        for (int i = 0; i < largo; ++i)
+            lista += TextoAlAzar(azar, piezas, 5);
+        return lista;
+    }
+    case 5: {
+        QVariantList lista;
+        const int largo = int(azar.bounded(4));
+        for (int i = 0; i < largo; ++i)
+            lista += azar.bounded(2) ? QVariant(TextoAlAzar(azar, piezas, 4))
+                                     : QVariant(QByteArray("\x01y", 2));
+        return lista;
+    }
+    case 6:
+        return QRect(int(azar.bounded(9)) - 4, 2, 3, int(azar.bounded(9)));
+    case 7:
+        return QSize(int(azar.bounded(9)), 6);
+    case 8:
+        return QPoint(-7, int(azar.bounded(9)));
+    default:
+        return TextoAlAzar(azar, piezas, 8);
+    }
+}
+
+QString ClaveAlAzar(QRandomGenerator& azar) {
+    static const QStringList piezas = {"a", "B", "1", " ", "/", "%", "ñ", "€",  "General",
+                                       "_", ".", "-", "=", ";", "[", "]", "\"", "U"};
+    QString clave = util::ini::NormalizarClave(TextoAlAzar(azar, piezas, 6));
+    return clave.isEmpty() ? QStringLiteral("k") : clave;
+}
+
+QMap<QString, QVariant> LeidoPorQSettingsDe(const QByteArray& texto) {
+    static QTemporaryDir dir;
+    static int archivos = 0;
+    const QString ruta = dir.filePath(QStringLiteral("azar%1.ini").arg(++archivos));
+    EXPECT_TRUE(Escribir(ruta, texto));
+    QSettings s(ruta, QSettings::IniFormat);
+    QMap<QString, QVariant> valores;
+    for (const QString& clave : s.allKeys())
+        if (!clave.isEmpty() && util::ini::NormalizarClave(clave) == clave)
+            valores.insert(clave, s.value(clave));
+    return valores;
+}
+
+} // namespace
+
+// Random values under random keys: what QSettings writes the reader reads as QSettings does,
+// and what the merge writes over it QSettings reads as the values set, every other key kept.
+TEST(AjustesIni, ValoresAlAzarComoQSettings) {
+    QRandomGenerator azar(20240229);
+    for (int ronda = 0; ronda < 300; ++ronda) {
+        SCOPED_TRACE(ronda);
+        QMap<QString, QVariant> valores;
+        const int cuantos = int(azar.bounded(1, 6));
+        for (int i = 0; i < cuantos; ++i)
+            valores[ClaveAlAzar(azar)] = ValorAlAzar(azar);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath("qt.ini");
+        {
+            QSettings s(ruta, QSettings::IniFormat);
+            for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+                s.setValue(it.key(), it.value());
+        }
+        const QByteArray deQt = Contenido(ruta);
+        const QMap<QString, QVariant> esperado = LeidoPorQSettingsDe(deQt);
+        ASSERT_EQ(Describir(util::ini::Leer(deQt)).toStdString(), Describir(esperado).toStdString())
+            << deQt.toStdString();
+
+        QMap<QString, QVariant> puestos;
+        QStringList quitados;
+        for (int i = int(azar.bounded(4)); i > 0; --i)
+            puestos[ClaveAlAzar(azar)] = ValorAlAzar(azar);
+        if (azar.bounded(3) == 0) quitados += ClaveAlAzar(azar);
+        QMap<QString, QVariant> despues = esperado;
+        for (const QString& grupo : quitados)
+            for (const QString& clave : despues.keys())
+                if (util::ini::Dentro(clave, grupo)) despues.remove(clave);
+        const QByteArray mezcla = util::ini::Mezclar(deQt, quitados, puestos);
+        // QSettings' own: set the same values on its own file.
+        {
+            QSettings s(ruta, QSettings::IniFormat);
+            for (const QString& grupo : quitados)
+                s.remove(grupo);
+            for (auto it = puestos.cbegin(); it != puestos.cend(); ++it)
+                s.setValue(it.key(), it.value());
+        }
+        ASSERT_EQ(Describir(LeidoPorQSettingsDe(mezcla)).toStdString(),
+                  Describir(LeidoPorQSettingsDe(Contenido(ruta))).toStdString())
+            << deQt.toStdString() << "\n----\n"
+            << mezcla.toStdString();
+        ASSERT_EQ(Describir(util::ini::Leer(mezcla)).toStdString(),
+                  Describir(LeidoPorQSettingsDe(mezcla)).toStdString());
+    }
+}
+
+// A stopped copy of the program holds the settings folder's lock: the save is refused after
+// the bounded wait with a message naming the file, the file stays as it was, and nothing the
+// user changed is lost: the next save, once the lock is free, writes it.
+TEST_F(AjustesEnCarpeta, UnGuardadoRechazadoPorElBloqueoSeHaceDespues) {
+    ASSERT_TRUE(QDir().mkpath(util::CarpetaAjustesUsuario()));
+    const QByteArray anterior = "[General]\nZoom=ancho\nCarpeta=/antes\n";
+    ASSERT_TRUE(Escribir(Ruta(), anterior));
+    QStringList registro;
+    util::EstablecerRegistroAjustes([&](const QString& m) { registro += m; });
+    {
+        util::Ajustes s = util::AjustesUsuario("vista-previa");
+        s.setValue("Zoom", "pagina");
+        s.remove("Carpeta");
+        {
+            pruebas::BloqueoEnOtroProceso otro(util::CarpetaAjustesUsuario());
+            ASSERT_TRUE(otro.Tomado());
+            ASSERT_TRUE(otro.Detener());
+            pruebas::AvisosGuionados avisos;
+            avisos.Esperar("No se pudieron guardar los ajustes en " + Ruta(), plataforma::vbOK);
+            EXPECT_FALSE(util::GuardarAjustes(s));
+            ASSERT_EQ(avisos.Vistos().size(), 1u);
+            EXPECT_TRUE(avisos.Vistos()[0].texto.contains("bloqueada la carpeta"))
+                << avisos.Vistos()[0].texto.toStdString();
+            EXPECT_EQ(Contenido(Ruta()), anterior);
+            EXPECT_EQ(s.value("Zoom").toString(), "pagina");
+        }
+        EXPECT_TRUE(util::GuardarAjustes(s));
+    }
+    util::EstablecerRegistroAjustes({});
+    EXPECT_EQ(registro.size(), 1);
+    EXPECT_EQ(Contenido(Ruta()), "[General]\nZoom=pagina\n");
+}
+
+// A hand-edited file whose last line swallows what follows it (a quote never closed, a
+// backslash at the very end): the merge neither loses the value it sets nor changes another
+// key; QSettings reads every key as it was, and the one set.
+TEST(AjustesIni, MezclarSobreUnTextoQueSeTragaLoQueSigue) {
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"comillas sin cerrar", "[Otro]\nA=\"sin cerrar\nB=dentro\n"},
+        {"barra al final", "[General]\nCarpeta=/home/u\\"},
+        {"barra al final de una seccion", "[Otro]\nA=uno\\"},
+    };
+    for (const auto& [nombre, texto] : casos) {
+        SCOPED_TRACE(nombre);
+        const QMap<QString, QVariant> puestos = {{"Zoom", "pagina"}, {"Otro/Nueva", "n"}};
+        QMap<QString, QVariant> esperado = LeidoPorQSettingsDe(texto);
+        ASSERT_FALSE(esperado.isEmpty());
+        esperado.insert(puestos);
+        EXPECT_EQ(
+            Describir(LeidoPorQSettingsDe(util::ini::Mezclar(texto, {}, puestos))).toStdString(),
+            Describir(esperado).toStdString());
+    }
+}
+
+// Random text of the INI's own characters, as a hand edit may leave it: a merge keeps every
+// key QSettings read there that it was not told to set, and QSettings reads the ones set.
+TEST(AjustesIni, MezclarSobreTextosAlAzar) {
+    static const QStringList piezas = {
+        "[",         "]",      "=",           ";",     "\"",      "\\",      ",",
+        " ",         "\t",     "\n",          "\r",    "\r\n",    "a",       "B",
+        "%",         "%U00e9", "%41",         "\\x41", "@",       "General", "é",
+        "1",         "/",      "@ByteArray(", ")",     "\n[G]\n", "\nk=v\n", "\n[General]\n",
+        "\nG\\a=1\n"};
+    QRandomGenerator azar(31);
+    for (int ronda = 0; ronda < 1500; ++ronda) {
+        SCOPED_TRACE(ronda);
+        const QByteArray texto = TextoAlAzar(azar, piezas, 30).toUtf8();
+        QMap<QString, QVariant> puestos;
+        puestos[ClaveAlAzar(azar)] = ValorAlAzar(azar);
+        const QMap<QString, QVariant> antes = LeidoPorQSettingsDe(texto);
+        if (!antes.isEmpty() && azar.bounded(2))
+            puestos[antes.keys()[int(azar.bounded(qsizetype(antes.size())))]] = ValorAlAzar(azar);
+        QMap<QString, QVariant> esperado = antes;
+        esperado.insert(LeidoPorQSettingsDe(util::ini::Mezclar("", {}, puestos)));
+        const QByteArray mezcla = util::ini::Mezclar(texto, {}, puestos);
+        ASSERT_EQ(Describir(LeidoPorQSettingsDe(mezcla)).toStdString(),
+                  Describir(esperado).toStdString())
+            << texto.toStdString() << "\n----\n"
+            << mezcla.toStdString();
+    }
+}
+
+// Values as a hand edit may leave them, each read as QSettings reads it.
+TEST(AjustesIni, LeeComoQSettingsValoresEditadosAMano) {
+    const QByteArray casos[] = {
+        "A=x  \\",           "A=\"x\" y  \\", "R=@Rect(1  2 3 4)",
+        "R=@Rect(1 2 3 4 )", "S=@Size( 5 6)", "P=@Point(1 2 )",
+        "R=@Rect(1 2 3 4)",  "S=@Size(5 6)",  "P=@Point(-1 2)",
+    };
+    for (const QByteArray& texto : casos) {
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_EQ(Describir(util::ini::Leer(texto)).toStdString(),
+                  Describir(LeidoPorQSettingsDe(texto)).toStdString());
     }
 }

@@ -111,6 +111,8 @@ TEST_F(DatosUsuario, UnArchivoCompartidoSeCambiaSoloSiEsPropio) {
         {"de otro, ilegible", deOtro(0600), false, false, false, false},
         {"una FIFO", [](const QString& r) { ASSERT_TRUE(pruebas::CrearFifo(r)); }, false, false,
          false, true},
+        {"una FIFO y el del usuario", [](const QString& r) { ASSERT_TRUE(pruebas::CrearFifo(r)); },
+         true, false, false, false},
         {"propio en una carpeta de solo lectura", suyo, false, true, false, true},
     };
     for (const Caso& c : casos) {
