@@ -141,7 +141,7 @@ bool AgregarAlLog(const QString& ruta, const QString& linea) {
         const QString propia = RutaLogUsuario(ruta);
         if (QFileInfo(propia).absoluteFilePath() == QFileInfo(ruta).absoluteFilePath())
             return false;
-        QDir().mkpath(QFileInfo(propia).path());
+        util::CrearCarpetaPrivada(QFileInfo(propia).path());
         return AgregarSinSeguirEnlaces(propia, datos);
 #else
         QFile archivo(ruta);

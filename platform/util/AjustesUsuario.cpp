@@ -2,6 +2,7 @@
 
 #include "platform/ui/Avisos.h"
 #include "platform/util/ArchivoSeguro.h"
+#include "platform/util/ArchivosPrograma.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -751,7 +752,7 @@ bool Ajustes::Escribir(QString* error, bool* callado) {
         puestos_.clear();
         return true;
     }
-    QDir().mkpath(QFileInfo(ruta_).path());
+    CrearCarpetaPrivada(QFileInfo(ruta_).path());
     // What another copy of the program saved meanwhile stays; only this object's changes are
     // laid over it.
     QString motivo;

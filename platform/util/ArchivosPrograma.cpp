@@ -56,11 +56,21 @@ QString CarpetaDatosUsuario() {
     return QDir::cleanPath(base + QStringLiteral("/rp_tolvexa"));
 }
 
+bool CrearCarpetaPrivada(const QString& ruta) {
+    const QString carpeta = QDir::cleanPath(ruta);
+    if (QFileInfo(carpeta).isDir()) return true;
+    QDir().mkpath(QFileInfo(carpeta).path());
+    // Made with its mode at once: never a moment open to others.
+    if (::mkdir(QFile::encodeName(carpeta).constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    return QFileInfo(carpeta).isDir();
+}
+
 QString CarpetaEscrituraPrograma() {
     const QString programa = plataforma::CarpetaPrograma();
     if (SePuedeEscribir(programa)) return programa;
     const QString usuario = CarpetaDatosUsuario();
-    QDir().mkpath(usuario);
+    CrearCarpetaPrivada(usuario);
     return usuario;
 }
 
@@ -75,7 +85,7 @@ QString RutaLecturaPrograma(const QString& nombre) {
     if (!usuario.isEmpty()) return usuario;
     if (programa.isEmpty()) return RutaEscrituraPrograma(nombre);
     // Another user's file in a shared program folder: this user keeps a file of his own.
-    QDir().mkpath(CarpetaDatosUsuario());
+    CrearCarpetaPrivada(CarpetaDatosUsuario());
     return QDir(CarpetaDatosUsuario()).filePath(nombre);
 }
 
@@ -96,7 +106,7 @@ QString RutaEscrituraCompartida(const QString& nombre) {
     if (propio && Legible(programa) && SePuedeEscribir(plataforma::CarpetaPrograma()))
         return programa;
     if (!usuario.isEmpty()) return usuario;
-    QDir().mkpath(CarpetaDatosUsuario());
+    CrearCarpetaPrivada(CarpetaDatosUsuario());
     return QDir(CarpetaDatosUsuario()).filePath(nombre);
 }
 

@@ -13,6 +13,12 @@ namespace util {
 // ($XDG_DATA_HOME, else ~/.local/share). Not created here.
 QString CarpetaDatosUsuario();
 
+// Makes the folder `ruta` when missing: its missing parents as usual, the folder itself
+// readable by its owner only, as a per-user folder should be (nobody else can then open it,
+// nor hold the lock of its read-change-write cycles). A folder already there is left as it
+// is. False when the folder is not there afterwards.
+bool CrearCarpetaPrivada(const QString& ruta);
+
 // The folder the program writes its own files to, without a trailing separator: the
 // program folder when a file can be created in it, else the per-user data folder (created
 // when missing).

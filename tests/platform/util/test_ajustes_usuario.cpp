@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using pruebas::Contenido;
 using pruebas::Escribir;
@@ -696,4 +697,17 @@ TEST(AjustesIni, LeeComoQSettingsValoresEditadosAMano) {
         EXPECT_EQ(Describir(util::ini::Leer(texto)).toStdString(),
                   Describir(LeidoPorQSettingsDe(texto)).toStdString());
     }
+}
+
+// The first save makes the settings folder, its user's alone: nobody else can open it to read
+// the settings or to hold the lock a save waits for.
+TEST_F(AjustesEnCarpeta, LaCarpetaDeAjustesSeHaceSoloParaSuUsuario) {
+    ASSERT_FALSE(QFileInfo::exists(util::CarpetaAjustesUsuario()));
+    util::Ajustes s = util::AjustesUsuario("vista-previa");
+    s.setValue("Zoom", 150);
+    ASSERT_TRUE(util::GuardarAjustes(s));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(util::CarpetaAjustesUsuario()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0700));
+    EXPECT_EQ(util::AjustesUsuario("vista-previa").value("Zoom").toInt(), 150);
 }

@@ -9,9 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,3 +158,72 @@ TEST_F(DatosUsuario, UnArchivoCompartidoSeCambiaSoloSiEsPropio) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether another user could open the folder (and so hold its lock): a child process that
+// becomes that user and tries. Only root can become another user; otherwise nothing is said.
+std::optional<bool> OtroUsuarioLaAbre(const QString& carpeta) {
+    if (::geteuid() != 0) return std::nullopt;
+    const QByteArray nativa = QFile::encodeName(carpeta);
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+        if (::setgid(pruebas::kOtroUsuario) != 0 || ::setuid(pruebas::kOtroUsuario) != 0)
+            ::_exit(2);
+        const int fd = ::open(nativa.constData(), O_RDONLY | O_DIRECTORY);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    int estado = 0;
+    if (hijo < 0 || ::waitpid(hijo, &estado, 0) != hijo || !WIFEXITED(estado) ||
+        WEXITSTATUS(estado) == 2)
+        return std::nullopt;
+    return WEXITSTATUS(estado) == 0;
+}
+
+mode_t Modo(const QString& ruta) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+} // namespace
+
+// The per-user folders the program makes are its user's alone: nobody else can open them to
+// read, nor to hold the lock of a save there. Missing parents are made as usual; a folder
+// that is already there keeps its mode; a folder that cannot be made says so.
+TEST_F(DatosUsuario, LasCarpetasDelUsuarioSeHacenSoloParaEl) {
+    const QString padre = datos_.path() + QStringLiteral("/nueva");
+    const QString carpeta = padre + QStringLiteral("/rp_tolvexa");
+    // The temporary folder is owner-only itself: open it to others so only the new mode counts.
+    ASSERT_EQ(::chmod(QFile::encodeName(datos_.path()).constData(), 0755), 0);
+    ASSERT_TRUE(util::CrearCarpetaPrivada(carpeta));
+    EXPECT_EQ(Modo(carpeta), mode_t(0700));
+    EXPECT_EQ(Modo(padre) & 0700, mode_t(0700));
+    EXPECT_NE(Modo(padre) & 0077, mode_t(0)) << "a parent is made as usual";
+    if (const auto abre = OtroUsuarioLaAbre(carpeta)) {
+        EXPECT_FALSE(*abre);
+    }
+    if (const auto abre = OtroUsuarioLaAbre(padre)) {
+        EXPECT_TRUE(*abre);
+    }
+
+    // Already there: left as it is.
+    const QString abierta = datos_.path() + QStringLiteral("/abierta");
+    ASSERT_TRUE(QDir().mkdir(abierta));
+    ASSERT_EQ(::chmod(QFile::encodeName(abierta).constData(), 0755), 0);
+    EXPECT_TRUE(util::CrearCarpetaPrivada(abierta));
+    EXPECT_EQ(Modo(abierta), mode_t(0755));
+
+    // Below a plain file nothing can be made, even by root.
+    Escribir(datos_.path() + QStringLiteral("/archivo"), "x");
+    EXPECT_FALSE(util::CrearCarpetaPrivada(datos_.path() + QStringLiteral("/archivo/sub")));
+
+    // The program's own road: the program folder read-only, the per-user data folder made.
+    pruebas::CarpetaProgramaTemporal programa;
+    plataforma::FijarVariableEntorno(QString::fromLatin1(plataforma::VariableCarpetaPrograma),
+                                     datos_.path() + QStringLiteral("/archivo/programa"));
+    EXPECT_EQ(util::CarpetaEscrituraPrograma(), Usuario());
+    EXPECT_EQ(Modo(Usuario()), mode_t(0700));
+    if (const auto abre = OtroUsuarioLaAbre(Usuario())) {
+        EXPECT_FALSE(*abre);
+    }
+}
