@@ -190,6 +190,16 @@ protected:
         ASSERT_TRUE(QFile::exists(pdf)) << Salida();
     }
 
+    // F8 to the PDF, as above, and the PDF's text.
+    void ImprimirYLeer(QString& texto) {
+        QString pdf;
+        ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
+        int codigo = 0;
+        texto = QString::fromStdString(
+            Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+        EXPECT_EQ(codigo, 0);
+    }
+
     // What the program said so far, for the failure messages.
     std::string Salida() {
         salida_ += QString::fromLocal8Bit(programa.readAll());
@@ -324,12 +334,8 @@ TEST_F(ProgramaEnPantalla, OperadorNoVeAlProveedorConfidencial) {
                                             QStringLiteral("31/12/%1").arg(anio)));
     ASSERT_TRUE(pantalla->Teclas(Veces(10, QStringLiteral("shift+Tab")) +
                                  Veces(3, QStringLiteral("Down"))));
-    QString pdf;
-    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
-    int codigo = 0;
-    const QString texto = QString::fromStdString(
-        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
-    EXPECT_EQ(codigo, 0);
+    QString texto;
+    ASSERT_NO_FATAL_FAILURE(ImprimirYLeer(texto));
     EXPECT_TRUE(texto.contains(QStringLiteral("Por Proveedor"))) << texto.toStdString();
     for (const QString& secreto : confidencial)
         EXPECT_FALSE(texto.contains(secreto)) << secreto.toStdString();
@@ -423,11 +429,8 @@ TEST_F(ProgramaEnPantalla, RubroTecleadoYUnaUnidadAlPdf) {
     ASSERT_TRUE(pantalla->Clic(formulario, PuntosUnidad(0).first));
     ASSERT_TRUE(pantalla->Clic(formulario, PuntosUnidad(1).second));
 
-    QString pdf;
-    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
-    int codigo = 0;
-    const QString texto = QString::fromStdString(
-        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
+    QString texto;
+    ASSERT_NO_FATAL_FAILURE(ImprimirYLeer(texto));
     EXPECT_TRUE(texto.contains(QStringLiteral("Rubro: 0004-0004"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("U.Neg.:0001"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("U.Neg.:0001-"))) << texto.toStdString();
@@ -517,12 +520,8 @@ TEST_F(ProgramaEnPantalla, ArticuloBuscadoPorUnaPalabraDeSuDescripcion) {
     ASSERT_TRUE(pantalla->Escribir(QStringLiteral("01/01/%1").arg(anio)));
     ASSERT_TRUE(pantalla->Teclas({QStringLiteral("Tab")}));
     ASSERT_TRUE(pantalla->Escribir(QStringLiteral("31/12/%1").arg(anio)));
-    QString pdf;
-    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
-    int codigo = 0;
-    const QString texto = QString::fromStdString(
-        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
-    EXPECT_EQ(codigo, 0);
+    QString texto;
+    ASSERT_NO_FATAL_FAILURE(ImprimirYLeer(texto));
     // Each article's line of the report begins with its code.
     auto tieneLinea = [&](const QString& codigo) { return texto.contains(u'\n' + codigo + u' '); };
     EXPECT_TRUE(tieneLinea(elegido)) << palabra.toStdString() << "\n" << texto.toStdString();
@@ -556,12 +555,8 @@ TEST_F(ProgramaEnPantalla, UnClicEnUnaFechaLlenaYLaNuevaLaReemplaza) {
     ASSERT_TRUE(pantalla->Clic(formulario, CentroDelCampo(QStringLiteral("FECHA_Hasta"))));
     ASSERT_TRUE(pantalla->Escribir(hasta));
 
-    QString pdf;
-    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
-    int codigo = 0;
-    const QString texto = QString::fromStdString(
-        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
-    EXPECT_EQ(codigo, 0);
+    QString texto;
+    ASSERT_NO_FATAL_FAILURE(ImprimirYLeer(texto));
     EXPECT_TRUE(texto.contains(QStringLiteral("Fecha: %1-%2").arg(desde, hasta)))
         << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("01/01/%1").arg(anio))) << texto.toStdString();
@@ -750,12 +745,8 @@ TEST_F(ProgramaEnPantalla, MayoristaEnLaColumnaDeVentaConLosMejoresPorUtilidad) 
     ASSERT_TRUE(pantalla->Clic(formulario, CentroDelCampo(QStringLiteral("FECHA_Hasta"))));
     ASSERT_TRUE(pantalla->Escribir(QStringLiteral("15/03/%1").arg(anio)));
 
-    QString pdf;
-    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
-    int codigo = 0;
-    const QString texto = QString::fromStdString(
-        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
-    EXPECT_EQ(codigo, 0);
+    QString texto;
+    ASSERT_NO_FATAL_FAILURE(ImprimirYLeer(texto));
     EXPECT_TRUE(texto.contains(QStringLiteral("Ranking por Utilidad"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Mayorista"))) << texto.toStdString();
     // The three articles in order, each line with its sale value and utility.
@@ -815,12 +806,8 @@ TEST_F(ProgramaEnPantalla, ElCalendarioEnCastellanoEnUnaMaquinaEnIngles) {
     ASSERT_TRUE(pantalla->Enfocar(formulario));
     ASSERT_TRUE(pantalla->Clic(formulario, CentroDelCampo(QStringLiteral("FECHA_Hasta"))));
     ASSERT_TRUE(pantalla->Escribir(hasta));
-    QString pdf;
-    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
-    int codigo = 0;
-    const QString texto = QString::fromStdString(
-        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
-    EXPECT_EQ(codigo, 0);
+    QString texto;
+    ASSERT_NO_FATAL_FAILURE(ImprimirYLeer(texto));
     EXPECT_TRUE(texto.contains(QStringLiteral("Fecha: 10/04/%1-%2").arg(anio).arg(hasta)))
         << texto.toStdString();
 }
@@ -840,12 +827,8 @@ TEST_F(ProgramaEnPantalla, Ctrl1EnUnRubroNoAbreLaLista) {
     ASSERT_TRUE(pantalla->Teclas(
         {QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("ctrl+1")}));
 
-    QString pdf;
-    ASSERT_NO_FATAL_FAILURE(ImprimirSinImpresora(pdf));
-    int codigo = 0;
-    const QString texto = QString::fromStdString(
-        Ejecutar(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &codigo));
-    EXPECT_EQ(codigo, 0);
+    QString texto;
+    ASSERT_NO_FATAL_FAILURE(ImprimirYLeer(texto));
     EXPECT_TRUE(texto.contains(QStringLiteral("Rubro: 0004-0004"))) << texto.toStdString();
 }
 
