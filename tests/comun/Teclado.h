@@ -1,10 +1,15 @@
 #pragma once
 // Keys and clicks sent as a user's arrive, for tests of widgets on the offscreen platform.
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace pruebas {
 
@@ -50,6 +55,27 @@ inline void ClicEn(QWidget* w, QPoint punto = QPoint(-1, -1)) {
                   Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &r);
     QApplication::processEvents();
+}
+
+// The edit menu the box under the mouse opens (the right button), and its "Paste" chosen.
+inline void PegarConElMenu(QWidget* bajoElRaton, const std::string& donde = {}) {
+    ASSERT_NE(bajoElRaton, nullptr);
+    bool elegido = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLatin1String("&Paste"))) {
+                elegido = a->isEnabled();
+                a->trigger();
+            }
+        menu->close();
+    });
+    const QPoint punto = bajoElRaton->rect().center();
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, punto, bajoElRaton->mapToGlobal(punto));
+    QApplication::sendEvent(bajoElRaton, &pedido);
+    QApplication::processEvents();
+    EXPECT_TRUE(elegido) << "no Paste in the edit menu " << donde;
 }
 
 } // namespace pruebas

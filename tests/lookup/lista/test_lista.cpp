@@ -3,6 +3,7 @@
 #include "ApoyoLista.h"
 #include "lookup/Lib_FrmCons3_Fabrica.h"
 #include "platform/util/OrdenTexto.h"
+#include "tests/comun/Teclado.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -766,26 +767,6 @@ TEST_F(Lista, ListaFijaSinNuevaBusquedaPoneCancelarEnSuLugar) {
     EXPECT_EQ(EjecutarDialogoLista(pedido).ValorDevuelto.toString(), QString());
 }
 
-// The edit menu the box under the mouse opens, and its "Paste" chosen.
-void PegarConElMenu(QWidget* bajoElRaton) {
-    bool elegido = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* a : menu->actions())
-            if (a->text().startsWith(QLatin1String("&Paste"))) {
-                elegido = a->isEnabled();
-                a->trigger();
-            }
-        menu->close();
-    });
-    const QPoint punto = bajoElRaton->rect().center();
-    QContextMenuEvent pedido(QContextMenuEvent::Mouse, punto, bajoElRaton->mapToGlobal(punto));
-    QApplication::sendEvent(bajoElRaton, &pedido);
-    QApplication::processEvents();
-    EXPECT_TRUE(elegido) << "no Paste in the edit menu";
-}
-
 // A search pasted with a NUL inside, or from a spreadsheet cell with its line end, searches
 // the clean text: no syntax error from the server, and the rows that hold it.
 TEST_F(Lista, LoPegadoEnUnaCajaLlegaSinCaracteresDeControl) {
@@ -809,7 +790,7 @@ TEST_F(Lista, LoPegadoEnUnaCajaLlegaSinCaracteresDeControl) {
     d->CmdNueva->click();
     ASSERT_EQ(QApplication::focusWidget(), d->CmbSearch[0]);
     QGuiApplication::clipboard()->setText(QStringLiteral("Importadora\r\n"));
-    PegarConElMenu(Caja(*d, 0));
+    pruebas::PegarConElMenu(Caja(*d, 0));
     EXPECT_EQ(d->CmbSearch[0]->currentText(), QStringLiteral("Importadora"));
     // The menu gone, the window has the keyboard again, with the box.
     Activar(*d);

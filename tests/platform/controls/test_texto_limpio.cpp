@@ -3,6 +3,7 @@
 // the caret stays right after what was brought.
 #include "platform/controls/BusquedaCodigo.h"
 #include "platform/controls/TextoLimpio.h"
+#include "tests/comun/Teclado.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,26 +55,11 @@ void TeclaAlFoco(int tecla, Qt::KeyboardModifiers m = Qt::NoModifier, const QStr
     QApplication::processEvents();
 }
 
-// The edit menu the box opens under the mouse, and its "Paste" chosen.
+// The edit menu the box with the focus opens under the mouse, and its "Paste" chosen.
 void PegarConElMenu() {
     QWidget* foco = QApplication::focusWidget();
     ASSERT_NE(foco, nullptr);
-    bool elegido = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* a : menu->actions())
-            if (a->text().startsWith(QLatin1String("&Paste"))) {
-                elegido = a->isEnabled();
-                a->trigger();
-            }
-        menu->close();
-    });
-    const QPoint punto = foco->rect().center();
-    QContextMenuEvent pedido(QContextMenuEvent::Mouse, punto, foco->mapToGlobal(punto));
-    QApplication::sendEvent(foco, &pedido);
-    QApplication::processEvents();
-    EXPECT_TRUE(elegido) << "no Paste in the edit menu";
+    pruebas::PegarConElMenu(foco);
 }
 
 // A text dropped on the box at character `posicion` (as a drag from another program brings it).

@@ -156,4 +156,23 @@ private:
     std::vector<motor::PaginaDibujo> paginas_;
 };
 
+// A report of the export rows it is given, under a title: the exports read nothing else.
+class DocumentoFilas : public motor::DocumentoReporte {
+public:
+    DocumentoFilas(std::vector<motor::FilaExportable> filas,
+                   QString titulo = QStringLiteral("Ranking de Compras"))
+        : filas_(std::move(filas)), titulo_(std::move(titulo)) {}
+    bool Avanzar(int) override { return false; }
+    bool Completo() const override { return true; }
+    int PaginasListas() const override { return 0; }
+    const motor::PaginaDibujo& Pagina(int) const override { return pagina_; }
+    QString Titulo() const override { return titulo_; }
+    std::vector<motor::FilaExportable> Filas() override { return filas_; }
+
+private:
+    std::vector<motor::FilaExportable> filas_;
+    QString titulo_;
+    motor::PaginaDibujo pagina_;
+};
+
 } // namespace pruebas

@@ -16,6 +16,7 @@
 
 using pruebas::Contenido;
 using pruebas::DiscoPequeno;
+using pruebas::DocumentoFilas;
 using pruebas::DocumentoPrueba;
 
 namespace {
@@ -49,25 +50,6 @@ QString Mensaje(const std::function<void()>& accion) {
     }
     return QString();
 }
-
-// A report of as many one-cell rows as asked, after a heading row.
-class DocumentoFilas : public motor::DocumentoReporte {
-public:
-    DocumentoFilas(std::vector<motor::FilaExportable> filas,
-                   QString titulo = QStringLiteral("Ranking de Compras"))
-        : filas_(std::move(filas)), titulo_(std::move(titulo)) {}
-    bool Avanzar(int) override { return false; }
-    bool Completo() const override { return true; }
-    int PaginasListas() const override { return 0; }
-    const motor::PaginaDibujo& Pagina(int) const override { return pagina_; }
-    QString Titulo() const override { return titulo_; }
-    std::vector<motor::FilaExportable> Filas() override { return filas_; }
-
-private:
-    std::vector<motor::FilaExportable> filas_;
-    QString titulo_;
-    motor::PaginaDibujo pagina_;
-};
 
 // A heading and the detail rows numbered 1 on: `sobrantes` more than one sheet holds.
 std::vector<motor::FilaExportable> FilasPasadaUnaHoja(int sobrantes) {

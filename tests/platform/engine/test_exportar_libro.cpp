@@ -6,6 +6,7 @@
 #include "tests/comun/BaseEmbebida.h"
 #include "tests/comun/DiscoPequeno.h"
 #include "tests/platform/engine/CorridaFija.h"
+#include "tests/platform/engine/DocumentoPrueba.h"
 #include "tests/platform/engine/LectorPlanilla.h"
 
 #include <QDir>
@@ -29,23 +30,7 @@ std::string Legible(const QStringList& textos) {
     return textos.join(QStringLiteral(" | ")).toStdString();
 }
 
-// A report of given rows and title.
-class Libro : public motor::DocumentoReporte {
-public:
-    Libro(std::vector<motor::FilaExportable> filas, QString titulo)
-        : filas_(std::move(filas)), titulo_(std::move(titulo)) {}
-    bool Avanzar(int) override { return false; }
-    bool Completo() const override { return true; }
-    int PaginasListas() const override { return 0; }
-    const motor::PaginaDibujo& Pagina(int) const override { return pagina_; }
-    QString Titulo() const override { return titulo_; }
-    std::vector<motor::FilaExportable> Filas() override { return filas_; }
-
-private:
-    std::vector<motor::FilaExportable> filas_;
-    QString titulo_;
-    motor::PaginaDibujo pagina_;
-};
+using Libro = pruebas::DocumentoFilas;
 
 // A heading (when asked) and `detalles` rows numbered 1 on.
 std::vector<motor::FilaExportable> Numeradas(int detalles, bool encabezado = true) {

@@ -862,22 +862,7 @@ TEST_F(CamposDemo, MenuDeEdicionYTextoDelProgramaLimpianAntesDeCortar) {
         Clic(campo);
         ASSERT_EQ(QApplication::focusWidget(), campo) << c.campo;
         QGuiApplication::clipboard()->setText(c.pegado);
-        bool elegido = false;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            for (QAction* a : menu->actions())
-                if (a->text().startsWith(QLatin1String("&Paste"))) {
-                    elegido = a->isEnabled();
-                    a->trigger();
-                }
-            menu->close();
-        });
-        const QPoint punto = campo->rect().center();
-        QContextMenuEvent pedido(QContextMenuEvent::Mouse, punto, campo->mapToGlobal(punto));
-        QApplication::sendEvent(QApplication::focusWidget(), &pedido);
-        QApplication::processEvents();
-        EXPECT_TRUE(elegido) << c.campo;
+        pruebas::PegarConElMenu(QApplication::focusWidget(), c.campo);
         EXPECT_EQ(campo->text(), c.texto) << c.campo;
     }
     // A code the program writes into a field (a lookup's value, a row's code).
